@@ -1,0 +1,49 @@
+#pragma once
+// yearend-cli: one class per command. Exit codes: 0 done, 1 bad input or validation errors,
+// 2 wrong usage, 3 failure (database, file system).
+
+#include "app/result.h"
+#include "app/site.h"
+#include "data/workspace.h"
+
+#include <QCommandLineParser>
+#include <QString>
+#include <QTextStream>
+
+#include <memory>
+#include <vector>
+
+namespace ye::cli {
+
+enum Exit { kOk = 0, kBadInput = 1, kUsage = 2, kFailure = 3 };
+
+class Command {
+ public:
+  virtual ~Command() = default;
+  virtual QString name() const = 0;
+  virtual QString summary() const = 0;
+  // Declares the command's options and positional arguments.
+  virtual void setup(QCommandLineParser& parser) = 0;
+  virtual int run(QCommandLineParser& parser) = 0;
+
+ protected:
+  QTextStream& out();
+  QTextStream& err();
+  int failure(const QString& message, int code = kFailure);
+
+  // --base DIR: the site of a base directory (its own settings file).
+  static void addBaseOption(QCommandLineParser& parser);
+  static void addCompanyOption(QCommandLineParser& parser);
+  // The site named by --base, or an error for a missing option.
+  Result<Site> site(const QCommandLineParser& parser);
+  Result<std::unique_ptr<data::Workspace>> workspace(const QCommandLineParser& parser);
+  Result<std::unique_ptr<data::Database>> company(const QCommandLineParser& parser,
+                                                  bool create = false);
+};
+
+std::vector<std::unique_ptr<Command>> allCommands();
+
+// Reads a password from the terminal without echo; empty optional when there is no terminal.
+std::optional<QString> promptPassword(const QString& prompt);
+
+}  // namespace ye::cli

@@ -1,0 +1,14 @@
+#include "cli/commands.h"
+
+namespace ye::cli {
+
+std::vector<std::unique_ptr<Command>> allCommands() {
+  std::vector<std::unique_ptr<Command>> out;
+  out.push_back(std::make_unique<InitCommand>());
+  out.push_back(std::make_unique<ImportCommand>());
+  out.push_back(std::make_unique<ExportCommand>());
+  out.push_back(std::make_unique<DemoCommand>());
+  return out;
+}
+
+}  // namespace ye::cli

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "cli/command.h"
+
+namespace ye::cli {
+
+#define YE_COMMAND(Class)                                 \
+  class Class : public Command {                          \
+   public:                                                \
+    QString name() const override;                       \
+    QString summary() const override;                     \
+    void setup(QCommandLineParser& parser) override;      \
+    int run(QCommandLineParser& parser) override;         \
+  };
+
+YE_COMMAND(InitCommand)
+YE_COMMAND(ImportCommand)
+YE_COMMAND(ExportCommand)
+YE_COMMAND(DemoCommand)
+
+#undef YE_COMMAND
+
+}  // namespace ye::cli

@@ -1,0 +1,40 @@
+#include "cli/command.h"
+
+#include <QCoreApplication>
+
+using namespace ye::cli;
+
+static int usage(const std::vector<std::unique_ptr<Command>>& commands) {
+  QTextStream e(stderr);
+  e << "usage: yearend-cli COMMAND [options]\n\ncommands:\n";
+  for (const auto& c : commands) e << "  " << c->name().leftJustified(16) << c->summary() << "\n";
+  e << "\nyearend-cli COMMAND --help shows the options of a command.\n";
+  return kUsage;
+}
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("yearend-cli"));
+  auto commands = allCommands();
+  const QStringList args = QCoreApplication::arguments();
+  if (args.size() < 2) return usage(commands);
+  for (const auto& c : commands) {
+    if (c->name() != args.at(1)) continue;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(c->summary());
+    parser.addHelpOption();
+    c->setup(parser);
+    QStringList rest = args;
+    rest.removeAt(1);
+    if (!parser.parse(rest)) {
+      QTextStream(stderr) << parser.errorText() << "\n";
+      return kUsage;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+      QTextStream(stdout) << parser.helpText();
+      return kOk;
+    }
+    return c->run(parser);
+  }
+  return usage(commands);
+}

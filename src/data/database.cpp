@@ -1,0 +1,370 @@
+#include "data/database.h"
+
+#include "app/money.h"
+
+#include <QAtomicInteger>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace ye::data {
+
+namespace {
+
+QString nextConnectionName() {
+  static QAtomicInteger<qint64> counter;
+  return QStringLiteral("yearend-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+QString errorText(const QSqlError& e) {
+  QString text = e.databaseText().trimmed();
+  if (text.isEmpty()) text = e.text().trimmed();
+  if (text.isEmpty()) text = QStringLiteral("unknown database error");
+  return text;
+}
+
+Error sqlError(const QSqlError& e, const QString& sql) {
+  return fail(errorText(e) + QStringLiteral("\nStatement: ") + sql.simplified());
+}
+
+QString stripTrailingBlanks(QString s) {
+  qsizetype n = s.size();
+  while (n > 0 && s.at(n - 1) == QLatin1Char(' ')) --n;
+  s.truncate(n);
+  return s;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Rows
+
+RowShape::RowShape(QStringList names) : m_names(std::move(names)) {
+  for (QString& n : m_names) n = n.toUpper();
+}
+
+int RowShape::indexOf(QStringView name) const {
+  for (int i = 0; i < m_names.size(); ++i)
+    if (m_names.at(i).compare(name, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+const QVariant& Row::at(QStringView name) const {
+  static const QVariant null;
+  const int i = m_shape->indexOf(name);
+  return i < 0 ? null : m_values[static_cast<size_t>(i)];
+}
+
+bool Row::isNull(QStringView name) const { return at(name).isNull(); }
+
+QVariant Row::value(QStringView name) const { return at(name); }
+
+QString Row::text(QStringView name) const {
+  const QVariant& v = at(name);
+  if (v.isNull()) return {};
+  if (v.typeId() == QMetaType::QDate) return v.toDate().toString(Qt::ISODate);
+  return stripTrailingBlanks(v.toString());
+}
+
+double Row::real(QStringView name) const { return at(name).toDouble(); }
+
+Money Row::money(QStringView name) const { return Money::fromDouble(at(name).toDouble()); }
+
+qint64 Row::integer(QStringView name) const { return at(name).toLongLong(); }
+
+bool Row::logical(QStringView name) const {
+  const QVariant& v = at(name);
+  if (v.typeId() == QMetaType::QString) {
+    const QString s = v.toString().trimmed().toUpper();
+    return s == QLatin1String("T") || s == QLatin1String("TRUE") || s == QLatin1String("1") ||
+           s == QLatin1String("Y");
+  }
+  return v.toBool();
+}
+
+QDate Row::date(QStringView name) const {
+  const QVariant& v = at(name);
+  if (v.isNull()) return {};
+  if (v.typeId() == QMetaType::QDate) return v.toDate();
+  if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
+  return QDate::fromString(v.toString().left(10), Qt::ISODate);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Connections
+
+Database::Database(QSqlDatabase db, Engine engine, QString description)
+    : m_db(std::move(db)), m_dialect(engine), m_description(std::move(description)) {}
+
+Database::~Database() {
+  const QString name = m_db.connectionName();
+  if (m_inTransaction) (void)rollback();
+  m_db.close();
+  m_db = QSqlDatabase();
+  QSqlDatabase::removeDatabase(name);
+}
+
+Result<std::unique_ptr<Database>> Database::openSqlite(const QString& file, bool create) {
+  if (!create && !QFileInfo::exists(file))
+    return fail(QStringLiteral("The database %1 does not exist.").arg(file));
+  const QString name = nextConnectionName();
+  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+  db.setDatabaseName(file);
+  db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
+  if (!db.open()) {
+    const QString text = errorText(db.lastError());
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+    return fail(QStringLiteral("Cannot open %1: %2").arg(file, text));
+  }
+  std::unique_ptr<Database> out(new Database(db, Engine::Sqlite, file));
+  for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
+                             "PRAGMA foreign_keys=OFF", "PRAGMA case_sensitive_like=ON"}) {
+    if (Status s = out->raw(QString::fromLatin1(pragma)); !s) return s.error();
+  }
+  return out;
+}
+
+Result<std::unique_ptr<Database>> Database::openPostgres(const PgSettings& settings,
+                                                         const QString& schema) {
+  const QString name = nextConnectionName();
+  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+  db.setHostName(settings.host);
+  db.setPort(settings.port);
+  db.setDatabaseName(settings.database);
+  db.setUserName(settings.user);
+  db.setPassword(settings.password);
+  db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+  const QString where = QStringLiteral("PostgreSQL %1@%2:%3/%4 schema %5")
+                            .arg(settings.user, settings.host)
+                            .arg(settings.port)
+                            .arg(settings.database, schema);
+  if (!db.open()) {
+    const QString text = errorText(db.lastError());
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+    return fail(QStringLiteral("Cannot connect to %1: %2").arg(where, text));
+  }
+  std::unique_ptr<Database> out(new Database(db, Engine::Postgres, where));
+  const QString quoted = Dialect::quote(schema);
+  for (const QString& sql :
+       {QStringLiteral("SET client_min_messages TO WARNING"),
+        QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(quoted),
+        QStringLiteral("SET search_path TO %1").arg(quoted),
+        QStringLiteral("SET datestyle TO ISO, YMD"), QStringLiteral("SET TIME ZONE 'UTC'")}) {
+    if (Status s = out->raw(sql); !s) return s.error();
+  }
+  return out;
+}
+
+Status Database::raw(const QString& sql) {
+  QSqlQuery q(m_db);
+  ++m_statements;
+  if (!q.exec(sql)) return sqlError(q.lastError(), sql);
+  return {};
+}
+
+QStringList Database::placeholders(const QString& sql) {
+  QStringList out;
+  const qsizetype n = sql.size();
+  QChar quote;
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = sql.at(i);
+    if (!quote.isNull()) {
+      if (c == quote) quote = QChar();
+      continue;
+    }
+    if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+      quote = c;
+    } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
+      while (i < n && sql.at(i) != QLatin1Char('\n')) ++i;
+    } else if (c == QLatin1Char(':')) {
+      if (i + 1 < n && sql.at(i + 1) == QLatin1Char(':')) {  // a cast, ::type
+        ++i;
+        continue;
+      }
+      qsizetype j = i + 1;
+      if (j < n && (sql.at(j).isLetter() || sql.at(j) == QLatin1Char('_'))) {
+        while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_'))) ++j;
+        out << sql.mid(i + 1, j - i - 1);
+        i = j - 1;
+      }
+    }
+  }
+  return out;
+}
+
+namespace {
+
+// Bind values the way both drivers store them: dates as dates (ISO text on SQLite), never
+// date-times.
+QVariant bindable(const QVariant& v) {
+  if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
+  return v;
+}
+
+Status bindAll(QSqlQuery& q, const QStringList& names, const Params& params, const QString& sql) {
+  QStringList seen;
+  for (const QString& name : names) {
+    if (seen.contains(name)) continue;
+    seen << name;
+    auto it = params.constFind(name);
+    if (it == params.constEnd()) {
+      // Parameters are matched without regard to case, as the engines match identifiers.
+      for (auto jt = params.constBegin(); jt != params.constEnd(); ++jt)
+        if (jt.key().compare(name, Qt::CaseInsensitive) == 0) it = jt;
+    }
+    if (it == params.constEnd())
+      return fail(QStringLiteral("No value for the parameter :%1\nStatement: %2")
+                      .arg(name, sql.simplified()));
+    q.bindValue(QLatin1Char(':') + name, bindable(it.value()));
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<std::unique_ptr<QSqlQuery>> Database::run(const QString& sql, const Params& params,
+                                                 bool forwardOnly) const {
+  auto q = std::make_unique<QSqlQuery>(m_db);
+  q->setForwardOnly(forwardOnly);
+  ++m_statements;
+  const QStringList names = placeholders(sql);
+  if (names.isEmpty()) {
+    if (!q->exec(sql)) return sqlError(q->lastError(), sql);
+    return q;
+  }
+  if (!q->prepare(sql)) return sqlError(q->lastError(), sql);
+  if (Status s = bindAll(*q, names, params, sql); !s) return s.error();
+  if (!q->exec()) return sqlError(q->lastError(), sql);
+  return q;
+}
+
+static std::shared_ptr<const RowShape> shapeOf(const QSqlRecord& rec) {
+  QStringList names;
+  names.reserve(rec.count());
+  for (int i = 0; i < rec.count(); ++i) names << rec.fieldName(i);
+  return std::make_shared<const RowShape>(std::move(names));
+}
+
+static Row rowOf(const QSqlQuery& q, const std::shared_ptr<const RowShape>& shape) {
+  std::vector<QVariant> values;
+  const int n = static_cast<int>(shape->names().size());
+  values.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) values.push_back(q.value(i));
+  return Row(shape, std::move(values));
+}
+
+Status Database::forEach(const QString& sql, const Params& params,
+                         const std::function<bool(const Row&)>& onRow) const {
+  auto q = run(sql, params, true);
+  if (!q) return q.error();
+  auto shape = shapeOf((*q)->record());
+  while ((*q)->next()) {
+    if (!onRow(rowOf(**q, shape))) break;
+  }
+  if ((*q)->lastError().isValid()) return sqlError((*q)->lastError(), sql);
+  return {};
+}
+
+Result<Rows> Database::select(const QString& sql, const Params& params) const {
+  Rows rows;
+  Status s = forEach(sql, params, [&](const Row& r) {
+    rows.push_back(r);
+    return true;
+  });
+  if (!s) return s.error();
+  return rows;
+}
+
+Result<std::optional<Row>> Database::selectOne(const QString& sql, const Params& params) const {
+  std::optional<Row> row;
+  Status s = forEach(sql, params, [&](const Row& r) {
+    row = r;
+    return false;
+  });
+  if (!s) return s.error();
+  return row;
+}
+
+Result<qint64> Database::exec(const QString& sql, const Params& params) const {
+  auto q = run(sql, params, true);
+  if (!q) return q.error();
+  return static_cast<qint64>((*q)->numRowsAffected());
+}
+
+Status Database::execDdl(const QString& sql) const {
+  QSqlQuery q(m_db);
+  ++m_statements;
+  if (!q.exec(sql)) return sqlError(q.lastError(), sql);
+  return {};
+}
+
+Status Database::begin() {
+  if (m_inTransaction) return fail(QStringLiteral("A transaction is already open."));
+  if (Status s = raw(m_dialect.beginTransaction()); !s) return s;
+  m_inTransaction = true;
+  return {};
+}
+
+Status Database::commit() {
+  if (!m_inTransaction) return fail(QStringLiteral("No transaction is open."));
+  Status s = raw(QStringLiteral("COMMIT"));
+  if (!s) {
+    (void)raw(QStringLiteral("ROLLBACK"));
+  }
+  m_inTransaction = false;
+  return s;
+}
+
+Status Database::rollback() {
+  if (!m_inTransaction) return {};
+  m_inTransaction = false;
+  return raw(QStringLiteral("ROLLBACK"));
+}
+
+Database::Prepared::Prepared(std::unique_ptr<QSqlQuery> query, QString sql,
+                             QStringList placeholders, qint64* counter)
+    : m_query(std::move(query)),
+      m_counter(counter),
+      m_sql(std::move(sql)),
+      m_placeholders(std::move(placeholders)) {}
+Database::Prepared::Prepared(Prepared&&) noexcept = default;
+Database::Prepared::~Prepared() = default;
+
+Result<qint64> Database::Prepared::exec(const Params& params) {
+  if (Status s = bindAll(*m_query, m_placeholders, params, m_sql); !s) return s.error();
+  ++*m_counter;
+  if (!m_query->exec()) return sqlError(m_query->lastError(), m_sql);
+  const qint64 n = m_query->numRowsAffected();
+  m_query->finish();
+  return n;
+}
+
+Result<Database::Prepared> Database::prepare(const QString& sql) const {
+  auto q = std::make_unique<QSqlQuery>(m_db);
+  q->setForwardOnly(true);
+  if (!q->prepare(sql)) return sqlError(q->lastError(), sql);
+  return Prepared(std::move(q), sql, placeholders(sql), &m_statements);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Transaction::~Transaction() {
+  if (m_open) (void)m_db.rollback();
+}
+
+Status Transaction::begin() {
+  Status s = m_db.begin();
+  m_open = s.ok();
+  return s;
+}
+
+Status Transaction::commit() {
+  m_open = false;
+  return m_db.commit();
+}
+
+}  // namespace ye::data

@@ -1,0 +1,163 @@
+#pragma once
+// One connection to a company (or workspace) database, on SQLite or PostgreSQL. Statements take
+// named :NAME parameters; every failure carries the engine's text and the statement.
+
+#include "app/money.h"
+#include "app/result.h"
+#include "data/dialect.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QSqlQuery;
+
+namespace ye::data {
+
+using Params = QVariantMap;
+
+// Connection settings of the PostgreSQL server. The password never comes from the command
+// line: the settings file names the server, the environment or a prompt supplies the password.
+struct PgSettings {
+  QString host = QStringLiteral("localhost");
+  int port = 5432;
+  QString database;
+  QString user;
+  QString password;
+};
+
+// The column names of a result, shared by its rows; lookups ignore case.
+class RowShape {
+ public:
+  explicit RowShape(QStringList names);
+  int indexOf(QStringView name) const;  // -1 when absent
+  const QStringList& names() const { return m_names; }
+
+ private:
+  QStringList m_names;  // upper case
+};
+
+// One row of a result. Text comes back without trailing blanks; NULL reads as empty/zero.
+class Row {
+ public:
+  Row(std::shared_ptr<const RowShape> shape, std::vector<QVariant> values)
+      : m_shape(std::move(shape)), m_values(std::move(values)) {}
+
+  bool has(QStringView name) const { return m_shape->indexOf(name) >= 0; }
+  bool isNull(QStringView name) const;
+  QVariant value(QStringView name) const;
+  QVariant value(int index) const { return m_values.at(index); }
+  int size() const { return static_cast<int>(m_values.size()); }
+  const QStringList& names() const { return m_shape->names(); }
+
+  QString text(QStringView name) const;
+  double real(QStringView name) const;
+  Money money(QStringView name) const;
+  qint64 integer(QStringView name) const;
+  bool logical(QStringView name) const;
+  QDate date(QStringView name) const;
+
+ private:
+  const QVariant& at(QStringView name) const;
+
+  std::shared_ptr<const RowShape> m_shape;
+  std::vector<QVariant> m_values;
+};
+
+using Rows = std::vector<Row>;
+
+class Database {
+ public:
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  // Opens (creating when missing) the SQLite file in WAL mode with a busy timeout.
+  static Result<std::unique_ptr<Database>> openSqlite(const QString& file, bool create = true);
+  // Connects to the server and works in `schema`, created when missing.
+  static Result<std::unique_ptr<Database>> openPostgres(const PgSettings& settings,
+                                                        const QString& schema);
+
+  Engine engine() const { return m_dialect.engine(); }
+  const Dialect& dialect() const { return m_dialect; }
+  QString describe() const { return m_description; }
+
+  // All rows of a selection.
+  Result<Rows> select(const QString& sql, const Params& params = {}) const;
+  // The first row of a selection, or none.
+  Result<std::optional<Row>> selectOne(const QString& sql, const Params& params = {}) const;
+  // Streams a selection row by row; the callback returns false to stop early.
+  Status forEach(const QString& sql, const Params& params,
+                 const std::function<bool(const Row&)>& onRow) const;
+  // A change; returns the number of rows affected.
+  Result<qint64> exec(const QString& sql, const Params& params = {}) const;
+  // Schema statements, which the server cannot prepare.
+  Status execDdl(const QString& sql) const;
+
+  // Transactions: BEGIN IMMEDIATE on SQLite so that a writer never deadlocks on upgrade.
+  Status begin();
+  Status commit();
+  Status rollback();
+  bool inTransaction() const { return m_inTransaction; }
+
+  // A prepared statement executed many times with different values (batched writes).
+  class Prepared {
+   public:
+    Prepared(Prepared&&) noexcept;
+    ~Prepared();
+    Result<qint64> exec(const Params& params);
+    const QString& sql() const { return m_sql; }
+
+   private:
+    friend class Database;
+    Prepared(std::unique_ptr<QSqlQuery> query, QString sql, QStringList placeholders,
+             qint64* counter);
+    std::unique_ptr<QSqlQuery> m_query;
+    qint64* m_counter;
+    QString m_sql;
+    QStringList m_placeholders;
+  };
+  Result<Prepared> prepare(const QString& sql) const;
+
+  // Counts statements sent, for the benchmarks.
+  qint64 statementCount() const { return m_statements; }
+
+  QSqlDatabase& handle() { return m_db; }
+
+  // The :NAME placeholders of a statement, in order of appearance (outside quotes).
+  static QStringList placeholders(const QString& sql);
+
+ private:
+  Database(QSqlDatabase db, Engine engine, QString description);
+  Result<std::unique_ptr<QSqlQuery>> run(const QString& sql, const Params& params,
+                                         bool forwardOnly) const;
+  Status raw(const QString& sql);
+
+  QSqlDatabase m_db;
+  Dialect m_dialect;
+  QString m_description;
+  bool m_inTransaction = false;
+  mutable qint64 m_statements = 0;
+};
+
+// Rolls back on scope exit unless committed.
+class Transaction {
+ public:
+  explicit Transaction(Database& db) : m_db(db) {}
+  ~Transaction();
+  Status begin();
+  Status commit();
+
+ private:
+  Database& m_db;
+  bool m_open = false;
+};
+
+}  // namespace ye::data

@@ -1,0 +1,49 @@
+#pragma once
+// Everything that differs between SQLite and PostgreSQL lives here: identifier quoting, column
+// types, DDL, transaction start and the few statements that have no common spelling.
+
+#include "data/schema.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <string_view>
+
+namespace ye::data {
+
+enum class Engine { Sqlite, Postgres };
+
+class Dialect {
+ public:
+  explicit Dialect(Engine engine) : m_engine(engine) {}
+  Engine engine() const { return m_engine; }
+  bool isPostgres() const { return m_engine == Engine::Postgres; }
+
+  // Every identifier in one physical case (lower), always double-quoted, so that names with
+  // '/', '%', a leading digit or a reserved word work the same on both engines.
+  static QString quote(std::string_view identifier);
+  static QString quote(const QString& identifier);
+  static QString quote(const char* identifier) { return quote(std::string_view(identifier)); }
+
+  QString columnType(const Column& column) const;
+  // CREATE TABLE and CREATE INDEX statements for a declared table.
+  QStringList createTable(const Table& table) const;
+  QString addColumn(const Table& table, const Column& column) const;
+  // Lists the tables the connection's schema holds (one column, lower-case names).
+  QString listTables() const;
+
+  QString beginTransaction() const;
+  // Brings the identity counter of an auto-increment column past its largest value, after
+  // rows were written with explicit values (PostgreSQL keeps a separate sequence).
+  QString syncAutoIncrement(const Table& table, const Column& column) const;
+  // The value expression for an auto-increment column written through a parameter: the
+  // parameter when given, else the next value of the column's counter.
+  QString autoIncValue(const Table& table, const Column& column, const QString& param) const;
+  // Takes the lock that serialises schema migrations of one database, inside a transaction.
+  QString migrationLock() const;
+
+ private:
+  Engine m_engine;
+};
+
+}  // namespace ye::data

@@ -1,0 +1,261 @@
+#include "data/table_io.h"
+
+#include "app/helpers.h"
+
+#include <QRegularExpression>
+#include <QTime>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace ye::data {
+
+namespace {
+
+QString cutText(QString s, int width) {
+  if (width > 0 && s.size() > width) s.truncate(width);
+  qsizetype n = s.size();
+  while (n > 0 && s.at(n - 1) == QLatin1Char(' ')) --n;
+  s.truncate(n);
+  return s;
+}
+
+// The drivers bind a null QString as NULL; blank text must arrive as the empty text.
+QVariant storedText(const QString& s) {
+  return s.isEmpty() ? QVariant(QStringLiteral("")) : QVariant(s);
+}
+
+Result<QVariant> parseNumber(const Column& c, const QString& s) {
+  static const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+  static const QRegularExpression integer(QStringLiteral("^[+-]?\\d+$"));
+  const bool whole = c.type == ColType::Integer || c.type == ColType::Short ||
+                     c.type == ColType::AutoInc;
+  if (whole) {
+    if (!integer.match(s).hasMatch())
+      return fail(QStringLiteral("\"%1\" is not a whole number").arg(s));
+    bool ok = false;
+    const qlonglong v = s.toLongLong(&ok);
+    const qlonglong limit = c.type == ColType::Short ? std::numeric_limits<qint16>::max()
+                                                     : std::numeric_limits<qint32>::max();
+    if (!ok || v > limit || v < -limit - 1)
+      return fail(QStringLiteral("%1 is out of range").arg(s));
+    return QVariant(v);
+  }
+  if (!decimal.match(s).hasMatch())
+    return fail(QStringLiteral("\"%1\" is not a number (digits with a decimal point)").arg(s));
+  return QVariant(s.toDouble());
+}
+
+Result<QVariant> fromString(const Column& c, const QString& raw) {
+  switch (c.type) {
+    case ColType::Text: {
+      return storedText(cutText(raw, c.width));
+    }
+    case ColType::Memo:
+      return storedText(raw);
+    default:
+      break;
+  }
+  const QString s = raw.trimmed();
+  if (s.isEmpty()) return QVariant();
+  switch (c.type) {
+    case ColType::Money:
+    case ColType::Real:
+    case ColType::Integer:
+    case ColType::Short:
+    case ColType::AutoInc:
+      return parseNumber(c, s);
+    case ColType::Date: {
+      const QDate d = parseDate(s);
+      if (!d.isValid())
+        return fail(QStringLiteral("\"%1\" is not a date (DD/MM/YYYY or YYYY-MM-DD)").arg(s));
+      return QVariant(d);
+    }
+    case ColType::Time: {
+      QTime t = QTime::fromString(s, QStringLiteral("HH:mm:ss"));
+      if (!t.isValid()) t = QTime::fromString(s, QStringLiteral("HH:mm"));
+      if (!t.isValid()) return fail(QStringLiteral("\"%1\" is not a time (HH:MM:SS)").arg(s));
+      return QVariant(t.toString(QStringLiteral("HH:mm:ss")));
+    }
+    case ColType::Logical: {
+      const QString u = s.toUpper();
+      if (u == QLatin1String("T") || u == QLatin1String("TRUE") || u == QLatin1String("Y") ||
+          u == QLatin1String("1"))
+        return QVariant(true);
+      if (u == QLatin1String("F") || u == QLatin1String("FALSE") || u == QLatin1String("N") ||
+          u == QLatin1String("0"))
+        return QVariant(false);
+      return fail(QStringLiteral("\"%1\" is not a logical value (T or F)").arg(s));
+    }
+    case ColType::Bytes: {
+      auto decoded = QByteArray::fromBase64Encoding(s.toLatin1(),
+                                                    QByteArray::AbortOnBase64DecodingErrors);
+      if (!decoded) return fail(QStringLiteral("the value is not base64 data"));
+      return QVariant(*decoded);
+    }
+    default:
+      break;
+  }
+  return fail(QStringLiteral("unsupported column type"));
+}
+
+}  // namespace
+
+Result<QVariant> toStorage(const Column& c, const QVariant& v) {
+  if (v.isNull() || !v.isValid()) {
+    if (c.type == ColType::Text || c.type == ColType::Memo) return storedText(QString());
+    return QVariant();
+  }
+  switch (v.typeId()) {
+    case QMetaType::QString:
+      return fromString(c, v.toString());
+    case QMetaType::QDate:
+      if (c.type == ColType::Date) return v.toDate().isValid() ? v : QVariant();
+      break;
+    case QMetaType::QDateTime:
+      if (c.type == ColType::Date) return QVariant(v.toDateTime().date());
+      break;
+    case QMetaType::Bool:
+      if (c.type == ColType::Logical) return v;
+      break;
+    case QMetaType::QByteArray:
+      if (c.type == ColType::Bytes) return v;
+      break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+      if (c.type == ColType::Money || c.type == ColType::Real) return QVariant(v.toDouble());
+      if (c.type == ColType::Integer || c.type == ColType::Short || c.type == ColType::AutoInc) {
+        const double d = v.toDouble();
+        if (d != std::floor(d))
+          return fail(QStringLiteral("%1 is not a whole number").arg(d));
+        return QVariant(static_cast<qlonglong>(d));
+      }
+      break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+      if (c.type == ColType::Money || c.type == ColType::Real) return QVariant(v.toDouble());
+      if (c.type == ColType::Integer || c.type == ColType::Short || c.type == ColType::AutoInc)
+        return QVariant(v.toLongLong());
+      if (c.type == ColType::Logical) return QVariant(v.toLongLong() != 0);
+      if (c.type == ColType::Text) return fromString(c, v.toString());
+      break;
+    default:
+      break;
+  }
+  return fail(QStringLiteral("a %1 value does not fit this column")
+                  .arg(QString::fromLatin1(v.typeName())));
+}
+
+static QString exactNumber(double v) {
+  // Shortest fixed-point text that reads back as the same double.
+  char buf[400];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  if (r.ec != std::errc()) return QString::number(v, 'f', 4);
+  return QString::fromLatin1(buf, r.ptr - buf);
+}
+
+QString toExportText(const Column& c, const QVariant& v) {
+  if (v.isNull() || !v.isValid()) return {};
+  switch (c.type) {
+    case ColType::Text:
+      return cutText(v.toString(), 0);
+    case ColType::Memo:
+      return v.toString();
+    case ColType::Money:
+    case ColType::Real:
+      return exactNumber(v.toDouble());
+    case ColType::Integer:
+    case ColType::Short:
+    case ColType::AutoInc:
+      return QString::number(v.toLongLong());
+    case ColType::Date:
+      if (v.typeId() == QMetaType::QDate) return v.toDate().toString(Qt::ISODate);
+      return v.toString().left(10);
+    case ColType::Time:
+      if (v.typeId() == QMetaType::QTime) return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+      return v.toString();
+    case ColType::Logical:
+      return v.toBool() ? QStringLiteral("T") : QStringLiteral("F");
+    case ColType::Bytes:
+      return QString::fromLatin1(v.toByteArray().toBase64());
+  }
+  return v.toString();
+}
+
+Result<const Table*> requireTable(const QString& name) {
+  const Table* t = findTable(name.toStdString());
+  if (!t) return fail(QStringLiteral("There is no table %1.").arg(name));
+  return t;
+}
+
+QString keyOrder(const Table& table) {
+  QStringList cols;
+  for (auto k : table.key) cols << Dialect::quote(k);
+  if (cols.isEmpty()) {
+    for (const Column& c : table.columns)
+      if (c.type == ColType::AutoInc) cols << Dialect::quote(c.name);
+  }
+  if (cols.isEmpty()) {
+    for (const Column& c : table.columns)
+      if (c.type != ColType::Bytes && c.type != ColType::Memo) cols << Dialect::quote(c.name);
+  }
+  return cols.join(QLatin1String(", "));
+}
+
+Result<TableWriter> TableWriter::insertInto(Database& db, const Table& table,
+                                            const QStringList& columns) {
+  std::vector<const Column*> cols;
+  QStringList names, marks;
+  int n = 0;
+  for (const QString& name : columns) {
+    const Column* c = findColumn(table, name.toStdString());
+    if (!c)
+      return fail(QStringLiteral("The table %1 has no column %2.")
+                      .arg(QString::fromUtf8(table.name), name));
+    cols.push_back(c);
+    names << Dialect::quote(c->name);
+    const QString mark = QStringLiteral(":P%1").arg(n++);
+    marks << (c->type == ColType::AutoInc ? db.dialect().autoIncValue(table, *c, mark) : mark);
+  }
+  const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(Dialect::quote(table.name), names.join(QLatin1String(", ")),
+                               marks.join(QLatin1String(", ")));
+  auto prepared = db.prepare(sql);
+  if (!prepared) return prepared.error();
+  return TableWriter(std::move(*prepared), std::move(cols));
+}
+
+Status TableWriter::insert(const std::vector<QVariant>& values) {
+  Params params;
+  for (size_t i = 0; i < m_columns.size(); ++i) {
+    const QVariant in = i < values.size() ? values[i] : QVariant();
+    auto v = toStorage(*m_columns[i], in);
+    if (!v)
+      return fail(QStringLiteral("Column %1: %2")
+                      .arg(QString::fromUtf8(m_columns[i]->name), v.message()));
+    params.insert(QStringLiteral("P%1").arg(i), *v);
+  }
+  auto r = m_statement.exec(params);
+  if (!r) return r.error();
+  return {};
+}
+
+Status insertRow(Database& db, const QString& tableName, const QVariantMap& values) {
+  auto table = requireTable(tableName);
+  if (!table) return table.error();
+  QStringList cols;
+  std::vector<QVariant> vals;
+  for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+    cols << it.key();
+    vals.push_back(it.value());
+  }
+  auto w = TableWriter::insertInto(db, **table, cols);
+  if (!w) return w.error();
+  return w->insert(vals);
+}
+
+}  // namespace ye::data

@@ -1,0 +1,52 @@
+#pragma once
+// Writing and reading declared tables: values are converted to what each column stores (text cut
+// to its width, blanks stored as NULL, dates as dates), identifiers quoted, values bound.
+
+#include "app/result.h"
+#include "data/database.h"
+#include "data/schema.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <vector>
+
+namespace ye::data {
+
+// The value as the column stores it. Text is cut to the column's width and loses trailing
+// blanks; blank text is stored as the empty text (never NULL), other empty input as NULL. Strings are parsed by the column's type
+// (numbers with a point, dates DD/MM/YYYY or YYYY-MM-DD, logicals T/F); a value the column
+// cannot hold fails with the reason.
+Result<QVariant> toStorage(const Column& column, const QVariant& value);
+
+// The stored value as export text: dates YYYY-MM-DD, logicals T/F, numbers exact and without
+// exponent, bytes in base64, NULL as the empty text.
+QString toExportText(const Column& column, const QVariant& stored);
+
+// The table or a clear error naming it.
+Result<const Table*> requireTable(const QString& name);
+
+// ORDER BY list that gives a table's key order.
+QString keyOrder(const Table& table);
+
+// A prepared INSERT for a fixed list of columns, executed once per row.
+class TableWriter {
+ public:
+  static Result<TableWriter> insertInto(Database& db, const Table& table,
+                                        const QStringList& columns);
+  // Values in the order of the column list, converted by toStorage.
+  Status insert(const std::vector<QVariant>& values);
+  const std::vector<const Column*>& columns() const { return m_columns; }
+
+ private:
+  TableWriter(Database::Prepared statement, std::vector<const Column*> columns)
+      : m_statement(std::move(statement)), m_columns(std::move(columns)) {}
+  Database::Prepared m_statement;
+  std::vector<const Column*> m_columns;
+};
+
+// One row, by column name.
+Status insertRow(Database& db, const QString& table, const QVariantMap& values);
+
+}  // namespace ye::data

@@ -1,0 +1,242 @@
+// The storage layer on both engines: value conversion, quoting of special names, parameters,
+// transactions, migrations and CSV import/export.
+
+#include "data/csv.h"
+#include "data/migrations.h"
+#include "data/table_io.h"
+#include "support/test_db.h"
+
+#include <QBuffer>
+
+#include <gtest/gtest.h>
+
+using namespace ye;
+using namespace ye::data;
+using ye::test::ScratchCompany;
+
+namespace {
+
+class Storage : public testing::TestWithParam<Engine> {
+ protected:
+  ScratchCompany company{GetParam()};
+  Database& db = company.db();
+
+  QString exportOf(const char* table) {
+    QBuffer buf;
+    buf.open(QIODevice::WriteOnly);
+    Status s = exportCsv(db, **requireTable(QString::fromLatin1(table)), buf);
+    EXPECT_TRUE(s.ok()) << s.message().toStdString();
+    return QString::fromUtf8(buf.data());
+  }
+
+  Result<qint64> import(const char* table, const QString& csv) {
+    return importCsv(db, **requireTable(QString::fromLatin1(table)), csv.toUtf8(),
+                     QStringLiteral("in.csv"));
+  }
+};
+
+TEST_P(Storage, TextIsCutToWidthAndLosesTrailingBlanks) {
+  // MEMO.EMPCODE is text(12); blank text is stored as the empty text, never NULL.
+  ASSERT_TRUE(insertRow(db, QStringLiteral("MEMO"),
+                        {{QStringLiteral("EMPCODE"), QStringLiteral("ABCDEFGHIJKLMNOP")},
+                         {QStringLiteral("MEMO"), QStringLiteral("first")}})
+                  .ok());
+  ASSERT_TRUE(insertRow(db, QStringLiteral("MEMO"),
+                        {{QStringLiteral("EMPCODE"), QStringLiteral("E1   ")},
+                         {QStringLiteral("MEMO"), QStringLiteral("second")}})
+                  .ok());
+  ASSERT_TRUE(insertRow(db, QStringLiteral("MEMO"),
+                        {{QStringLiteral("EMPCODE"), QStringLiteral("   ")},
+                         {QStringLiteral("MEMO"), QStringLiteral("third")}})
+                  .ok());
+  auto rows = db.select(QStringLiteral("SELECT EMPCODE, MEMO FROM MEMO ORDER BY MEMO"));
+  ASSERT_TRUE(rows.ok()) << rows.message().toStdString();
+  ASSERT_EQ(rows->size(), 3u);
+  EXPECT_EQ((*rows)[0].text(u"EMPCODE"), QStringLiteral("ABCDEFGHIJKL"));
+  EXPECT_EQ((*rows)[1].text(u"EMPCODE"), QStringLiteral("E1"));
+  EXPECT_EQ((*rows)[2].text(u"EMPCODE"), QString());
+  EXPECT_FALSE((*rows)[2].isNull(u"EMPCODE"));
+  auto blank = db.selectOne(QStringLiteral(
+      "SELECT COUNT(*) AS N FROM MEMO WHERE COALESCE(TRIM(EMPCODE), '') = ''"));
+  ASSERT_TRUE(blank.ok());
+  EXPECT_EQ((*blank)->integer(u"N"), 1);
+}
+
+TEST_P(Storage, SpecialColumnNamesAndRepeatedParameters) {
+  const QString avRent = Dialect::quote("AV/RENT_EMPLOYER");
+  const QString base2 = Dialect::quote("2%BASE_SALARY");
+  ASSERT_TRUE(insertRow(db, QStringLiteral("IRDX8A"),
+                        {{QStringLiteral("EMPCODE"), QStringLiteral("E1")},
+                         {QStringLiteral("YEAR"), QStringLiteral("2014")},
+                         {QStringLiteral("REC_ID"), QStringLiteral("O")},
+                         {QStringLiteral("REC_COUNT_ID"), 1},
+                         {QStringLiteral("AV/RENT_EMPLOYER"), 1234.5},
+                         {QStringLiteral("2%BASE_SALARY"), 99.99},
+                         {QStringLiteral("OCCP_FROM"), QDate(2014, 2, 28)},
+                         {QStringLiteral("OVERWRITE"), true}})
+                  .ok());
+  auto row = db.selectOne(
+      QStringLiteral("SELECT %1, %2, OCCP_FROM, OVERWRITE FROM IRDX8A "
+                     "WHERE YEAR = :Y AND (:Y = '2014') AND %1 > :MIN AND OVERWRITE = :T")
+          .arg(avRent, base2),
+      {{QStringLiteral("Y"), QStringLiteral("2014")},
+       {QStringLiteral("MIN"), 1000.0},
+       {QStringLiteral("T"), true}});
+  ASSERT_TRUE(row.ok()) << row.message().toStdString();
+  ASSERT_TRUE(row->has_value());
+  EXPECT_EQ((*row)->money(u"AV/RENT_EMPLOYER").units(), 12345000);
+  EXPECT_DOUBLE_EQ((*row)->real(u"2%BASE_SALARY"), 99.99);
+  EXPECT_EQ((*row)->date(u"OCCP_FROM"), QDate(2014, 2, 28));
+  EXPECT_TRUE((*row)->logical(u"OVERWRITE"));
+}
+
+TEST_P(Storage, ErrorsCarryEngineTextAndStatement) {
+  auto bad = db.select(QStringLiteral("SELECT NO_SUCH_COLUMN FROM MEMO WHERE EMPCODE = :E"),
+                       {{QStringLiteral("E"), QStringLiteral("X")}});
+  ASSERT_FALSE(bad.ok());
+  EXPECT_TRUE(bad.message().contains(QStringLiteral("no_such_column"), Qt::CaseInsensitive));
+  EXPECT_TRUE(bad.message().contains(QStringLiteral("Statement: SELECT NO_SUCH_COLUMN")));
+
+  auto missing = db.select(QStringLiteral("SELECT * FROM MEMO WHERE EMPCODE = :E"));
+  ASSERT_FALSE(missing.ok());
+  EXPECT_TRUE(missing.message().contains(QStringLiteral(":E")));
+}
+
+TEST_P(Storage, QuotedValuesStayValues) {
+  ASSERT_TRUE(insertRow(db, QStringLiteral("MEMO"),
+                        {{QStringLiteral("EMPCODE"), QStringLiteral("O'BRIEN")},
+                         {QStringLiteral("MEMO"), QStringLiteral("') OR 1=1 --")}})
+                  .ok());
+  auto rows = db.select(QStringLiteral("SELECT MEMO FROM MEMO WHERE EMPCODE = :E"),
+                        {{QStringLiteral("E"), QStringLiteral("O'BRIEN")}});
+  ASSERT_TRUE(rows.ok());
+  ASSERT_EQ(rows->size(), 1u);
+  EXPECT_EQ(rows->front().text(u"MEMO"), QStringLiteral("') OR 1=1 --"));
+}
+
+TEST_P(Storage, RolledBackTransactionLeavesNothing) {
+  {
+    Transaction tx(db);
+    ASSERT_TRUE(tx.begin().ok());
+    ASSERT_TRUE(insertRow(db, QStringLiteral("MEMO"),
+                          {{QStringLiteral("EMPCODE"), QStringLiteral("E1")}})
+                    .ok());
+    // Scope ends without commit.
+  }
+  auto n = db.selectOne(QStringLiteral("SELECT COUNT(*) AS N FROM MEMO"));
+  ASSERT_TRUE(n.ok());
+  EXPECT_EQ((*n)->integer(u"N"), 0);
+  EXPECT_FALSE(db.inTransaction());
+}
+
+TEST_P(Storage, MigrationIsRecordedAndRepeatable) {
+  auto v = schemaVersion(db);
+  ASSERT_TRUE(v.ok());
+  EXPECT_EQ(*v, latestSchemaVersion());
+  EXPECT_TRUE(migrate(db, Scope::Company).ok());
+
+  // A database from a newer program is refused, not altered.
+  ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO schema_version (version, applied) "
+                                     "VALUES (:V, 'later')"),
+                      {{QStringLiteral("V"), latestSchemaVersion() + 1}})
+                  .ok());
+  Status s = migrate(db, Scope::Company);
+  ASSERT_FALSE(s.ok());
+  EXPECT_TRUE(s.message().contains(QStringLiteral("newer")));
+}
+
+TEST_P(Storage, AutoIncrementContinuesAfterImportedIds) {
+  ASSERT_TRUE(import("APPD8B", QStringLiteral("INC_NO,EMP_NO,YEAR\n7,E1,2014\n")).ok());
+  ASSERT_TRUE(insertRow(db, QStringLiteral("APPD8B"),
+                        {{QStringLiteral("EMP_NO"), QStringLiteral("E2")},
+                         {QStringLiteral("YEAR"), QStringLiteral("2014")}})
+                  .ok());
+  auto row = db.selectOne(QStringLiteral("SELECT INC_NO FROM APPD8B WHERE EMP_NO = 'E2'"));
+  ASSERT_TRUE(row.ok() && row->has_value());
+  EXPECT_GT((*row)->integer(u"INC_NO"), 7);
+}
+
+TEST_P(Storage, CsvRoundTripKeepsValues) {
+  const QString csv = QStringLiteral(
+      "EMPCODE,YEAR,REC_ID,REC_COUNT_ID,AV/RENT_EMPLOYER,2%BASE_SALARY,OCCP_FROM,ADDR1,"
+      "OVERWRITE,REMARK\n"
+      "E2,2014,O,1,24000.5,0.0001,31/12/2014,\"1 Main St, #02-01\",T,\"say \"\"hi\"\"\"\n"
+      "E1,2014,O,,-12.34,,2014-01-01,  padded   ,F,\n");
+  auto n = import("IRDX8A", csv);
+  ASSERT_TRUE(n.ok()) << n.message().toStdString();
+  EXPECT_EQ(*n, 2);
+  const QString out = exportOf("IRDX8A");
+  const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 3);
+  // Key order: E1 before E2. Every column of the table is exported, in declared order.
+  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("EMPCODE,YEAR,REC_ID,REC_COUNT_ID")));
+  EXPECT_TRUE(lines[1].startsWith(QStringLiteral("E1,2014,O,,")));
+  EXPECT_TRUE(lines[2].startsWith(QStringLiteral("E2,2014,O,1,")));
+  EXPECT_TRUE(lines[2].contains(QStringLiteral("24000.5")));
+  EXPECT_TRUE(lines[2].contains(QStringLiteral("0.0001")));
+  EXPECT_TRUE(lines[2].contains(QStringLiteral("2014-12-31")));
+  EXPECT_TRUE(lines[2].contains(QStringLiteral("\"1 Main St, #02-01\"")));
+  EXPECT_TRUE(lines[2].contains(QStringLiteral("\"say \"\"hi\"\"\"")));
+  EXPECT_TRUE(lines[1].contains(QStringLiteral(",\"  padded\",")));  // trailing blanks gone
+  EXPECT_TRUE(lines[1].contains(QStringLiteral("-12.34")));
+
+  // Importing the export into an empty copy gives the same export.
+  ScratchCompany other(GetParam());
+  auto again = importCsv(other.db(), **requireTable(QStringLiteral("IRDX8A")), out.toUtf8(),
+                         QStringLiteral("out.csv"));
+  ASSERT_TRUE(again.ok()) << again.message().toStdString();
+  QBuffer buf;
+  buf.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(exportCsv(other.db(), **requireTable(QStringLiteral("IRDX8A")), buf).ok());
+  EXPECT_EQ(QString::fromUtf8(buf.data()), out);
+}
+
+TEST_P(Storage, BadCsvIsRefusedWholeWithLineAndColumn) {
+  ASSERT_TRUE(import("MEMO", QStringLiteral("EMPCODE,MEMO\nKEEP,me\n")).ok());
+  const QString before = exportOf("MEMO");
+  struct Case {
+    const char* table;
+    const char* csv;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"MEMO", "EMPCODE,NOPE\nE1,x\n", "line 1: column NOPE"},
+      {"IR8S", "EMPCODE,PERIOD,CPFOWWAGE\nE1,201401,10\nE2,201402,1O0.00\n",
+       "line 3: column CPFOWWAGE"},
+      {"IRREFUND", "EMPCODE,YEAR1,ADD_FROM_DATE\nE1,2014,01/02/2014\nE1,2014,31/02/2014\n",
+       "line 3: column ADD_FROM_DATE"},
+      {"MEMO", "EMPCODE,MEMO\nE1,ok\nE2\n", "line 3: the line has 1 values"},
+      {"MEMO", "EMPCODE,MEMO\nE1,ok\nKEEP,duplicate key\n", "line 3"},
+  };
+  for (const Case& c : cases) {
+    auto r = import(c.table, QString::fromLatin1(c.csv));
+    ASSERT_FALSE(r.ok()) << c.csv;
+    EXPECT_TRUE(r.message().contains(QString::fromLatin1(c.expected)))
+        << r.message().toStdString();
+    EXPECT_TRUE(r.message().startsWith(QStringLiteral("in.csv"))) << r.message().toStdString();
+  }
+  EXPECT_EQ(exportOf("MEMO"), before);
+  EXPECT_EQ(exportOf("IR8S").count(QLatin1Char('\n')), 1);
+  EXPECT_EQ(exportOf("IRREFUND").count(QLatin1Char('\n')), 1);
+}
+
+TEST_P(Storage, SecondConnectionSeesCommittedRowsOnly) {
+  auto other = company.connectAgain();
+  Transaction tx(db);
+  ASSERT_TRUE(tx.begin().ok());
+  ASSERT_TRUE(insertRow(db, QStringLiteral("MEMO"),
+                        {{QStringLiteral("EMPCODE"), QStringLiteral("E1")}})
+                  .ok());
+  auto during = other->selectOne(QStringLiteral("SELECT COUNT(*) AS N FROM MEMO"));
+  ASSERT_TRUE(during.ok()) << during.message().toStdString();
+  EXPECT_EQ((*during)->integer(u"N"), 0);
+  ASSERT_TRUE(tx.commit().ok());
+  auto after = other->selectOne(QStringLiteral("SELECT COUNT(*) AS N FROM MEMO"));
+  ASSERT_TRUE(after.ok());
+  EXPECT_EQ((*after)->integer(u"N"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Storage, testing::ValuesIn(ye::test::engines()),
+                         ye::test::engineName);
+
+}  // namespace

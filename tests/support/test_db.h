@@ -1,0 +1,66 @@
+#pragma once
+// Databases for tests on both engines. SQLite databases live in a temporary directory;
+// PostgreSQL ones in a schema of their own on the server that scripts/test starts (its address
+// in YEAREND_TEST_PG_HOST / _PORT / _DATABASE / _USER), dropped afterwards.
+
+#include "data/database.h"
+#include "data/workspace.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ye::test {
+
+// The engines this run tests: SQLite always, PostgreSQL when a server is given. With
+// YEAREND_TEST_REQUIRE_PG=1 a missing server fails the run instead of narrowing it.
+std::vector<data::Engine> engines();
+std::string engineName(const testing::TestParamInfo<data::Engine>& info);
+
+// Server settings from the environment, when a server was given.
+std::optional<data::PgSettings> testServer();
+
+// A fresh, empty database (no tables) on an engine.
+class ScratchDatabase {
+ public:
+  explicit ScratchDatabase(data::Engine engine);
+  ~ScratchDatabase();
+  data::Database& db() { return *m_db; }
+  data::Database* operator->() { return m_db.get(); }
+  // A second connection to the same database, as another user's program would have.
+  std::unique_ptr<data::Database> connectAgain() const;
+  const QString& schema() const { return m_schema; }
+
+ private:
+  data::Engine m_engine;
+  QTemporaryDir m_dir;
+  QString m_schema;
+  std::unique_ptr<data::Database> m_db;
+};
+
+// A company database with every table (empty), ready for fixtures.
+class ScratchCompany : public ScratchDatabase {
+ public:
+  explicit ScratchCompany(data::Engine engine);
+};
+
+// A base directory with a settings file for the engine, for the command line and workspace.
+class ScratchSite {
+ public:
+  explicit ScratchSite(data::Engine engine);
+  ~ScratchSite();
+  QString base() const { return m_dir.path(); }
+  // Environment for a child process (the server password, the pinned locale).
+  QStringList environment() const;
+
+ private:
+  data::Engine m_engine;
+  QTemporaryDir m_dir;
+  QString m_workspaceSchema;
+};
+
+}  // namespace ye::test

@@ -32,6 +32,7 @@ SiteSettings SiteSettings::read(const QString& file) {
   s.pgUser = ini.value(QStringLiteral("POSTGRES/USER")).toString();
   s.pgWorkspaceSchema = ini.value(QStringLiteral("POSTGRES/WORKSPACE_SCHEMA")).toString();
   s.pgCompanyPrefix = ini.value(QStringLiteral("POSTGRES/COMPANY_SCHEMA_PREFIX")).toString();
+  s.superUserHash = ini.value(QStringLiteral("SECURITY/SUPERMAS")).toString();
   return s;
 }
 
@@ -48,6 +49,7 @@ Status SiteSettings::write(const QString& file) const {
     ini.setValue(QStringLiteral("POSTGRES/WORKSPACE_SCHEMA"), pgWorkspaceSchema);
     ini.setValue(QStringLiteral("POSTGRES/COMPANY_SCHEMA_PREFIX"), pgCompanyPrefix);
   }
+  if (!superUserHash.isEmpty()) ini.setValue(QStringLiteral("SECURITY/SUPERMAS"), superUserHash);
   ini.sync();
   if (ini.status() != QSettings::NoError)
     return fail(QStringLiteral("Cannot write the settings file %1.").arg(file));

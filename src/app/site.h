@@ -22,6 +22,9 @@ struct SiteSettings {
   QString pgUser;
   QString pgWorkspaceSchema;  // schema of the company list, "workspace" when empty
   QString pgCompanyPrefix;    // company schemas are this + the code, "company_" when empty
+  // [SECURITY] SUPERMAS: salted hash of the super-user's password; without it the super-user
+  // cannot log in. Set with `yearend-cli set-supermas-password`.
+  QString superUserHash;
 
   bool remote() const { return serverType.trimmed().compare(QLatin1String("REMOTE"),
                                                              Qt::CaseInsensitive) == 0; }

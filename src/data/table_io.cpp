@@ -21,11 +21,6 @@ QString cutText(QString s, int width) {
   return s;
 }
 
-// The drivers bind a null QString as NULL; blank text must arrive as the empty text.
-QVariant storedText(const QString& s) {
-  return s.isEmpty() ? QVariant(QStringLiteral("")) : QVariant(s);
-}
-
 Result<QVariant> parseNumber(const Column& c, const QString& s) {
   static const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
   static const QRegularExpression integer(QStringLiteral("^[+-]?\\d+$"));
@@ -50,10 +45,10 @@ Result<QVariant> parseNumber(const Column& c, const QString& s) {
 Result<QVariant> fromString(const Column& c, const QString& raw) {
   switch (c.type) {
     case ColType::Text: {
-      return storedText(cutText(raw, c.width));
+      return textValue(cutText(raw, c.width));
     }
     case ColType::Memo:
-      return storedText(raw);
+      return textValue(raw);
     default:
       break;
   }
@@ -102,9 +97,13 @@ Result<QVariant> fromString(const Column& c, const QString& raw) {
 
 }  // namespace
 
+QVariant textValue(const QString& s) {
+  return s.isEmpty() ? QVariant(QStringLiteral("")) : QVariant(s);
+}
+
 Result<QVariant> toStorage(const Column& c, const QVariant& v) {
   if (v.isNull() || !v.isValid()) {
-    if (c.type == ColType::Text || c.type == ColType::Memo) return storedText(QString());
+    if (c.type == ColType::Text || c.type == ColType::Memo) return textValue(QString());
     return QVariant();
   }
   switch (v.typeId()) {

@@ -20,6 +20,10 @@ namespace ye::data {
 // cannot hold fails with the reason.
 Result<QVariant> toStorage(const Column& column, const QVariant& value);
 
+// Text as bound for a text column: blank text is stored as the empty text, never NULL (the
+// drivers bind a null string as NULL).
+QVariant textValue(const QString& s);
+
 // The stored value as export text: dates YYYY-MM-DD, logicals T/F, numbers exact and without
 // exponent, bytes in base64, NULL as the empty text.
 QString toExportText(const Column& column, const QVariant& stored);

@@ -1,5 +1,8 @@
 #include "cli/command.h"
 
+#include "app/login.h"
+#include "app/working_set.h"
+
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -56,6 +59,89 @@ Result<std::unique_ptr<data::Database>> Command::company(const QCommandLineParse
   auto ws = workspace(parser);
   if (!ws) return ws.error();
   return (*ws)->openCompany(code, create);
+}
+
+void Command::addLoginOptions(QCommandLineParser& parser) {
+  addBaseOption(parser);
+  addCompanyOption(parser);
+  parser.addOption({QStringLiteral("user"),
+                    QStringLiteral("Login ID; the password comes from YEAREND_PASSWORD or a "
+                                   "prompt."),
+                    QStringLiteral("ID")});
+}
+
+namespace {
+
+// Writes the working-set progress nowhere: the command line is quiet unless it fails.
+class QuietProgress : public NullProgress {};
+
+}  // namespace
+
+Result<std::unique_ptr<CliSession>> Command::login(const QCommandLineParser& parser, int* code) {
+  *code = kUsage;
+  const QString user = parser.value(QStringLiteral("user"));
+  if (user.isEmpty()) return fail(QStringLiteral("--user ID is required."));
+  const QString companyCode = parser.value(QStringLiteral("company"));
+  if (companyCode.isEmpty()) return fail(QStringLiteral("--company CODE is required."));
+
+  *code = kFailure;
+  auto session = std::make_unique<CliSession>();
+  auto ws = workspace(parser);
+  if (!ws) return ws.error();
+  session->workspace = std::move(*ws);
+  auto db = session->workspace->openCompany(companyCode, false);
+  if (!db) return db.error();
+  session->db = std::move(*db);
+
+  QString password;
+  const QByteArray env = qgetenv("YEAREND_PASSWORD");
+  if (!env.isEmpty()) {
+    password = QString::fromUtf8(env);
+  } else {
+    auto typed = promptPassword(QStringLiteral("Password: "));
+    if (!typed) {
+      *code = kUsage;
+      return fail(QStringLiteral("No password: set YEAREND_PASSWORD or run on a terminal."));
+    }
+    password = *typed;
+  }
+
+  session->context.companyCode = companyCode;
+  Login login(*session->db, session->workspace->site().settings, session->context);
+  const LoginOutcome outcome = login.attempt(user, password, LoginPath::Button);
+  password.fill(QLatin1Char(' '));
+  if (outcome.kind != LoginOutcome::Kind::LoggedIn) {
+    *code = kBadInput;
+    return fail(outcome.message.isEmpty() ? QStringLiteral("Login refused.") : outcome.message);
+  }
+  auto right = hasYearEndRight(*session->db, session->context);
+  if (!right) return right.error();
+  if (!*right) {
+    *code = kBadInput;
+    return fail(login_messages::kNoYearEndRight);
+  }
+  auto lock = data::SessionLock::acquire(*session->db, session->workspace->site(), companyCode,
+                                         session->context.user);
+  if (!lock) {
+    *code = kBadInput;
+    return lock.error();
+  }
+  session->lock = std::move(*lock);
+
+  QuietProgress progress;
+  auto size = rebuildWorkingSet(*session->db, session->context.user, session->context.year,
+                                progress);
+  if (!size) return size.error();
+  session->employees = *size;
+  if (Status s = clearStaleFurnitureFlags(*session->db); !s) return s.error();
+  auto name = session->db->selectOne(
+      QStringLiteral("SELECT COMPANY FROM PAYPARA1 WHERE %1 = :YEAR")
+          .arg(data::Dialect::quote("YEAR")),
+      {{QStringLiteral("YEAR"), session->context.yearText()}});
+  if (!name) return name.error();
+  if (*name) session->context.companyName = (*name)->text(u"COMPANY");
+  *code = kOk;
+  return session;
 }
 
 std::optional<QString> promptPassword(const QString& prompt) {

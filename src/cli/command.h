@@ -4,7 +4,9 @@
 
 #include "app/result.h"
 #include "app/site.h"
+#include "data/session_lock.h"
 #include "data/workspace.h"
+#include "data/year_context.h"
 
 #include <QCommandLineParser>
 #include <QString>
@@ -16,6 +18,16 @@
 namespace ye::cli {
 
 enum Exit { kOk = 0, kBadInput = 1, kUsage = 2, kFailure = 3 };
+
+// A logged-in session of the command line: the company, the user's context and the lock that
+// keeps a second session of the same user out.
+struct CliSession {
+  std::unique_ptr<data::Workspace> workspace;
+  std::unique_ptr<data::Database> db;
+  data::YearContext context;
+  std::unique_ptr<data::SessionLock> lock;
+  int employees = 0;  // the working set's size after the login
+};
 
 class Command {
  public:
@@ -39,6 +51,11 @@ class Command {
   Result<std::unique_ptr<data::Workspace>> workspace(const QCommandLineParser& parser);
   Result<std::unique_ptr<data::Database>> company(const QCommandLineParser& parser,
                                                   bool create = false);
+  // --user ID, with the password from YEAREND_PASSWORD or a terminal prompt.
+  static void addLoginOptions(QCommandLineParser& parser);
+  // Opens the company, logs in, checks the right to the year-end program, takes the session
+  // lock and rebuilds the working set. The failure's exit code goes to `code`.
+  Result<std::unique_ptr<CliSession>> login(const QCommandLineParser& parser, int* code);
 };
 
 std::vector<std::unique_ptr<Command>> allCommands();

@@ -8,6 +8,9 @@ std::vector<std::unique_ptr<Command>> allCommands() {
   out.push_back(std::make_unique<ImportCommand>());
   out.push_back(std::make_unique<ExportCommand>());
   out.push_back(std::make_unique<DemoCommand>());
+  out.push_back(std::make_unique<LoginCommand>());
+  out.push_back(std::make_unique<EmployeesCommand>());
+  out.push_back(std::make_unique<SetSuperPasswordCommand>());
   return out;
 }
 

@@ -17,6 +17,9 @@ YE_COMMAND(InitCommand)
 YE_COMMAND(ImportCommand)
 YE_COMMAND(ExportCommand)
 YE_COMMAND(DemoCommand)
+YE_COMMAND(LoginCommand)
+YE_COMMAND(EmployeesCommand)
+YE_COMMAND(SetSuperPasswordCommand)
 
 #undef YE_COMMAND
 

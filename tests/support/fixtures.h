@@ -1,0 +1,36 @@
+#pragma once
+// Small rows for test companies: each helper writes exactly one row and fails the test when the
+// write fails.
+
+#include "data/database.h"
+#include "data/table_io.h"
+
+#include <gtest/gtest.h>
+
+namespace ye::test {
+
+inline void put(data::Database& db, const char* table, const QVariantMap& values) {
+  Status s = data::insertRow(db, QString::fromLatin1(table), values);
+  ASSERT_TRUE(s.ok()) << table << ": " << s.message().toStdString();
+}
+
+// An employee of the year unless the dates say otherwise.
+inline void putEmployee(data::Database& db, const QString& empNo, QVariantMap values = {}) {
+  values.insert(QStringLiteral("EMP_NO"), empNo);
+  if (!values.contains(QStringLiteral("EMP_NAME")))
+    values.insert(QStringLiteral("EMP_NAME"), QStringLiteral("Employee ") + empNo);
+  if (!values.contains(QStringLiteral("HIRED_DATE")))
+    values.insert(QStringLiteral("HIRED_DATE"), QDate(2010, 1, 1));
+  if (!values.contains(QStringLiteral("DOB")))
+    values.insert(QStringLiteral("DOB"), QDate(1980, 6, 15));
+  put(db, "EMPLOYEE", values);
+}
+
+inline qint64 count(const data::Database& db, const QString& sql,
+                    const data::Params& params = {}) {
+  auto row = db.selectOne(sql, params);
+  EXPECT_TRUE(row.ok()) << row.message().toStdString();
+  return row.ok() && *row ? (*row)->value(0).toLongLong() : -1;
+}
+
+}  // namespace ye::test

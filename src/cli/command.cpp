@@ -49,7 +49,7 @@ Result<Site> Command::site(const QCommandLineParser& parser) {
 Result<std::unique_ptr<data::Workspace>> Command::workspace(const QCommandLineParser& parser) {
   auto s = site(parser);
   if (!s) return s.error();
-  return data::Workspace::open(*s, [] { return promptPassword(QStringLiteral("Server password: ")); });
+  return data::Workspace::open(*s, serverPassword);
 }
 
 Result<std::unique_ptr<data::Database>> Command::company(const QCommandLineParser& parser,
@@ -142,6 +142,11 @@ Result<std::unique_ptr<CliSession>> Command::login(const QCommandLineParser& par
   if (*name) session->context.companyName = (*name)->text(u"COMPANY");
   *code = kOk;
   return session;
+}
+
+std::optional<QString> serverPassword() {
+  // Without a terminal the server's own means decide (a password file, trust).
+  return promptPassword(QStringLiteral("Server password: ")).value_or(QString());
 }
 
 std::optional<QString> promptPassword(const QString& prompt) {

@@ -62,5 +62,8 @@ std::vector<std::unique_ptr<Command>> allCommands();
 
 // Reads a password from the terminal without echo; empty optional when there is no terminal.
 std::optional<QString> promptPassword(const QString& prompt);
+// The database server's password when the environment has none: a prompt on a terminal, else
+// empty.
+std::optional<QString> serverPassword();
 
 }  // namespace ye::cli

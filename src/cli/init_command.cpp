@@ -34,7 +34,7 @@ int InitCommand::run(QCommandLineParser& parser) {
   Site s = Site::forBase(base);
   if (!QFileInfo::exists(s.settingsFile))
     if (Status st = s.settings.write(s.settingsFile); !st) return failure(st.message());
-  auto ws = data::Workspace::open(s, [] { return promptPassword(QStringLiteral("Server password: ")); });
+  auto ws = data::Workspace::open(s, serverPassword);
   if (!ws) return failure(ws.message());
   if (Status st = (*ws)->addCompany(code, name); !st) return failure(st.message(), kBadInput);
   auto db = (*ws)->openCompany(code, true);

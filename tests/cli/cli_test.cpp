@@ -1,0 +1,142 @@
+// The command line as users run it: set-up, import and export, login, exit codes.
+
+#include "support/cli_runner.h"
+#include "support/test_db.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace ye;
+using ye::test::runCli;
+
+namespace {
+
+class Cli : public testing::TestWithParam<data::Engine> {
+ protected:
+  ye::test::ScratchSite site{GetParam()};
+  QTemporaryDir files;
+
+  QStringList base(const char* company = "ACME") const {
+    return {QStringLiteral("--base"), site.base(), QStringLiteral("--company"),
+            QString::fromLatin1(company)};
+  }
+  QString write(const char* name, const QString& content) {
+    const QString path = files.filePath(QString::fromLatin1(name));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content.toUtf8());
+    return path;
+  }
+  void init(const char* company = "ACME") {
+    auto r = runCli(QStringList{QStringLiteral("init")} + base(company) +
+                    QStringList{QStringLiteral("--name"), QStringLiteral("ACME PTE LTD")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  }
+  ye::test::CliRun run(const char* command, const QStringList& args,
+                       const char* company = "ACME") {
+    return runCli(QStringList{QString::fromLatin1(command)} + base(company) + args);
+  }
+};
+
+TEST_P(Cli, ImportExportRoundTripWithSpecialColumnNames) {
+  init();
+  const QString csv = QStringLiteral(
+      "EMPCODE,YEAR,REC_ID,REC_COUNT_ID,AV/RENT_EMPLOYER,2%BASE_SALARY,ADDR1,OCCP_FROM\n"
+      "E1,2014,O,1,24000.55,12.5,\"12 Orchard Rd, #05-01   \",01/03/2014\n"
+      "E2,2014,O,1,-3.1,0,%1,2014-12-31\n")
+                          .arg(QString(50, QLatin1Char('X')));
+  auto in = run("import", {QStringLiteral("IRDX8A"), write("irdx8a.csv", csv)});
+  ASSERT_EQ(in.exitCode, 0) << in.err.toStdString();
+  EXPECT_TRUE(in.out.contains(QStringLiteral("2 rows imported")));
+
+  auto out = run("export", {QStringLiteral("IRDX8A")});
+  ASSERT_EQ(out.exitCode, 0) << out.err.toStdString();
+  const QStringList lines = out.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 3);
+  EXPECT_TRUE(lines[0].contains(QStringLiteral("AV/RENT_EMPLOYER")));
+  EXPECT_TRUE(lines[1].contains(QStringLiteral("24000.55")));
+  EXPECT_TRUE(lines[1].contains(QStringLiteral("\"12 Orchard Rd, #05-01\"")));  // blanks gone
+  EXPECT_TRUE(lines[1].contains(QStringLiteral("2014-03-01")));
+  EXPECT_TRUE(lines[2].contains(QLatin1Char(',') + QString(40, QLatin1Char('X')) + QLatin1Char(',')));
+  EXPECT_FALSE(lines[2].contains(QString(41, QLatin1Char('X'))));  // ADDR1 is 40 wide
+
+  // The export imports into a fresh company and exports identically.
+  init("COPY");
+  ASSERT_EQ(run("import", {QStringLiteral("IRDX8A"), write("again.csv", out.out)}, "COPY").exitCode, 0);
+  EXPECT_EQ(run("export", {QStringLiteral("IRDX8A")}, "COPY").out, out.out);
+}
+
+TEST_P(Cli, BadCsvExitsOneNamingLineAndColumnAndChangesNothing) {
+  init();
+  const QString good = write("good.csv", QStringLiteral("EMPCODE,PERIOD,CPFOWWAGE\nE0,201401,1\n"));
+  ASSERT_EQ(run("import", {QStringLiteral("IR8S"), good}).exitCode, 0);
+  const QString before = run("export", {QStringLiteral("IR8S")}).out;
+  struct Case {
+    const char* table;
+    const char* csv;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"IR8S", "EMPCODE,PERIOD,NOPE\nE1,201401,1\n", "line 1: column NOPE"},
+      {"IR8S", "EMPCODE,PERIOD,CPFOWWAGE\nE1,201401,1\nE2,201402,abc\n", "line 3: column CPFOWWAGE"},
+      {"IR8S", "EMPCODE,PERIOD,CPFOWWAGE\nE1,201401,1\nE2,201402\n", "line 3"},
+      {"IRREFUND", "EMPCODE,YEAR1,ADD_PAY_DATE\nE1,2014,31/02/2014\n", "line 2: column ADD_PAY_DATE"},
+  };
+  for (const Case& c : cases) {
+    auto r = run("import", {QString::fromLatin1(c.table), write("bad.csv", QString::fromLatin1(c.csv))});
+    EXPECT_EQ(r.exitCode, 1) << c.csv;
+    EXPECT_TRUE(r.err.contains(QString::fromLatin1(c.expected))) << r.err.toStdString();
+  }
+  EXPECT_EQ(run("export", {QStringLiteral("IR8S")}).out, before);
+  EXPECT_EQ(run("export", {QStringLiteral("IRREFUND")}).out.count(QLatin1Char('\n')), 1);
+}
+
+TEST_P(Cli, UsageAndUnknownThingsHaveTheirExitCodes) {
+  init();
+  EXPECT_EQ(runCli({QStringLiteral("no-such-command")}).exitCode, 2);
+  EXPECT_EQ(runCli({QStringLiteral("export"), QStringLiteral("--base"), site.base()}).exitCode, 2);
+  EXPECT_EQ(run("export", {QStringLiteral("NOTABLE")}).exitCode, 1);
+  EXPECT_EQ(run("init", {QStringLiteral("--name"), QStringLiteral("Bad")}, "../X").exitCode, 1);
+}
+
+TEST_P(Cli, LoginPrintsTheWorkingSetAndRefusesWrongPasswords) {
+  init();
+  const std::pair<const char*, QString> tables[] = {
+      {"PAYPARA1", QStringLiteral("YEAR,COMPANY,MASTER\n2014,ACME PTE LTD,secret1\n")},
+      {"EMPLOYEE", QStringLiteral("EMP_NO,EMP_NAME,HIRED_DATE,DEPARTMENT_CODE\n"
+                                  "E1,ONE,01/01/2010,SALES\nE2,TWO,01/01/2015,SALES\n"
+                                  "E3,THREE,01/06/2014,ADMIN\n")},
+      {"QUERYHD", QStringLiteral("CODE,DESCRIPTION\nSALES,Sales staff\n")},
+      {"QUERY", QStringLiteral("CODE,FIELD,OP,VALUE,TYPE\nSALES,DEPARTMENT_CODE,=,SALES,A\n")},
+  };
+  for (const auto& [table, csv] : tables) {
+    auto r = run("import", {QString::fromLatin1(table), write("t.csv", csv)});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  }
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("YEAREND_PASSWORD"), QStringLiteral("secret1"));
+  const QStringList master = base() + QStringList{QStringLiteral("--user"), QStringLiteral("MASTER")};
+  auto ok = runCli(QStringList{QStringLiteral("login")} + master, env);
+  EXPECT_EQ(ok.exitCode, 0) << ok.err.toStdString();
+  EXPECT_EQ(ok.out.trimmed(), QStringLiteral("Emp Size : 2"));
+  EXPECT_TRUE(ok.err.contains(QStringLiteral("incomplete")));
+  EXPECT_FALSE(ok.out.contains(QStringLiteral("secret1")) || ok.err.contains(QStringLiteral("secret1")));
+
+  auto list = runCli(QStringList{QStringLiteral("employees")} + master +
+                         QStringList{QStringLiteral("--query"), QStringLiteral("SALES")},
+                     env);
+  EXPECT_EQ(list.exitCode, 0) << list.err.toStdString();
+  EXPECT_EQ(list.out, QStringLiteral("E1\n"));
+
+  env.insert(QStringLiteral("YEAREND_PASSWORD"), QStringLiteral("wrong"));
+  auto bad = runCli(QStringList{QStringLiteral("login")} + master, env);
+  EXPECT_EQ(bad.exitCode, 1);
+  EXPECT_TRUE(bad.err.contains(QStringLiteral("Invalid Pasword !")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Cli, testing::ValuesIn(ye::test::engines()),
+                         ye::test::engineName);
+
+}  // namespace

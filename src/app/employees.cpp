@@ -19,8 +19,8 @@ Result<std::vector<EmployeeListRow>> userEmployees(const data::Database& db,
       QStringLiteral(" ORDER BY EMPLOYEE.EMP_NO");
   std::vector<EmployeeListRow> out;
   Status s = db.forEach(sql, params, [&](const data::Row& r) {
-    out.push_back({r.text(u"EMP_NO"), r.text(u"EMP_NAME"), r.text(u"PAY_GROUP"),
-                   r.text(u"NEW_IC"), r.date(u"HIRED_DATE"), r.date(u"LAST_PAYMENT_DATE"),
+    out.push_back({r.text(u"EMP_NO"), r.text(u"EMP_NAME"), r.text(u"PAY_GROUP"), r.text(u"NEW_IC"),
+                   r.date(u"HIRED_DATE"), r.date(u"LAST_PAYMENT_DATE"),
                    r.date(u"TERMINATION_DATE")});
     return true;
   });

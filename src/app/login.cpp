@@ -63,23 +63,23 @@ Result<LoginOutcome> Login::check(const QString& id, const QString& password, Lo
       if (!row) return row.error();
       const QString stored = *row ? (*row)->text(u"MASTER") : QString();
       if (!matches(stored, password))
-        return LoginOutcome{Kind::Rejected,
-                            button ? login_messages::kInvalidPasswordButton
-                                   : login_messages::kInvalidPasswordClose,
-                            true};
+        return LoginOutcome{
+            Kind::Rejected,
+            button ? login_messages::kInvalidPasswordButton : login_messages::kInvalidPasswordClose,
+            true};
       builtIn = true;
     } else if (id == kSuper) {
       if (m_settings.superUserHash.isEmpty() || !verifyPassword(password, m_settings.superUserHash))
-        return LoginOutcome{Kind::Rejected,
-                            button ? login_messages::kInvalidPasswordButton
-                                   : login_messages::kInvalidPasswordClose,
-                            true};
+        return LoginOutcome{
+            Kind::Rejected,
+            button ? login_messages::kInvalidPasswordButton : login_messages::kInvalidPasswordClose,
+            true};
       builtIn = true;
     }
     if (!builtIn)
-      return LoginOutcome{Kind::Rejected,
-                          button ? login_messages::kInvalidIdButton : login_messages::kInvalidIdClose,
-                          false};
+      return LoginOutcome{
+          Kind::Rejected,
+          button ? login_messages::kInvalidIdButton : login_messages::kInvalidIdClose, false};
     m_context.user = id;
     m_context.builtInUser = true;
     m_context.rights = data::Rights{};
@@ -97,15 +97,15 @@ Result<LoginOutcome> Login::check(const QString& id, const QString& password, Lo
   // A user of PASS (a PASS row for MASTER takes precedence over the company's password).
   const Row& user = **pass;
   if (!matches(user.text(u"PASSWORD"), password))
-    return LoginOutcome{Kind::Rejected,
-                        button ? login_messages::kInvalidPasswordButton
-                               : login_messages::kInvalidPasswordClose,
-                        true};
+    return LoginOutcome{
+        Kind::Rejected,
+        button ? login_messages::kInvalidPasswordButton : login_messages::kInvalidPasswordClose,
+        true};
 
-  auto rights = m_db.select(
-      QStringLiteral("SELECT MENU, ACCESS FROM PASSTBL WHERE ID = :ID AND MENU IN "
-                     "('PayHistory1', 'Processitem')"),
-      {{QStringLiteral("ID"), id}});
+  auto rights =
+      m_db.select(QStringLiteral("SELECT MENU, ACCESS FROM PASSTBL WHERE ID = :ID AND MENU IN "
+                                 "('PayHistory1', 'Processitem')"),
+                  {{QStringLiteral("ID"), id}});
   if (!rights) return rights.error();
   int denied = 0;
   for (const Row& r : *rights)
@@ -125,8 +125,8 @@ Result<LoginOutcome> Login::check(const QString& id, const QString& password, Lo
 
   m_context.user = id;
   m_context.builtInUser = false;
-  m_context.rights = data::Rights{user.text(u"HIDEWAGE"), user.text(u"VIEWDATA"),
-                                  user.text(u"AUDIT")};
+  m_context.rights =
+      data::Rights{user.text(u"HIDEWAGE"), user.text(u"VIEWDATA"), user.text(u"AUDIT")};
   m_context.userCondition = selection;
   m_context.exclusionCondition = exclusion->negated();
   m_context.selectionCondition = Condition();

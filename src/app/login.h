@@ -31,9 +31,9 @@ inline const QString kInvalidIdButton = QStringLiteral("Invalid ID !");
 inline const QString kInvalidIdClose = QStringLiteral("Unauthorized user");
 inline const QString kNoMenuRight =
     QStringLiteral("Sorry, You do not have the access right to run the IRAS program!");
-inline const QString kNoYearEndRight =
-    QStringLiteral("Sorry, you do not have access for IRAS application.\nThe application will "
-                   "terminated.");
+inline const QString kNoYearEndRight = QStringLiteral(
+    "Sorry, you do not have access for IRAS application.\nThe application will "
+    "terminated.");
 }  // namespace login_messages
 
 class Login {

@@ -9,8 +9,7 @@ namespace ye {
 
 namespace {
 
-QByteArray pbkdf2(const QByteArray& password, const QByteArray& salt, int iterations,
-                  int length) {
+QByteArray pbkdf2(const QByteArray& password, const QByteArray& salt, int iterations, int length) {
   QByteArray out;
   QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
   for (quint32 block = 1; out.size() < length; ++block) {
@@ -38,8 +37,7 @@ QByteArray pbkdf2(const QByteArray& password, const QByteArray& salt, int iterat
 bool constantTimeEqual(const QByteArray& a, const QByteArray& b) {
   if (a.size() != b.size()) return false;
   unsigned char diff = 0;
-  for (qsizetype i = 0; i < a.size(); ++i)
-    diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  for (qsizetype i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
   return diff == 0;
 }
 
@@ -63,8 +61,8 @@ bool verifyPassword(const QString& password, const QString& encoded) {
   const QByteArray salt = QByteArray::fromBase64(parts[2].toLatin1());
   const QByteArray expected = QByteArray::fromBase64(parts[3].toLatin1());
   if (salt.isEmpty() || expected.isEmpty()) return false;
-  return constantTimeEqual(pbkdf2(password.toUtf8(), salt, iterations, static_cast<int>(expected.size())),
-                           expected);
+  return constantTimeEqual(
+      pbkdf2(password.toUtf8(), salt, iterations, static_cast<int>(expected.size())), expected);
 }
 
 }  // namespace ye

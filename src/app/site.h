@@ -26,8 +26,9 @@ struct SiteSettings {
   // cannot log in. Set with `yearend-cli set-supermas-password`.
   QString superUserHash;
 
-  bool remote() const { return serverType.trimmed().compare(QLatin1String("REMOTE"),
-                                                             Qt::CaseInsensitive) == 0; }
+  bool remote() const {
+    return serverType.trimmed().compare(QLatin1String("REMOTE"), Qt::CaseInsensitive) == 0;
+  }
   bool useDictionary() const { return dictionary.trimmed().toUpper() == QLatin1String("YES"); }
 
   static SiteSettings read(const QString& file);

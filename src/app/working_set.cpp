@@ -51,12 +51,12 @@ WorkingSetFigures workingSetFigures(int year, const QDate& born, const QDate& hi
 Result<int> rebuildWorkingSet(data::Database& db, const QString& user, int year,
                               Progress& progress) {
   const QDate start(year, 1, 1), end(year, 12, 31);
-  auto employees = db.select(
-      QStringLiteral("SELECT EMP_NO, OCCUPATION_CODE, DOB, HIRED_DATE, TERMINATION_DATE "
-                     "FROM EMPLOYEE WHERE HIRED_DATE <= :ENDDATE AND "
-                     "(LAST_PAYMENT_DATE IS NULL OR LAST_PAYMENT_DATE >= :STARTDATE) "
-                     "ORDER BY EMP_NO"),
-      {{QStringLiteral("STARTDATE"), start}, {QStringLiteral("ENDDATE"), end}});
+  auto employees =
+      db.select(QStringLiteral("SELECT EMP_NO, OCCUPATION_CODE, DOB, HIRED_DATE, TERMINATION_DATE "
+                               "FROM EMPLOYEE WHERE HIRED_DATE <= :ENDDATE AND "
+                               "(LAST_PAYMENT_DATE IS NULL OR LAST_PAYMENT_DATE >= :STARTDATE) "
+                               "ORDER BY EMP_NO"),
+                {{QStringLiteral("STARTDATE"), start}, {QStringLiteral("ENDDATE"), end}});
   if (!employees) return employees.error();
 
   QSet<QString> ofYear;
@@ -73,12 +73,11 @@ Result<int> rebuildWorkingSet(data::Database& db, const QString& user, int year,
       {{QStringLiteral("ENDDATE"), end}}, [&](const Row& r) {
         const QString emp = r.text(u"EMP_CODE");
         if (!ofYear.contains(emp)) return true;
-        careers.insert(emp, Career{r.text(u"OCCUPATION"), r.text(u"COST_CENTRE"),
-                                   r.text(u"DEPARTMENT"), r.text(u"COMPANY"),
-                                   r.text(u"CATEGORY"), r.text(u"SECTION"),
-                                   r.real(u"OLD_SALARY"), r.real(u"INCREMENT_AMT"),
-                                   r.real(u"NEW_SALARY"), r.date(u"PROGRESSION_DATE"),
-                                   r.date(u"PAY_EFFECTIVE_DATE")});
+        careers.insert(
+            emp, Career{r.text(u"OCCUPATION"), r.text(u"COST_CENTRE"), r.text(u"DEPARTMENT"),
+                        r.text(u"COMPANY"), r.text(u"CATEGORY"), r.text(u"SECTION"),
+                        r.real(u"OLD_SALARY"), r.real(u"INCREMENT_AMT"), r.real(u"NEW_SALARY"),
+                        r.date(u"PROGRESSION_DATE"), r.date(u"PAY_EFFECTIVE_DATE")});
         return true;
       });
   if (!read) return read.error();
@@ -91,12 +90,14 @@ Result<int> rebuildWorkingSet(data::Database& db, const QString& user, int year,
                     });
   if (!read) return read.error();
 
-  const QString careerSet = QStringLiteral(
-      "OLD_SALARY = :OLD_SALARY, INCREMENT_SALARY = :INCREMENT_SALARY, NEW_SALARY = :NEW_SALARY, "
-      "EFFECTIVE_DATE = :EFFECTIVE_DATE, PAYMENT_DATE = :PAYMENT_DATE, "
-      "COST_CENTRE = :COST_CENTRE, DEPARTMENT = :DEPARTMENT, COMPANY = :COMPANY, "
-      "CATEGORY = :CATEGORY, %1 = :SECTION, ")
-                                .arg(data::Dialect::quote("SECTION"));
+  const QString careerSet =
+      QStringLiteral(
+          "OLD_SALARY = :OLD_SALARY, INCREMENT_SALARY = :INCREMENT_SALARY, NEW_SALARY = "
+          ":NEW_SALARY, "
+          "EFFECTIVE_DATE = :EFFECTIVE_DATE, PAYMENT_DATE = :PAYMENT_DATE, "
+          "COST_CENTRE = :COST_CENTRE, DEPARTMENT = :DEPARTMENT, COMPANY = :COMPANY, "
+          "CATEGORY = :CATEGORY, %1 = :SECTION, ")
+          .arg(data::Dialect::quote("SECTION"));
   const QString baseSet = QStringLiteral(
       "OCCUPATION = :OCCUPATION, AGE = :AGE, LEN_OF_SVS_MTH = :MTH, LEN_OF_SVS_YRS = :YRS");
   const QString where = QStringLiteral(" WHERE EMP_NO = :EMP_NO AND USERID = :USERID");
@@ -105,15 +106,17 @@ Result<int> rebuildWorkingSet(data::Database& db, const QString& user, int year,
   if (Status s = tx.begin(); !s) return s.error();
   auto updatePlain = db.prepare(QStringLiteral("UPDATE EMPSERV SET ") + baseSet + where);
   if (!updatePlain) return updatePlain.error();
-  auto updateCareer = db.prepare(QStringLiteral("UPDATE EMPSERV SET ") + careerSet + baseSet + where);
+  auto updateCareer =
+      db.prepare(QStringLiteral("UPDATE EMPSERV SET ") + careerSet + baseSet + where);
   if (!updateCareer) return updateCareer.error();
-  auto insert = db.prepare(QStringLiteral(
-      "INSERT INTO EMPSERV (EMP_NO, USERID, OCCUPATION, AGE, LEN_OF_SVS_MTH, LEN_OF_SVS_YRS, "
-      "OLD_SALARY, INCREMENT_SALARY, NEW_SALARY, EFFECTIVE_DATE, PAYMENT_DATE, COST_CENTRE, "
-      "DEPARTMENT, COMPANY, CATEGORY, %1) VALUES (:EMP_NO, :USERID, :OCCUPATION, :AGE, :MTH, "
-      ":YRS, :OLD_SALARY, :INCREMENT_SALARY, :NEW_SALARY, :EFFECTIVE_DATE, :PAYMENT_DATE, "
-      ":COST_CENTRE, :DEPARTMENT, :COMPANY, :CATEGORY, :SECTION)")
-                             .arg(data::Dialect::quote("SECTION")));
+  auto insert = db.prepare(
+      QStringLiteral(
+          "INSERT INTO EMPSERV (EMP_NO, USERID, OCCUPATION, AGE, LEN_OF_SVS_MTH, LEN_OF_SVS_YRS, "
+          "OLD_SALARY, INCREMENT_SALARY, NEW_SALARY, EFFECTIVE_DATE, PAYMENT_DATE, COST_CENTRE, "
+          "DEPARTMENT, COMPANY, CATEGORY, %1) VALUES (:EMP_NO, :USERID, :OCCUPATION, :AGE, :MTH, "
+          ":YRS, :OLD_SALARY, :INCREMENT_SALARY, :NEW_SALARY, :EFFECTIVE_DATE, :PAYMENT_DATE, "
+          ":COST_CENTRE, :DEPARTMENT, :COMPANY, :CATEGORY, :SECTION)")
+          .arg(data::Dialect::quote("SECTION")));
   if (!insert) return insert.error();
 
   progress.show(static_cast<int>(employees->size()), QStringLiteral("Initialing login...."));
@@ -169,21 +172,20 @@ Result<int> rebuildWorkingSet(data::Database& db, const QString& user, int year,
 }
 
 Status clearStaleFurnitureFlags(data::Database& db) {
-  auto r = db.exec(QStringLiteral(
-      "UPDATE IRDX8A SET FURNITURE_INDICATOR = '' WHERE (RESIDENCE_VALUE = 0 OR "
-      "RESIDENCE_VALUE IS NULL) AND FURNITURE_INDICATOR <> ''"));
+  auto r = db.exec(
+      QStringLiteral("UPDATE IRDX8A SET FURNITURE_INDICATOR = '' WHERE (RESIDENCE_VALUE = 0 OR "
+                     "RESIDENCE_VALUE IS NULL) AND FURNITURE_INDICATOR <> ''"));
   if (!r) return r.error();
   return {};
 }
 
 Result<bool> yearParametersComplete(const data::Database& db, int year) {
-  auto row = db.selectOne(
-      QStringLiteral("SELECT %1 FROM IR8APARA WHERE %1 = :YEAR "
-                     "AND COALESCE(TRIM(AUTHORISED_PERSON), '') <> '' "
-                     "AND COALESCE(TRIM(DESIGNATION), '') <> '' "
-                     "AND COALESCE(TRIM(EMAIL_ADDR), '') <> ''")
-          .arg(data::Dialect::quote("YEAR")),
-      {{QStringLiteral("YEAR"), QString::number(year)}});
+  auto row = db.selectOne(QStringLiteral("SELECT %1 FROM IR8APARA WHERE %1 = :YEAR "
+                                         "AND COALESCE(TRIM(AUTHORISED_PERSON), '') <> '' "
+                                         "AND COALESCE(TRIM(DESIGNATION), '') <> '' "
+                                         "AND COALESCE(TRIM(EMAIL_ADDR), '') <> ''")
+                              .arg(data::Dialect::quote("YEAR")),
+                          {{QStringLiteral("YEAR"), QString::number(year)}});
   if (!row) return row.error();
   return row->has_value();
 }

@@ -5,11 +5,11 @@
 
 #include <QCoreApplication>
 
+#include <termios.h>
+#include <unistd.h>
 #include <cstdio>
 #include <iostream>
 #include <string>
-#include <termios.h>
-#include <unistd.h>
 
 namespace ye::cli {
 
@@ -36,8 +36,8 @@ void Command::addBaseOption(QCommandLineParser& parser) {
 }
 
 void Command::addCompanyOption(QCommandLineParser& parser) {
-  parser.addOption({QStringLiteral("company"), QStringLiteral("Company code."),
-                    QStringLiteral("CODE")});
+  parser.addOption(
+      {QStringLiteral("company"), QStringLiteral("Company code."), QStringLiteral("CODE")});
 }
 
 Result<Site> Command::site(const QCommandLineParser& parser) {
@@ -129,15 +129,14 @@ Result<std::unique_ptr<CliSession>> Command::login(const QCommandLineParser& par
   session->lock = std::move(*lock);
 
   QuietProgress progress;
-  auto size = rebuildWorkingSet(*session->db, session->context.user, session->context.year,
-                                progress);
+  auto size =
+      rebuildWorkingSet(*session->db, session->context.user, session->context.year, progress);
   if (!size) return size.error();
   session->employees = *size;
   if (Status s = clearStaleFurnitureFlags(*session->db); !s) return s.error();
-  auto name = session->db->selectOne(
-      QStringLiteral("SELECT COMPANY FROM PAYPARA1 WHERE %1 = :YEAR")
-          .arg(data::Dialect::quote("YEAR")),
-      {{QStringLiteral("YEAR"), session->context.yearText()}});
+  auto name = session->db->selectOne(QStringLiteral("SELECT COMPANY FROM PAYPARA1 WHERE %1 = :YEAR")
+                                         .arg(data::Dialect::quote("YEAR")),
+                                     {{QStringLiteral("YEAR"), session->context.yearText()}});
   if (!name) return name.error();
   if (*name) session->context.companyName = (*name)->text(u"COMPANY");
   *code = kOk;

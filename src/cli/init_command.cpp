@@ -13,8 +13,8 @@ QString InitCommand::summary() const {
 void InitCommand::setup(QCommandLineParser& parser) {
   addBaseOption(parser);
   addCompanyOption(parser);
-  parser.addOption({QStringLiteral("name"), QStringLiteral("Company name."),
-                    QStringLiteral("NAME")});
+  parser.addOption(
+      {QStringLiteral("name"), QStringLiteral("Company name."), QStringLiteral("NAME")});
 }
 
 int InitCommand::run(QCommandLineParser& parser) {

@@ -2,8 +2,8 @@
 
 #include "app/employees.h"
 #include "app/secrets.h"
-#include "query/selection.h"
 #include "app/working_set.h"
+#include "query/selection.h"
 
 namespace ye::cli {
 
@@ -47,17 +47,17 @@ int EmployeesCommand::run(QCommandLineParser& parser) {
   data::YearContext& context = (*session)->context;
   const QString selection = parser.value(QStringLiteral("query"));
   if (!selection.isEmpty()) {
-    auto known = (*session)->db->selectOne(
-        QStringLiteral("SELECT CODE FROM QUERYHD WHERE CODE = :CODE"),
-        {{QStringLiteral("CODE"), selection}});
+    auto known =
+        (*session)->db->selectOne(QStringLiteral("SELECT CODE FROM QUERYHD WHERE CODE = :CODE"),
+                                  {{QStringLiteral("CODE"), selection}});
     if (!known) return failure(known.message());
     const QString upper = selection.toUpper();
     const bool special = upper == QLatin1String("TERM") || upper == QLatin1String("HIRE") ||
                          upper == QLatin1String("CONF");
     if (!*known && !special)
       return failure(QStringLiteral("There is no selection %1.").arg(selection), kBadInput);
-    auto condition = query::buildSelection(*(*session)->db, query::SelectionTable::Query,
-                                           selection, context.currentPeriod);
+    auto condition = query::buildSelection(*(*session)->db, query::SelectionTable::Query, selection,
+                                           context.currentPeriod);
     if (!condition) return failure(condition.message(), kBadInput);
     context.selectionCondition = *condition;
     context.selectionName = selection;

@@ -10,8 +10,8 @@ Result<std::vector<QStringList>> parseCsv(const QString& text, std::vector<int>*
   std::vector<QStringList> records;
   QStringList fields;
   QString field;
-  bool quoted = false;      // inside a quoted field
-  bool wasQuoted = false;   // the current field began with a quote
+  bool quoted = false;     // inside a quoted field
+  bool wasQuoted = false;  // the current field began with a quote
   int line = 1;
   int recordLine = 1;
   const qsizetype n = text.size();
@@ -60,8 +60,7 @@ Result<std::vector<QStringList>> parseCsv(const QString& text, std::vector<int>*
       ++line;
       recordLine = line;
     } else {
-      if (wasQuoted)
-        return fail(QStringLiteral("line %1: text after a closing quote").arg(line));
+      if (wasQuoted) return fail(QStringLiteral("line %1: text after a closing quote").arg(line));
       field += c;
       any = true;
     }
@@ -156,9 +155,9 @@ Status exportCsv(const Database& db, const Table& table, QIODevice& out) {
   };
   if (!write(names)) return fail(QStringLiteral("Cannot write the export."));
   bool failed = false;
-  const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                          .arg(cols.join(QLatin1String(", ")), Dialect::quote(table.name),
-                               keyOrder(table));
+  const QString sql =
+      QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+          .arg(cols.join(QLatin1String(", ")), Dialect::quote(table.name), keyOrder(table));
   Status s = db.forEach(sql, {}, [&](const Row& row) {
     QStringList fields;
     for (size_t i = 0; i < table.columns.size(); ++i)

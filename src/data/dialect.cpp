@@ -84,15 +84,23 @@ QString Dialect::addColumn(const Table& table, const Column& column) const {
 }
 
 QString Dialect::listTables() const {
-  return isPostgres() ? QStringLiteral(
-                            "SELECT table_name FROM information_schema.tables "
-                            "WHERE table_schema = current_schema()")
-                      : QStringLiteral(
-                            "SELECT lower(name) FROM sqlite_master WHERE type = 'table'");
+  return isPostgres()
+             ? QStringLiteral(
+                   "SELECT table_name FROM information_schema.tables "
+                   "WHERE table_schema = current_schema()")
+             : QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type = 'table'");
 }
 
 QString Dialect::beginTransaction() const {
   return isPostgres() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");
+}
+
+QString Dialect::datePart(char part, const QString& column) const {
+  const char* field = part == 'Y' ? "YEAR" : part == 'M' ? "MONTH" : "DAY";
+  const char* format = part == 'Y' ? "%Y" : part == 'M' ? "%m" : "%d";
+  if (isPostgres())
+    return QStringLiteral("CAST(EXTRACT(%1 FROM %2) AS integer)").arg(QLatin1String(field), column);
+  return QStringLiteral("CAST(strftime('%1', %2) AS INTEGER)").arg(QLatin1String(format), column);
 }
 
 QString Dialect::syncAutoIncrement(const Table& table, const Column& column) const {

@@ -33,6 +33,8 @@ class Dialect {
   QString listTables() const;
 
   QString beginTransaction() const;
+  // The year, month or day of a date column as a whole number.
+  QString datePart(char part, const QString& column) const;
   // Brings the identity counter of an auto-increment column past its largest value, after
   // rows were written with explicit values (PostgreSQL keeps a separate sequence).
   QString syncAutoIncrement(const Table& table, const Column& column) const;

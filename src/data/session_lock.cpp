@@ -6,10 +6,10 @@
 
 #include <cstring>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace ye::data {
 
@@ -27,8 +27,9 @@ qint64 lockKey(const QString& scope, const QString& name) {
 }  // namespace
 
 QString sessionInUseMessage(const QString& user, const QString& companyCode) {
-  return QStringLiteral("The user %1 is already working on company %2 in another session. "
-                        "Close that session first, or log in with another user ID.")
+  return QStringLiteral(
+             "The user %1 is already working on company %2 in another session. "
+             "Close that session first, or log in with another user ID.")
       .arg(user, companyCode);
 }
 
@@ -47,16 +48,17 @@ Result<std::unique_ptr<SessionLock>> SessionLock::acquire(Database& db, const Si
                                                           const QString& companyCode,
                                                           const QString& user) {
   return acquireNamed(db, site, companyCode, QStringLiteral("user"), user,
-                  sessionInUseMessage(user, companyCode));
+                      sessionInUseMessage(user, companyCode));
 }
 
 Result<std::unique_ptr<SessionLock>> acquireRunLock(Database& db, const Site& site,
                                                     const QString& companyCode,
                                                     const QString& run) {
-  return SessionLock::acquireNamed(db, site, companyCode, QStringLiteral("run"), run,
-                  QStringLiteral("Another user is running %1 on company %2. Please wait until it "
-                                 "has finished.")
-                      .arg(run, companyCode));
+  return SessionLock::acquireNamed(
+      db, site, companyCode, QStringLiteral("run"), run,
+      QStringLiteral("Another user is running %1 on company %2. Please wait until it "
+                     "has finished.")
+          .arg(run, companyCode));
 }
 
 Result<std::unique_ptr<SessionLock>> SessionLock::acquireNamed(Database& db, const Site& site,
@@ -77,14 +79,15 @@ Result<std::unique_ptr<SessionLock>> SessionLock::acquireNamed(Database& db, con
   }
   const QString dir = site.companyDir(companyCode) + QStringLiteral("/locks");
   if (!QDir().mkpath(dir)) return fail(QStringLiteral("Cannot create %1.").arg(dir));
-  const QString file = dir + QLatin1Char('/') + kind + QLatin1Char('-') +
-                       QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(),
-                                                                    QCryptographicHash::Sha1)
-                                               .toHex()
-                                               .left(16)) +
-                       QStringLiteral(".lock");
+  const QString file =
+      dir + QLatin1Char('/') + kind + QLatin1Char('-') +
+      QString::fromLatin1(
+          QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex().left(16)) +
+      QStringLiteral(".lock");
   const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return fail(QStringLiteral("Cannot open %1: %2").arg(file, QString::fromLocal8Bit(strerror(errno))));
+  if (fd < 0)
+    return fail(
+        QStringLiteral("Cannot open %1: %2").arg(file, QString::fromLocal8Bit(strerror(errno))));
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
     return fail(busy);

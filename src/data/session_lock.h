@@ -28,8 +28,7 @@ class SessionLock {
   // A lock of any kind and name within the company.
   static Result<std::unique_ptr<SessionLock>> acquireNamed(Database& db, const Site& site,
                                                            const QString& companyCode,
-                                                           const QString& kind,
-                                                           const QString& name,
+                                                           const QString& kind, const QString& name,
                                                            const QString& busyMessage);
 
  private:
@@ -44,7 +43,6 @@ QString sessionInUseMessage(const QString& user, const QString& companyCode);
 
 // Company-level run lock (the CPF recalculation): same mechanism, one holder per company.
 Result<std::unique_ptr<SessionLock>> acquireRunLock(Database& db, const Site& site,
-                                                    const QString& companyCode,
-                                                    const QString& run);
+                                                    const QString& companyCode, const QString& run);
 
 }  // namespace ye::data

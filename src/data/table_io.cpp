@@ -24,8 +24,8 @@ QString cutText(QString s, int width) {
 Result<QVariant> parseNumber(const Column& c, const QString& s) {
   static const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
   static const QRegularExpression integer(QStringLiteral("^[+-]?\\d+$"));
-  const bool whole = c.type == ColType::Integer || c.type == ColType::Short ||
-                     c.type == ColType::AutoInc;
+  const bool whole =
+      c.type == ColType::Integer || c.type == ColType::Short || c.type == ColType::AutoInc;
   if (whole) {
     if (!integer.match(s).hasMatch())
       return fail(QStringLiteral("\"%1\" is not a whole number").arg(s));
@@ -84,8 +84,8 @@ Result<QVariant> fromString(const Column& c, const QString& raw) {
       return fail(QStringLiteral("\"%1\" is not a logical value (T or F)").arg(s));
     }
     case ColType::Bytes: {
-      auto decoded = QByteArray::fromBase64Encoding(s.toLatin1(),
-                                                    QByteArray::AbortOnBase64DecodingErrors);
+      auto decoded =
+          QByteArray::fromBase64Encoding(s.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
       if (!decoded) return fail(QStringLiteral("the value is not base64 data"));
       return QVariant(*decoded);
     }
@@ -126,8 +126,7 @@ Result<QVariant> toStorage(const Column& c, const QVariant& v) {
       if (c.type == ColType::Money || c.type == ColType::Real) return QVariant(v.toDouble());
       if (c.type == ColType::Integer || c.type == ColType::Short || c.type == ColType::AutoInc) {
         const double d = v.toDouble();
-        if (d != std::floor(d))
-          return fail(QStringLiteral("%1 is not a whole number").arg(d));
+        if (d != std::floor(d)) return fail(QStringLiteral("%1 is not a whole number").arg(d));
         return QVariant(static_cast<qlonglong>(d));
       }
       break;
@@ -145,8 +144,8 @@ Result<QVariant> toStorage(const Column& c, const QVariant& v) {
     default:
       break;
   }
-  return fail(QStringLiteral("a %1 value does not fit this column")
-                  .arg(QString::fromLatin1(v.typeName())));
+  return fail(
+      QStringLiteral("a %1 value does not fit this column").arg(QString::fromLatin1(v.typeName())));
 }
 
 static QString exactNumber(double v) {
@@ -234,8 +233,8 @@ Status TableWriter::insert(const std::vector<QVariant>& values) {
     const QVariant in = i < values.size() ? values[i] : QVariant();
     auto v = toStorage(*m_columns[i], in);
     if (!v)
-      return fail(QStringLiteral("Column %1: %2")
-                      .arg(QString::fromUtf8(m_columns[i]->name), v.message()));
+      return fail(
+          QStringLiteral("Column %1: %2").arg(QString::fromUtf8(m_columns[i]->name), v.message()));
     params.insert(QStringLiteral("P%1").arg(i), *v);
   }
   auto r = m_statement.exec(params);

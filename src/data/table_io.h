@@ -15,9 +15,9 @@
 namespace ye::data {
 
 // The value as the column stores it. Text is cut to the column's width and loses trailing
-// blanks; blank text is stored as the empty text (never NULL), other empty input as NULL. Strings are parsed by the column's type
-// (numbers with a point, dates DD/MM/YYYY or YYYY-MM-DD, logicals T/F); a value the column
-// cannot hold fails with the reason.
+// blanks; blank text is stored as the empty text (never NULL), other empty input as NULL. Strings
+// are parsed by the column's type (numbers with a point, dates DD/MM/YYYY or YYYY-MM-DD, logicals
+// T/F); a value the column cannot hold fails with the reason.
 Result<QVariant> toStorage(const Column& column, const QVariant& value);
 
 // Text as bound for a text column: blank text is stored as the empty text, never NULL (the

@@ -15,7 +15,8 @@ Result<PgSettings> serverSettings(const SiteSettings& settings, const PasswordSo
   pg.database = settings.pgDatabase.trimmed();
   pg.user = settings.pgUser.trimmed();
   if (pg.database.isEmpty())
-    return fail(QStringLiteral("The settings file names no server database ([POSTGRES] DATABASE)."));
+    return fail(
+        QStringLiteral("The settings file names no server database ([POSTGRES] DATABASE)."));
   const QByteArray env = qgetenv("YEAREND_PG_PASSWORD");
   if (!env.isEmpty()) {
     pg.password = QString::fromUtf8(env);
@@ -96,9 +97,9 @@ Status Workspace::addCompany(const QString& code, const QString& name) {
 }
 
 Status Workspace::setTotalStaff(const QString& code, qint64 staff) {
-  auto r = m_db->exec(
-      QStringLiteral("UPDATE MCOMPANY SET TOTAL_STAFF = :N WHERE COMPANY_CODE = :CODE"),
-      {{QStringLiteral("N"), staff}, {QStringLiteral("CODE"), code}});
+  auto r =
+      m_db->exec(QStringLiteral("UPDATE MCOMPANY SET TOTAL_STAFF = :N WHERE COMPANY_CODE = :CODE"),
+                 {{QStringLiteral("N"), staff}, {QStringLiteral("CODE"), code}});
   if (!r) return r.error();
   return {};
 }
@@ -117,8 +118,8 @@ Result<std::unique_ptr<Database>> Workspace::openCompany(const QString& code, bo
     if (!QFileInfo::exists(file) && !mayCreate)
       return fail(QStringLiteral("The company database %1 does not exist.").arg(file));
     if (mayCreate && !QDir().mkpath(m_site.companyDir(code)))
-      return fail(QStringLiteral("Cannot create the company directory %1.")
-                      .arg(m_site.companyDir(code)));
+      return fail(
+          QStringLiteral("Cannot create the company directory %1.").arg(m_site.companyDir(code)));
     auto opened = Database::openSqlite(file, mayCreate);
     if (!opened) return opened.error();
     db = std::move(*opened);

@@ -17,11 +17,11 @@ Result<PayGroupCalendar> PayGroupCalendar::load(const Database& db, const YearCo
   PayGroupCalendar cal;
   cal.m_start = context.yearStart();
   cal.m_end = context.yearEnd();
-  auto rows = db.select(
-      QStringLiteral("SELECT PAY_GROUP, PERIOD, START_DATE, END_DATE FROM PGRP_TRX "
-                     "WHERE PERIOD = :FIRST OR PERIOD = :LAST"),
-      {{QStringLiteral("FIRST"), context.firstPeriod()},
-       {QStringLiteral("LAST"), context.lastPeriod()}});
+  auto rows =
+      db.select(QStringLiteral("SELECT PAY_GROUP, PERIOD, START_DATE, END_DATE FROM PGRP_TRX "
+                               "WHERE PERIOD = :FIRST OR PERIOD = :LAST"),
+                {{QStringLiteral("FIRST"), context.firstPeriod()},
+                 {QStringLiteral("LAST"), context.lastPeriod()}});
   if (!rows) return rows.error();
   for (const Row& r : *rows) {
     const QString group = r.text(u"PAY_GROUP");
@@ -37,9 +37,7 @@ QDate PayGroupCalendar::start(const QString& payGroup) const {
   return m_starts.value(payGroup, m_start);
 }
 
-QDate PayGroupCalendar::end(const QString& payGroup) const {
-  return m_ends.value(payGroup, m_end);
-}
+QDate PayGroupCalendar::end(const QString& payGroup) const { return m_ends.value(payGroup, m_end); }
 
 bool belongsToYearA(const EmploymentDates& e, const PayGroupCalendar& calendar) {
   const QDate start = calendar.start(e.payGroup), end = calendar.end(e.payGroup);

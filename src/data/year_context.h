@@ -37,7 +37,7 @@ struct YearContext {
   QString companyName;
   QString groupCompany;
 
-  QString user;          // as typed at login
+  QString user;              // as typed at login
   bool builtInUser = false;  // logged in as MASTER or SUPERMAS through their own passwords
   Rights rights;
   QDate printDate = QDate::currentDate();

@@ -73,7 +73,8 @@ struct Renderer {
 
   QString value(const QVariant& v) const {
     if (!dialect) {
-      if (v.typeId() == QMetaType::QDate) return QLatin1Char('\'') + v.toDate().toString(Qt::ISODate) + QLatin1Char('\'');
+      if (v.typeId() == QMetaType::QDate)
+        return QLatin1Char('\'') + v.toDate().toString(Qt::ISODate) + QLatin1Char('\'');
       if (v.typeId() == QMetaType::QString) {
         QString s = v.toString();
         s.replace(QLatin1Char('\''), QLatin1String("''"));
@@ -91,11 +92,9 @@ struct Renderer {
   }
 
   QString part(DatePart p, const QString& col) const {
-    const bool pg = dialect ? dialect->isPostgres() : true;
-    const char* field = p == DatePart::Year ? "YEAR" : p == DatePart::Month ? "MONTH" : "DAY";
-    const char* fmt = p == DatePart::Year ? "%Y" : p == DatePart::Month ? "%m" : "%d";
-    if (pg) return QStringLiteral("EXTRACT(%1 FROM %2)").arg(QLatin1String(field), col);
-    return QStringLiteral("CAST(strftime('%1', %2) AS INTEGER)").arg(QLatin1String(fmt), col);
+    const char code = p == DatePart::Year ? 'Y' : p == DatePart::Month ? 'M' : 'D';
+    static const Dialect shown(data::Engine::Postgres);  // messages read as standard SQL
+    return (dialect ? *dialect : shown).datePart(code, col);
   }
 
   QString render(const Condition::Node& n) const;
@@ -119,8 +118,8 @@ QString Renderer::render(const Condition::Node& n) const {
       return QStringLiteral("(%1 >= %2 AND %1 <= %3)")
           .arg(column(n), value(n.value), value(n.value2));
     case K::Bank: {
-      const QString col = Dialect::quote(QStringLiteral("EMP_BNK")) + QLatin1Char('.') +
-                          Dialect::quote(n.column);
+      const QString col =
+          Dialect::quote(QStringLiteral("EMP_BNK")) + QLatin1Char('.') + Dialect::quote(n.column);
       const QString test = n.hasOp
                                ? QStringLiteral("%1 %2 %3").arg(col, opText(n.op), value(n.value))
                                : QStringLiteral("COALESCE(%1, '') = ''").arg(col);
@@ -168,8 +167,7 @@ Result<const data::Column*> checkedColumn(const QString& table, const QString& c
 // The value in the column's own type (a date for a date column, a number for a number column).
 Result<QVariant> typedValue(const data::Column& c, const QVariant& value) {
   auto v = data::toStorage(c, value);
-  if (!v)
-    return fail(QStringLiteral("%1: %2").arg(QString::fromUtf8(c.name), v.message()));
+  if (!v) return fail(QStringLiteral("%1: %2").arg(QString::fromUtf8(c.name), v.message()));
   return v;
 }
 
@@ -201,8 +199,8 @@ Result<Condition> Condition::compare(const QString& table, const QString& column
   return Condition(node);
 }
 
-Result<Condition> Condition::comparePart(const QString& table, const QString& column,
-                                         DatePart part, Op op, int value) {
+Result<Condition> Condition::comparePart(const QString& table, const QString& column, DatePart part,
+                                         Op op, int value) {
   auto c = checkedColumn(table, column);
   if (!c) return c.error();
   if ((*c)->type != ColType::Date)
@@ -229,8 +227,8 @@ Result<Condition> Condition::isNull(const QString& table, const QString& column)
   return Condition(node);
 }
 
-Result<Condition> Condition::between(const QString& table, const QString& column,
-                                     const QDate& from, const QDate& to) {
+Result<Condition> Condition::between(const QString& table, const QString& column, const QDate& from,
+                                     const QDate& to) {
   auto c = checkedColumn(table, column);
   if (!c) return c.error();
   if ((*c)->type != ColType::Date)

@@ -32,15 +32,14 @@ class Condition {
   static Result<Condition> compare(const QString& table, const QString& column, Op op,
                                    const QVariant& value);
   // The column's year, month or day compared with a whole number.
-  static Result<Condition> comparePart(const QString& table, const QString& column,
-                                       DatePart part, Op op, int value);
+  static Result<Condition> comparePart(const QString& table, const QString& column, DatePart part,
+                                       Op op, int value);
   static Result<Condition> isNull(const QString& table, const QString& column);
   // TABLE.COLUMN between two dates, both inclusive.
-  static Result<Condition> between(const QString& table, const QString& column,
-                                   const QDate& from, const QDate& to);
+  static Result<Condition> between(const QString& table, const QString& column, const QDate& from,
+                                   const QDate& to);
   // Employees whose bank row (EMP_BNK) has the column compared with the value, or no value.
-  static Result<Condition> bank(const QString& column, std::optional<Op> op,
-                                const QVariant& value);
+  static Result<Condition> bank(const QString& column, std::optional<Op> op, const QVariant& value);
 
   // Every part must hold / any part must hold.
   static Condition all(std::vector<Condition> parts);

@@ -8,8 +8,10 @@ namespace ye::query {
 
 namespace {
 
-const QStringList kServiceNumbers = {QStringLiteral("AGE"), QStringLiteral("LEN_OF_SVS_MTH"),
-                                     QStringLiteral("LEN_OF_SVS_YRS"), QStringLiteral("OLD_SALARY"),
+const QStringList kServiceNumbers = {QStringLiteral("AGE"),
+                                     QStringLiteral("LEN_OF_SVS_MTH"),
+                                     QStringLiteral("LEN_OF_SVS_YRS"),
+                                     QStringLiteral("OLD_SALARY"),
                                      QStringLiteral("INCREMENT_SALARY"),
                                      QStringLiteral("NEW_SALARY")};
 const QStringList kServiceTexts = {QStringLiteral("CATEGORY"),   QStringLiteral("DEPARTMENT"),
@@ -59,10 +61,10 @@ Result<Condition> conditionOfRow(const SelectionRow& row) {
     return Condition::bank(field, op, value);
   }
   if (type == QLatin1String("D")) {
-    const QString table = (field == QLatin1String("EFFECTIVE_DATE") ||
-                           field == QLatin1String("PAYMENT_DATE"))
-                              ? QStringLiteral("EMPSERV")
-                              : QStringLiteral("EMPLOYEE");
+    const QString table =
+        (field == QLatin1String("EFFECTIVE_DATE") || field == QLatin1String("PAYMENT_DATE"))
+            ? QStringLiteral("EMPSERV")
+            : QStringLiteral("EMPLOYEE");
     if (value.isEmpty()) {
       auto isNull = Condition::isNull(table, field);
       if (!isNull || *op == Op::Eq) return isNull;
@@ -93,10 +95,10 @@ Result<Condition> buildSelection(const data::Database& db, SelectionTable table,
   if (table == SelectionTable::Query &&
       (name == QLatin1String("TERM") || name == QLatin1String("HIRE") ||
        name == QLatin1String("CONF"))) {
-    auto range = db.selectOne(
-        QStringLiteral("SELECT MIN(START_DATE) AS S, MAX(END_DATE) AS E FROM PGRP_TRX "
-                       "WHERE PERIOD = :PERIOD"),
-        {{QStringLiteral("PERIOD"), period}});
+    auto range =
+        db.selectOne(QStringLiteral("SELECT MIN(START_DATE) AS S, MAX(END_DATE) AS E FROM PGRP_TRX "
+                                    "WHERE PERIOD = :PERIOD"),
+                     {{QStringLiteral("PERIOD"), period}});
     if (!range) return range.error();
     const QDate from = (*range)->date(u"S"), to = (*range)->date(u"E");
     if (!from.isValid() || !to.isValid())
@@ -110,25 +112,29 @@ Result<Condition> buildSelection(const data::Database& db, SelectionTable table,
   const QString source = table == SelectionTable::Query           ? QStringLiteral("QUERY")
                          : table == SelectionTable::UserSelection ? QStringLiteral("PQUERY")
                                                                   : QStringLiteral("CQUERY");
-  auto rows = db.select(
-      QStringLiteral("SELECT STATUS, FIELD, OP, %1, STATUS2, RELATION, TYPE FROM %2 "
-                     "WHERE CODE = :CODE ORDER BY CODE, ID")
-          .arg(data::Dialect::quote("VALUE"), source),
-      {{QStringLiteral("CODE"), code.trimmed()}});
+  auto rows =
+      db.select(QStringLiteral("SELECT STATUS, FIELD, OP, %1, STATUS2, RELATION, TYPE FROM %2 "
+                               "WHERE CODE = :CODE ORDER BY CODE, ID")
+                    .arg(data::Dialect::quote("VALUE"), source),
+                {{QStringLiteral("CODE"), code.trimmed()}});
   if (!rows) return rows.error();
 
   SequenceBuilder seq;
   int n = 0;
   for (const data::Row& r : *rows) {
     ++n;
-    SelectionRow row{r.text(u"STATUS"), r.text(u"FIELD"),    r.text(u"OP"),  r.text(u"VALUE"),
+    SelectionRow row{r.text(u"STATUS"),  r.text(u"FIELD"),    r.text(u"OP"),  r.text(u"VALUE"),
                      r.text(u"STATUS2"), r.text(u"RELATION"), r.text(u"TYPE")};
     if (row.field.trimmed().isEmpty()) continue;
     auto where = [&](const QString& why) {
-      return fail(QStringLiteral("Selection %1 (%2), row %3: %4").arg(code.trimmed(), source).arg(n).arg(why));
+      return fail(QStringLiteral("Selection %1 (%2), row %3: %4")
+                      .arg(code.trimmed(), source)
+                      .arg(n)
+                      .arg(why));
     };
     const QString open = row.status.trimmed(), close = row.status2.trimmed();
-    static const QRegularExpression opens(QStringLiteral("^\\(*$")), closes(QStringLiteral("^\\)*$"));
+    static const QRegularExpression opens(QStringLiteral("^\\(*$")),
+        closes(QStringLiteral("^\\)*$"));
     if (!opens.match(open).hasMatch())
       return where(QStringLiteral("\"%1\" is not an opening bracket").arg(open));
     if (!closes.match(close).hasMatch())
@@ -141,7 +147,9 @@ Result<Condition> buildSelection(const data::Database& db, SelectionTable table,
       return where(s.message());
   }
   auto done = seq.finish();
-  if (!done) return fail(QStringLiteral("Selection %1 (%2): %3").arg(code.trimmed(), source, done.message()));
+  if (!done)
+    return fail(
+        QStringLiteral("Selection %1 (%2): %3").arg(code.trimmed(), source, done.message()));
   return done;
 }
 

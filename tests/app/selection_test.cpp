@@ -1,9 +1,9 @@
 // Stored selections: every kind of row selects what its text says, values stay values, and no
 // selection reaches another user's employees.
 
+#include "query/selection.h"
 #include "app/employees.h"
 #include "app/working_set.h"
-#include "query/selection.h"
 #include "support/fixtures.h"
 #include "support/test_db.h"
 
@@ -47,41 +47,49 @@ class Selection : public testing::TestWithParam<Engine> {
                    {QStringLiteral("CONFIRM_DUE_DATE"),
                     e.confirm.isValid() ? QVariant(e.confirm) : QVariant()}});
       if (*e.bank)
-        put(db, "EMP_BNK", {{QStringLiteral("EMP_NO"), QString::fromLatin1(e.no)},
-                            {QStringLiteral("BANK_ID"), QString::fromLatin1(e.bank)}});
+        put(db, "EMP_BNK",
+            {{QStringLiteral("EMP_NO"), QString::fromLatin1(e.no)},
+             {QStringLiteral("BANK_ID"), QString::fromLatin1(e.bank)}});
     }
     // Another user's working set holds an employee this user does not have.
-    putEmployee(db, QStringLiteral("X9"), {{QStringLiteral("EMP_NAME"), QStringLiteral("O'BRIEN")}});
+    putEmployee(db, QStringLiteral("X9"),
+                {{QStringLiteral("EMP_NAME"), QStringLiteral("O'BRIEN")}});
     NullProgress progress;
     ASSERT_TRUE(rebuildWorkingSet(db, QStringLiteral("OTHER"), 2014, progress).ok());
-    ASSERT_TRUE(db.exec(QStringLiteral("DELETE FROM EMPSERV WHERE EMP_NO = 'X9' AND USERID = 'ME'")).ok());
+    ASSERT_TRUE(
+        db.exec(QStringLiteral("DELETE FROM EMPSERV WHERE EMP_NO = 'X9' AND USERID = 'ME'")).ok());
     ASSERT_TRUE(rebuildWorkingSet(db, QStringLiteral("ME"), 2014, progress).ok());
-    ASSERT_TRUE(db.exec(QStringLiteral("DELETE FROM EMPSERV WHERE EMP_NO = 'X9' AND USERID = 'ME'")).ok());
+    ASSERT_TRUE(
+        db.exec(QStringLiteral("DELETE FROM EMPSERV WHERE EMP_NO = 'X9' AND USERID = 'ME'")).ok());
     // Career columns of the working set.
-    ASSERT_TRUE(db.exec(QStringLiteral("UPDATE EMPSERV SET DEPARTMENT = 'D1' WHERE EMP_NO = 'E3'")).ok());
-    put(db, "PGRP_TRX", {{QStringLiteral("PAY_GROUP"), QStringLiteral("M")},
-                         {QStringLiteral("YEAR"), 2014},
-                         {QStringLiteral("PERIOD"), QStringLiteral("201412")},
-                         {QStringLiteral("START_DATE"), QDate(2014, 12, 1)},
-                         {QStringLiteral("END_DATE"), QDate(2014, 12, 31)}});
+    ASSERT_TRUE(
+        db.exec(QStringLiteral("UPDATE EMPSERV SET DEPARTMENT = 'D1' WHERE EMP_NO = 'E3'")).ok());
+    put(db, "PGRP_TRX",
+        {{QStringLiteral("PAY_GROUP"), QStringLiteral("M")},
+         {QStringLiteral("YEAR"), 2014},
+         {QStringLiteral("PERIOD"), QStringLiteral("201412")},
+         {QStringLiteral("START_DATE"), QDate(2014, 12, 1)},
+         {QStringLiteral("END_DATE"), QDate(2014, 12, 31)}});
     context.user = QStringLiteral("ME");
   }
 
   void addRow(const QString& code, const QString& field, const QString& op, const QString& value,
               const QString& type, const QString& open = {}, const QString& close = {},
               const QString& relation = {}) {
-    put(db, "QUERY", {{QStringLiteral("CODE"), code},
-                      {QStringLiteral("FIELD"), field},
-                      {QStringLiteral("OP"), op},
-                      {QStringLiteral("VALUE"), value},
-                      {QStringLiteral("TYPE"), type},
-                      {QStringLiteral("STATUS"), open},
-                      {QStringLiteral("STATUS2"), close},
-                      {QStringLiteral("RELATION"), relation}});
+    put(db, "QUERY",
+        {{QStringLiteral("CODE"), code},
+         {QStringLiteral("FIELD"), field},
+         {QStringLiteral("OP"), op},
+         {QStringLiteral("VALUE"), value},
+         {QStringLiteral("TYPE"), type},
+         {QStringLiteral("STATUS"), open},
+         {QStringLiteral("STATUS2"), close},
+         {QStringLiteral("RELATION"), relation}});
   }
 
   Result<QStringList> select(const QString& code) {
-    auto c = query::buildSelection(db, query::SelectionTable::Query, code, QStringLiteral("201412"));
+    auto c =
+        query::buildSelection(db, query::SelectionTable::Query, code, QStringLiteral("201412"));
     if (!c) return c.error();
     context.selectionCondition = *c;
     auto rows = userEmployees(db, context);
@@ -132,12 +140,15 @@ TEST_P(Selection, EachKindOfRowSelectsWhatItSays) {
 TEST_P(Selection, BracketsAndConnectivesKeepTheirMeaning) {
   // (SALES AND name LIKE TAN%) OR fund > 20  → E2, E3
   addRow(QStringLiteral("B"), QStringLiteral("DEPARTMENT_CODE"), QStringLiteral("="),
-         QStringLiteral("SALES"), QStringLiteral("A"), QStringLiteral("("), {}, QStringLiteral("AND"));
-  addRow(QStringLiteral("B"), QStringLiteral("EMP_NAME"), QStringLiteral("%"), QStringLiteral("TAN%"),
-         QStringLiteral("A"), {}, QStringLiteral(")"), QStringLiteral("OR"));
+         QStringLiteral("SALES"), QStringLiteral("A"), QStringLiteral("("), {},
+         QStringLiteral("AND"));
+  addRow(QStringLiteral("B"), QStringLiteral("EMP_NAME"), QStringLiteral("%"),
+         QStringLiteral("TAN%"), QStringLiteral("A"), {}, QStringLiteral(")"),
+         QStringLiteral("OR"));
   addRow(QStringLiteral("B"), QStringLiteral("EE_VOLNTRY_FUND"), QStringLiteral(">"),
          QStringLiteral("20"), QStringLiteral("N"), {}, {}, QStringLiteral("AND"));  // trailing
-  addRow(QStringLiteral("B"), {}, QStringLiteral("="), QStringLiteral("ignored"), QStringLiteral("A"));
+  addRow(QStringLiteral("B"), {}, QStringLiteral("="), QStringLiteral("ignored"),
+         QStringLiteral("A"));
   auto got = select(QStringLiteral("B"));
   ASSERT_TRUE(got.ok()) << got.message().toStdString();
   EXPECT_EQ(*got, (QStringList{QStringLiteral("E2"), QStringLiteral("E3")}));

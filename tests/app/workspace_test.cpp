@@ -35,9 +35,9 @@ class Workspace : public testing::TestWithParam<Engine> {
   }
 
   QStringList workingSet(const QString& user) {
-    auto rows = db.select(
-        QStringLiteral("SELECT EMP_NO FROM EMPSERV WHERE USERID = :U ORDER BY EMP_NO"),
-        {{QStringLiteral("U"), user}});
+    auto rows =
+        db.select(QStringLiteral("SELECT EMP_NO FROM EMPSERV WHERE USERID = :U ORDER BY EMP_NO"),
+                  {{QStringLiteral("U"), user}});
     EXPECT_TRUE(rows.ok());
     QStringList out;
     for (const auto& r : *rows) out << r.text(u"EMP_NO");
@@ -51,9 +51,9 @@ TEST(WorkingSetFigures, AgeAndService) {
     double age, months, years;
   };
   const Case cases[] = {
-      {QDate(1960, 1, 31), QDate(2014, 1, 1), {}, 54.08, 12.0, 1.0},  // 365 days
-      {QDate(1960, 3, 1), QDate(2013, 12, 31), {}, 54.25, 12.0329, 1.0},  // 366 days
-      {QDate(1960, 12, 1), QDate(2014, 7, 1), {}, 55.0, 6.0493, 0.5},   // 184 days
+      {QDate(1960, 1, 31), QDate(2014, 1, 1), {}, 54.08, 12.0, 1.0},          // 365 days
+      {QDate(1960, 3, 1), QDate(2013, 12, 31), {}, 54.25, 12.0329, 1.0},      // 366 days
+      {QDate(1960, 12, 1), QDate(2014, 7, 1), {}, 55.0, 6.0493, 0.5},         // 184 days
       {QDate(1990, 6, 1), QDate(2014, 5, 1), QDate(2014, 3, 1), 24.5, 0, 0},  // terminated first
       {QDate(1990, 6, 1), QDate(2014, 1, 1), QDate(2014, 6, 30), 24.5, 5.9178, 0.49},
   };
@@ -73,7 +73,8 @@ TEST_P(Workspace, WorkingSetHoldsTheEmployeesOfTheYearOnce) {
   putEmployee(db, QStringLiteral("ELEFT14"),
               {{QStringLiteral("LAST_PAYMENT_DATE"), QDate(2014, 1, 1)},
                {QStringLiteral("TERMINATION_DATE"), QDate(2014, 1, 1)}});
-  putEmployee(db, QStringLiteral("ESTILL"), {{QStringLiteral("OCCUPATION_CODE"), QStringLiteral("CLERK")}});
+  putEmployee(db, QStringLiteral("ESTILL"),
+              {{QStringLiteral("OCCUPATION_CODE"), QStringLiteral("CLERK")}});
   put(db, "EMP_PROS",
       {{QStringLiteral("EMP_CODE"), QStringLiteral("ESTILL")},
        {QStringLiteral("PAY_EFFECTIVE_DATE"), QDate(2014, 4, 1)},
@@ -131,11 +132,23 @@ TEST_P(Workspace, YearRulesFollowThePayGroupCalendar) {
     bool a, b;
   };
   const Case cases[] = {
-      {"last paid 27/12/2013 within the group's year", {P, QDate(2010, 1, 1), QDate(2013, 12, 27), {}}, true, true},
-      {"last paid before the group's year", {P, QDate(2010, 1, 1), QDate(2013, 12, 20), {}}, false, false},
+      {"last paid 27/12/2013 within the group's year",
+       {P, QDate(2010, 1, 1), QDate(2013, 12, 27), {}},
+       true,
+       true},
+      {"last paid before the group's year",
+       {P, QDate(2010, 1, 1), QDate(2013, 12, 20), {}},
+       false,
+       false},
       {"hired after the group's end", {P, QDate(2014, 12, 28), {}, {}}, false, false},
-      {"terminated last year, paid after the start", {P, QDate(2010, 1, 1), QDate(2014, 1, 10), QDate(2013, 12, 20)}, true, true},
-      {"terminated before the start, paid on the start", {P, QDate(2010, 1, 1), QDate(2013, 12, 26), QDate(2013, 12, 20)}, true, false},
+      {"terminated last year, paid after the start",
+       {P, QDate(2010, 1, 1), QDate(2014, 1, 10), QDate(2013, 12, 20)},
+       true,
+       true},
+      {"terminated before the start, paid on the start",
+       {P, QDate(2010, 1, 1), QDate(2013, 12, 26), QDate(2013, 12, 20)},
+       true,
+       false},
       {"still employed", {QStringLiteral("Q"), QDate(2010, 1, 1), {}, {}}, true, true},
   };
   for (const Case& c : cases) {
@@ -154,22 +167,27 @@ class LoginTable : public Workspace {
         {{QStringLiteral("YEAR"), QStringLiteral("2014")},
          {QStringLiteral("COMPANY"), QStringLiteral("ACME PTE LTD")},
          {QStringLiteral("MASTER"), QStringLiteral("m-pass")}});
-    put(db, "PASS", {{QStringLiteral("ID"), QStringLiteral("CLERK")},
-                     {QStringLiteral("PASSWORD"), QStringLiteral("c-pass")},
-                     {QStringLiteral("HIDEWAGE"), QStringLiteral("T")}});
-    put(db, "PASSTBL", {{QStringLiteral("ID"), QStringLiteral("CLERK")},
-                        {QStringLiteral("MENU"), QStringLiteral("PayHistory1")},
-                        {QStringLiteral("ACCESS"), true}});
+    put(db, "PASS",
+        {{QStringLiteral("ID"), QStringLiteral("CLERK")},
+         {QStringLiteral("PASSWORD"), QStringLiteral("c-pass")},
+         {QStringLiteral("HIDEWAGE"), QStringLiteral("T")}});
+    put(db, "PASSTBL",
+        {{QStringLiteral("ID"), QStringLiteral("CLERK")},
+         {QStringLiteral("MENU"), QStringLiteral("PayHistory1")},
+         {QStringLiteral("ACCESS"), true}});
     put(db, "PASS", {{QStringLiteral("ID"), QStringLiteral("EMPTY")}});  // no password at all
-    put(db, "PASS", {{QStringLiteral("ID"), QStringLiteral("NORIGHT")},
-                     {QStringLiteral("PASSWORD"), QStringLiteral("n-pass")}});
+    put(db, "PASS",
+        {{QStringLiteral("ID"), QStringLiteral("NORIGHT")},
+         {QStringLiteral("PASSWORD"), QStringLiteral("n-pass")}});
     for (const char* menu : {"PayHistory1", "Processitem"})
-      put(db, "PASSTBL", {{QStringLiteral("ID"), QStringLiteral("NORIGHT")},
-                          {QStringLiteral("MENU"), QString::fromLatin1(menu)},
-                          {QStringLiteral("ACCESS"), false}});
+      put(db, "PASSTBL",
+          {{QStringLiteral("ID"), QStringLiteral("NORIGHT")},
+           {QStringLiteral("MENU"), QString::fromLatin1(menu)},
+           {QStringLiteral("ACCESS"), false}});
     // Lower-case "master" is a user of its own, without the year-end right.
-    put(db, "PASS", {{QStringLiteral("ID"), QStringLiteral("master")},
-                     {QStringLiteral("PASSWORD"), QStringLiteral("x-pass")}});
+    put(db, "PASS",
+        {{QStringLiteral("ID"), QStringLiteral("master")},
+         {QStringLiteral("PASSWORD"), QStringLiteral("x-pass")}});
     settings.superUserHash = hashPassword(QStringLiteral("super-secret"), 1000);
   }
 
@@ -215,11 +233,13 @@ TEST_P(LoginTable, OneCredentialCheckOnBothPaths) {
 }
 
 TEST_P(LoginTable, PassRowForMasterOverridesTheCompanyPassword) {
-  put(db, "PASS", {{QStringLiteral("ID"), QStringLiteral("MASTER")},
-                   {QStringLiteral("PASSWORD"), QStringLiteral("own-pass")}});
-  put(db, "PASSTBL", {{QStringLiteral("ID"), QStringLiteral("MASTER")},
-                      {QStringLiteral("MENU"), QStringLiteral("Processitem")},
-                      {QStringLiteral("ACCESS"), true}});
+  put(db, "PASS",
+      {{QStringLiteral("ID"), QStringLiteral("MASTER")},
+       {QStringLiteral("PASSWORD"), QStringLiteral("own-pass")}});
+  put(db, "PASSTBL",
+      {{QStringLiteral("ID"), QStringLiteral("MASTER")},
+       {QStringLiteral("MENU"), QStringLiteral("Processitem")},
+       {QStringLiteral("ACCESS"), true}});
   for (LoginPath path : {LoginPath::Button, LoginPath::Close}) {
     EXPECT_EQ(once("MASTER", "m-pass", path), LoginOutcome::Kind::Rejected);
     EXPECT_EQ(once("MASTER", "own-pass", path), LoginOutcome::Kind::LoggedIn);
@@ -242,8 +262,9 @@ TEST_P(LoginTable, EveryAttemptCountsAndTheFourthEndsTheDialog) {
   EXPECT_EQ(login.attempt(QStringLiteral("X"), QStringLiteral("c"), LoginPath::Close).kind,
             LoginOutcome::Kind::Rejected);
   // Even the right password is not checked any more.
-  EXPECT_EQ(login.attempt(QStringLiteral("CLERK"), QStringLiteral("c-pass"), LoginPath::Button).kind,
-            LoginOutcome::Kind::Exhausted);
+  EXPECT_EQ(
+      login.attempt(QStringLiteral("CLERK"), QStringLiteral("c-pass"), LoginPath::Button).kind,
+      LoginOutcome::Kind::Exhausted);
   EXPECT_TRUE(context.user.isEmpty());
 }
 
@@ -267,14 +288,15 @@ TEST_P(LoginTable, UserConditionsComeFromTheUsersSelections) {
   ASSERT_TRUE(db.exec(QStringLiteral("UPDATE EMPLOYEE SET DEPARTMENT_CODE = 'SALES' WHERE "
                                      "EMP_NO IN ('E1', 'E2', 'E3')"))
                   .ok());
-  ASSERT_TRUE(db.exec(QStringLiteral("UPDATE EMPLOYEE SET HIDE_WAGE = 'T' WHERE EMP_NO = 'E2'"))
-                  .ok());
+  ASSERT_TRUE(
+      db.exec(QStringLiteral("UPDATE EMPLOYEE SET HIDE_WAGE = 'T' WHERE EMP_NO = 'E2'")).ok());
   ASSERT_TRUE(db.exec(QStringLiteral("UPDATE PASS SET QUERY = 'T' WHERE ID = 'CLERK'")).ok());
-  put(db, "PQUERY", {{QStringLiteral("CODE"), QStringLiteral("CLERK")},
-                     {QStringLiteral("FIELD"), QStringLiteral("DEPARTMENT_CODE")},
-                     {QStringLiteral("OP"), QStringLiteral("=")},
-                     {QStringLiteral("VALUE"), QStringLiteral("SALES")},
-                     {QStringLiteral("TYPE"), QStringLiteral("A")}});
+  put(db, "PQUERY",
+      {{QStringLiteral("CODE"), QStringLiteral("CLERK")},
+       {QStringLiteral("FIELD"), QStringLiteral("DEPARTMENT_CODE")},
+       {QStringLiteral("OP"), QStringLiteral("=")},
+       {QStringLiteral("VALUE"), QStringLiteral("SALES")},
+       {QStringLiteral("TYPE"), QStringLiteral("A")}});
   // An exclusion row without a field is no exclusion; one with a field removes E3.
   put(db, "CQUERY", {{QStringLiteral("CODE"), QStringLiteral("CLERK")}});
   ASSERT_EQ(once("CLERK", "c-pass", LoginPath::Button), LoginOutcome::Kind::LoggedIn);
@@ -287,13 +309,15 @@ TEST_P(LoginTable, UserConditionsComeFromTheUsersSelections) {
     for (const auto& r : *rows) out << r.empNo;
     return out;
   };
-  EXPECT_EQ(list(), (QStringList{QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3")}));
+  EXPECT_EQ(list(),
+            (QStringList{QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3")}));
 
-  put(db, "CQUERY", {{QStringLiteral("CODE"), QStringLiteral("CLERK")},
-                     {QStringLiteral("FIELD"), QStringLiteral("EMP_NO")},
-                     {QStringLiteral("OP"), QStringLiteral("=")},
-                     {QStringLiteral("VALUE"), QStringLiteral("E3")},
-                     {QStringLiteral("TYPE"), QStringLiteral("A")}});
+  put(db, "CQUERY",
+      {{QStringLiteral("CODE"), QStringLiteral("CLERK")},
+       {QStringLiteral("FIELD"), QStringLiteral("EMP_NO")},
+       {QStringLiteral("OP"), QStringLiteral("=")},
+       {QStringLiteral("VALUE"), QStringLiteral("E3")},
+       {QStringLiteral("TYPE"), QStringLiteral("A")}});
   ASSERT_EQ(once("CLERK", "c-pass", LoginPath::Button), LoginOutcome::Kind::LoggedIn);
   // The hide-wage right "T" leaves out E2 only; employees without the mark stay.
   context.selectionCondition = context.hideWageCondition();
@@ -310,10 +334,12 @@ TEST_P(Workspace, SecondSessionOfOneUserIsRefusedUntilTheFirstEnds) {
   {
     auto first = SessionLock::acquire(db, site, QStringLiteral("ACME"), QStringLiteral("CLERK"));
     ASSERT_TRUE(first.ok()) << first.message().toStdString();
-    auto second = SessionLock::acquire(*other, site, QStringLiteral("ACME"), QStringLiteral("CLERK"));
+    auto second =
+        SessionLock::acquire(*other, site, QStringLiteral("ACME"), QStringLiteral("CLERK"));
     ASSERT_FALSE(second.ok());
     EXPECT_TRUE(second.message().contains(QStringLiteral("CLERK")));
-    auto otherUser = SessionLock::acquire(*other, site, QStringLiteral("ACME"), QStringLiteral("CLERK2"));
+    auto otherUser =
+        SessionLock::acquire(*other, site, QStringLiteral("ACME"), QStringLiteral("CLERK2"));
     EXPECT_TRUE(otherUser.ok()) << otherUser.message().toStdString();
   }
   auto again = SessionLock::acquire(*other, site, QStringLiteral("ACME"), QStringLiteral("CLERK"));

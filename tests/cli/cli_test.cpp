@@ -34,19 +34,19 @@ class Cli : public testing::TestWithParam<data::Engine> {
                     QStringList{QStringLiteral("--name"), QStringLiteral("ACME PTE LTD")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
   }
-  ye::test::CliRun run(const char* command, const QStringList& args,
-                       const char* company = "ACME") {
+  ye::test::CliRun run(const char* command, const QStringList& args, const char* company = "ACME") {
     return runCli(QStringList{QString::fromLatin1(command)} + base(company) + args);
   }
 };
 
 TEST_P(Cli, ImportExportRoundTripWithSpecialColumnNames) {
   init();
-  const QString csv = QStringLiteral(
-      "EMPCODE,YEAR,REC_ID,REC_COUNT_ID,AV/RENT_EMPLOYER,2%BASE_SALARY,ADDR1,OCCP_FROM\n"
-      "E1,2014,O,1,24000.55,12.5,\"12 Orchard Rd, #05-01   \",01/03/2014\n"
-      "E2,2014,O,1,-3.1,0,%1,2014-12-31\n")
-                          .arg(QString(50, QLatin1Char('X')));
+  const QString csv =
+      QStringLiteral(
+          "EMPCODE,YEAR,REC_ID,REC_COUNT_ID,AV/RENT_EMPLOYER,2%BASE_SALARY,ADDR1,OCCP_FROM\n"
+          "E1,2014,O,1,24000.55,12.5,\"12 Orchard Rd, #05-01   \",01/03/2014\n"
+          "E2,2014,O,1,-3.1,0,%1,2014-12-31\n")
+          .arg(QString(50, QLatin1Char('X')));
   auto in = run("import", {QStringLiteral("IRDX8A"), write("irdx8a.csv", csv)});
   ASSERT_EQ(in.exitCode, 0) << in.err.toStdString();
   EXPECT_TRUE(in.out.contains(QStringLiteral("2 rows imported")));
@@ -59,12 +59,14 @@ TEST_P(Cli, ImportExportRoundTripWithSpecialColumnNames) {
   EXPECT_TRUE(lines[1].contains(QStringLiteral("24000.55")));
   EXPECT_TRUE(lines[1].contains(QStringLiteral("\"12 Orchard Rd, #05-01\"")));  // blanks gone
   EXPECT_TRUE(lines[1].contains(QStringLiteral("2014-03-01")));
-  EXPECT_TRUE(lines[2].contains(QLatin1Char(',') + QString(40, QLatin1Char('X')) + QLatin1Char(',')));
+  EXPECT_TRUE(
+      lines[2].contains(QLatin1Char(',') + QString(40, QLatin1Char('X')) + QLatin1Char(',')));
   EXPECT_FALSE(lines[2].contains(QString(41, QLatin1Char('X'))));  // ADDR1 is 40 wide
 
   // The export imports into a fresh company and exports identically.
   init("COPY");
-  ASSERT_EQ(run("import", {QStringLiteral("IRDX8A"), write("again.csv", out.out)}, "COPY").exitCode, 0);
+  ASSERT_EQ(run("import", {QStringLiteral("IRDX8A"), write("again.csv", out.out)}, "COPY").exitCode,
+            0);
   EXPECT_EQ(run("export", {QStringLiteral("IRDX8A")}, "COPY").out, out.out);
 }
 
@@ -80,12 +82,15 @@ TEST_P(Cli, BadCsvExitsOneNamingLineAndColumnAndChangesNothing) {
   };
   const Case cases[] = {
       {"IR8S", "EMPCODE,PERIOD,NOPE\nE1,201401,1\n", "line 1: column NOPE"},
-      {"IR8S", "EMPCODE,PERIOD,CPFOWWAGE\nE1,201401,1\nE2,201402,abc\n", "line 3: column CPFOWWAGE"},
+      {"IR8S", "EMPCODE,PERIOD,CPFOWWAGE\nE1,201401,1\nE2,201402,abc\n",
+       "line 3: column CPFOWWAGE"},
       {"IR8S", "EMPCODE,PERIOD,CPFOWWAGE\nE1,201401,1\nE2,201402\n", "line 3"},
-      {"IRREFUND", "EMPCODE,YEAR1,ADD_PAY_DATE\nE1,2014,31/02/2014\n", "line 2: column ADD_PAY_DATE"},
+      {"IRREFUND", "EMPCODE,YEAR1,ADD_PAY_DATE\nE1,2014,31/02/2014\n",
+       "line 2: column ADD_PAY_DATE"},
   };
   for (const Case& c : cases) {
-    auto r = run("import", {QString::fromLatin1(c.table), write("bad.csv", QString::fromLatin1(c.csv))});
+    auto r =
+        run("import", {QString::fromLatin1(c.table), write("bad.csv", QString::fromLatin1(c.csv))});
     EXPECT_EQ(r.exitCode, 1) << c.csv;
     EXPECT_TRUE(r.err.contains(QString::fromLatin1(c.expected))) << r.err.toStdString();
   }
@@ -117,12 +122,14 @@ TEST_P(Cli, LoginPrintsTheWorkingSetAndRefusesWrongPasswords) {
   }
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("YEAREND_PASSWORD"), QStringLiteral("secret1"));
-  const QStringList master = base() + QStringList{QStringLiteral("--user"), QStringLiteral("MASTER")};
+  const QStringList master =
+      base() + QStringList{QStringLiteral("--user"), QStringLiteral("MASTER")};
   auto ok = runCli(QStringList{QStringLiteral("login")} + master, env);
   EXPECT_EQ(ok.exitCode, 0) << ok.err.toStdString();
   EXPECT_EQ(ok.out.trimmed(), QStringLiteral("Emp Size : 2"));
   EXPECT_TRUE(ok.err.contains(QStringLiteral("incomplete")));
-  EXPECT_FALSE(ok.out.contains(QStringLiteral("secret1")) || ok.err.contains(QStringLiteral("secret1")));
+  EXPECT_FALSE(ok.out.contains(QStringLiteral("secret1")) ||
+               ok.err.contains(QStringLiteral("secret1")));
 
   auto list = runCli(QStringList{QStringLiteral("employees")} + master +
                          QStringList{QStringLiteral("--query"), QStringLiteral("SALES")},

@@ -56,8 +56,8 @@ TEST_P(Storage, TextIsCutToWidthAndLosesTrailingBlanks) {
   EXPECT_EQ((*rows)[1].text(u"EMPCODE"), QStringLiteral("E1"));
   EXPECT_EQ((*rows)[2].text(u"EMPCODE"), QString());
   EXPECT_FALSE((*rows)[2].isNull(u"EMPCODE"));
-  auto blank = db.selectOne(QStringLiteral(
-      "SELECT COUNT(*) AS N FROM MEMO WHERE COALESCE(TRIM(EMPCODE), '') = ''"));
+  auto blank = db.selectOne(
+      QStringLiteral("SELECT COUNT(*) AS N FROM MEMO WHERE COALESCE(TRIM(EMPCODE), '') = ''"));
   ASSERT_TRUE(blank.ok());
   EXPECT_EQ((*blank)->integer(u"N"), 1);
 }
@@ -118,9 +118,9 @@ TEST_P(Storage, RolledBackTransactionLeavesNothing) {
   {
     Transaction tx(db);
     ASSERT_TRUE(tx.begin().ok());
-    ASSERT_TRUE(insertRow(db, QStringLiteral("MEMO"),
-                          {{QStringLiteral("EMPCODE"), QStringLiteral("E1")}})
-                    .ok());
+    ASSERT_TRUE(
+        insertRow(db, QStringLiteral("MEMO"), {{QStringLiteral("EMPCODE"), QStringLiteral("E1")}})
+            .ok());
     // Scope ends without commit.
   }
   auto n = db.selectOne(QStringLiteral("SELECT COUNT(*) AS N FROM MEMO"));
@@ -211,8 +211,7 @@ TEST_P(Storage, BadCsvIsRefusedWholeWithLineAndColumn) {
   for (const Case& c : cases) {
     auto r = import(c.table, QString::fromLatin1(c.csv));
     ASSERT_FALSE(r.ok()) << c.csv;
-    EXPECT_TRUE(r.message().contains(QString::fromLatin1(c.expected)))
-        << r.message().toStdString();
+    EXPECT_TRUE(r.message().contains(QString::fromLatin1(c.expected))) << r.message().toStdString();
     EXPECT_TRUE(r.message().startsWith(QStringLiteral("in.csv"))) << r.message().toStdString();
   }
   EXPECT_EQ(exportOf("MEMO"), before);
@@ -224,9 +223,9 @@ TEST_P(Storage, SecondConnectionSeesCommittedRowsOnly) {
   auto other = company.connectAgain();
   Transaction tx(db);
   ASSERT_TRUE(tx.begin().ok());
-  ASSERT_TRUE(insertRow(db, QStringLiteral("MEMO"),
-                        {{QStringLiteral("EMPCODE"), QStringLiteral("E1")}})
-                  .ok());
+  ASSERT_TRUE(
+      insertRow(db, QStringLiteral("MEMO"), {{QStringLiteral("EMPCODE"), QStringLiteral("E1")}})
+          .ok());
   auto during = other->selectOne(QStringLiteral("SELECT COUNT(*) AS N FROM MEMO"));
   ASSERT_TRUE(during.ok()) << during.message().toStdString();
   EXPECT_EQ((*during)->integer(u"N"), 0);

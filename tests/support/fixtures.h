@@ -26,8 +26,7 @@ inline void putEmployee(data::Database& db, const QString& empNo, QVariantMap va
   put(db, "EMPLOYEE", values);
 }
 
-inline qint64 count(const data::Database& db, const QString& sql,
-                    const data::Params& params = {}) {
+inline qint64 count(const data::Database& db, const QString& sql, const data::Params& params = {}) {
   auto row = db.selectOne(sql, params);
   EXPECT_TRUE(row.ok()) << row.message().toStdString();
   return row.ok() && *row ? (*row)->value(0).toLongLong() : -1;

@@ -112,9 +112,9 @@ ScratchSite::~ScratchSite() {
   auto server = testServer();
   auto admin = data::Database::openPostgres(*server, QStringLiteral("public"));
   if (!admin) return;
-  auto schemas = (*admin)->select(
-      QStringLiteral("SELECT nspname FROM pg_namespace WHERE nspname LIKE :P"),
-      {{QStringLiteral("P"), m_workspaceSchema + QStringLiteral("\\_c\\_%")}});
+  auto schemas =
+      (*admin)->select(QStringLiteral("SELECT nspname FROM pg_namespace WHERE nspname LIKE :P"),
+                       {{QStringLiteral("P"), m_workspaceSchema + QStringLiteral("\\_c\\_%")}});
   if (!schemas) return;
   for (const auto& row : *schemas) dropSchema(row.text(u"NSPNAME"));
 }

@@ -57,6 +57,9 @@ inline constexpr int kDemoMaxEmployees = 999999;
 // The password of the built-in user MASTER in the demo company.
 inline constexpr const char* kDemoMasterPassword = "demo2014";
 
+// Fails with a message naming the table when a table the demo writes already holds rows.
+Status checkDemoTarget(const data::Database& company);
+
 // Fills an empty company database (tables present, no rows in any table the demo writes) in
 // one transaction; on failure nothing is left behind. The same options give the same rows.
 Status generateDemoCompany(data::Database& company, const DemoOptions& options,

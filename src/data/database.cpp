@@ -188,7 +188,8 @@ QStringList Database::placeholders(const QString& sql) {
       qsizetype j = i + 1;
       if (j < n && (sql.at(j).isLetter() || sql.at(j) == QLatin1Char('_'))) {
         while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_'))) ++j;
-        out << sql.mid(i + 1, j - i - 1);
+        const QString name = sql.mid(i + 1, j - i - 1);
+        if (!out.contains(name)) out << name;
         i = j - 1;
       }
     }
@@ -206,10 +207,7 @@ QVariant bindable(const QVariant& v) {
 }
 
 Status bindAll(QSqlQuery& q, const QStringList& names, const Params& params, const QString& sql) {
-  QStringList seen;
   for (const QString& name : names) {
-    if (seen.contains(name)) continue;
-    seen << name;
     auto it = params.constFind(name);
     if (it == params.constEnd()) {
       // Parameters are matched without regard to case, as the engines match identifiers.

@@ -131,7 +131,7 @@ class Database {
 
   QSqlDatabase& handle() { return m_db; }
 
-  // The :NAME placeholders of a statement, in order of appearance (outside quotes).
+  // The :NAME placeholders of a statement, each once, in order of appearance (outside quotes).
   static QStringList placeholders(const QString& sql);
 
  private:

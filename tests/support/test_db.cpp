@@ -2,6 +2,8 @@
 
 #include "app/site.h"
 #include "data/migrations.h"
+#include "data/table_io.h"
+#include "data/year_context.h"
 
 #include <QProcessEnvironment>
 #include <QUuid>
@@ -124,6 +126,45 @@ QStringList ScratchSite::environment() const {
   e.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
   e.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
   return e.toStringList();
+}
+
+Status fillLoginCompany(data::Database& db, const QString& companyName, int employees) {
+  const QString year = QString::number(data::kIncomeYear);
+  const std::vector<std::pair<QString, QVariantMap>> rows = {
+      {QStringLiteral("PAYPARA1"),
+       {{QStringLiteral("YEAR"), year},
+        {QStringLiteral("COMPANY"), companyName},
+        {QStringLiteral("MASTER"), kMasterPassword}}},
+      {QStringLiteral("IR8APARA"),
+       {{QStringLiteral("YEAR"), year},
+        {QStringLiteral("AUTHORISED_PERSON"), QStringLiteral("TAN AH KOW")},
+        {QStringLiteral("DESIGNATION"), QStringLiteral("DIRECTOR")},
+        {QStringLiteral("EMAIL_ADDR"), QStringLiteral("hr@example.com")}}},
+      {QStringLiteral("PASS"),
+       {{QStringLiteral("ID"), kClerkId}, {QStringLiteral("PASSWORD"), kClerkPassword}}},
+      {QStringLiteral("PASSTBL"),
+       {{QStringLiteral("ID"), kClerkId},
+        {QStringLiteral("MENU"), QStringLiteral("PayHistory1")},
+        {QStringLiteral("ACCESS"), true}}},
+      {QStringLiteral("PASSTBL"),
+       {{QStringLiteral("ID"), kClerkId},
+        {QStringLiteral("MENU"), QStringLiteral("Processitem")},
+        {QStringLiteral("ACCESS"), true}}},
+  };
+  for (const auto& [table, values] : rows)
+    if (Status s = data::insertRow(db, table, values); !s) return s;
+  for (int i = 1; i <= employees; ++i) {
+    Status s = data::insertRow(
+        db, QStringLiteral("EMPLOYEE"),
+        {{QStringLiteral("EMP_NO"), QStringLiteral("E%1").arg(i, 3, 10, QLatin1Char('0'))},
+         {QStringLiteral("EMP_NAME"), QStringLiteral("EMPLOYEE %1").arg(i)},
+         {QStringLiteral("NEW_IC"), QStringLiteral("S%1A").arg(100 - i, 7, 10, QLatin1Char('0'))},
+         {QStringLiteral("PAY_GROUP"), QStringLiteral("MTH")},
+         {QStringLiteral("DOB"), QDate(1980, 3, 1)},
+         {QStringLiteral("HIRED_DATE"), QDate(2010, 1, 1)}});
+    if (!s) return s;
+  }
+  return {};
 }
 
 }  // namespace ye::test

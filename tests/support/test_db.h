@@ -14,6 +14,12 @@
 #include <string>
 #include <vector>
 
+// Readable Qt values in test failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& l, std::ostream* os) {
+  *os << '[' << l.join(QStringLiteral(", ")).toStdString() << ']';
+}
+
 namespace ye::test {
 
 // The engines this run tests: SQLite always, PostgreSQL when a server is given. With
@@ -62,5 +68,16 @@ class ScratchSite {
   QTemporaryDir m_dir;
   QString m_workspaceSchema;
 };
+
+// The logins of a company made by fillLoginCompany.
+inline const QString kMasterPassword = QStringLiteral("master1");
+inline const QString kClerkId = QStringLiteral("CLERK");
+inline const QString kClerkPassword = QStringLiteral("clerk1");
+
+// The rows that let one log into a company for the income year and reach the menu: PAYPARA1
+// (the company name and MASTER's password), a complete IR8APARA row, the user CLERK with both
+// menu rights, and `employees` employees of the year, E001 upwards, whose identity numbers run
+// the other way (the last employee has the smallest).
+Status fillLoginCompany(data::Database& db, const QString& companyName, int employees);
 
 }  // namespace ye::test

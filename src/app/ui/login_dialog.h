@@ -1,0 +1,38 @@
+#pragma once
+// The login dialog. "&Login" and every other way of closing it except "&Logout" run the same
+// credential check; after three checked attempts the next closes it without a login.
+
+#include "app/login.h"
+
+#include <QDialog>
+
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+
+namespace ye::ui {
+
+class LoginDialog : public QDialog {
+  Q_OBJECT
+ public:
+  LoginDialog(Login& login, data::YearContext& context, QWidget* parent = nullptr);
+
+  // Escape and the window's close button come here: a login attempt, not a way out.
+  void reject() override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void attempt(LoginPath path);
+  void loggedIn();
+  void logout();
+
+  Login& m_login;
+  data::YearContext& m_context;
+  QLineEdit* m_id;
+  QLineEdit* m_password;
+  QDateEdit* m_printDate;
+};
+
+}  // namespace ye::ui

@@ -1,0 +1,63 @@
+#pragma once
+// The progress window of long runs: a bar and one line of text. Escape (or the window's close
+// button) asks "Terminate processing ?"; a Yes marks the run cancelled, and the run stops at its
+// next step. While it is up, the other windows take no input, so a run cannot be started twice.
+
+#include "app/progress.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QProgressBar;
+
+namespace ye::ui {
+
+inline const QString kTerminateQuestion = QStringLiteral("Terminate processing ?");
+
+class ProgressWindow : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ProgressWindow(QWidget* parent = nullptr);
+  ~ProgressWindow() override;
+
+  // The window as a run on this (the interface) thread sees it: each step lets the window
+  // handle what the user did in the meantime.
+  Progress& progress();
+  CancelFlag& cancelFlag() { return m_cancel; }
+
+  // Range 0..maximum (0: busy), the text, shown and painted at once.
+  void start(int maximum, const QString& text);
+  void setText(const QString& text);
+  void setPosition(int position);
+  void reset() { setPosition(0); }
+  void advance() { setPosition(position() + 1); }
+  int position() const;
+  int maximum() const;
+  QString text() const;
+  void finish() { hide(); }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void askToTerminate();
+
+  QProgressBar* m_bar;
+  QLabel* m_text;
+  CancelFlag m_cancel;
+  bool m_asking = false;
+  class Here;
+  std::unique_ptr<Here> m_here;
+};
+
+// Runs `job` on a thread of its own while the window shows its progress and answers Escape;
+// returns when the job has ended (an exception it threw is thrown again here). The job must
+// open its own database connection (a connection belongs to the thread that opened it) and
+// must not touch widgets: it reaches the window only through the Progress it is given.
+void runInWorker(ProgressWindow& window, const std::function<void(Progress&)>& job);
+
+}  // namespace ye::ui

@@ -1,0 +1,203 @@
+// The year-end menu's own entries: what it shows when it opens, the named selection and the
+// group company it puts in force, the employee search and clearing the e-mail documents.
+
+#include "app/progress.h"
+#include "app/ui/lookup_dialog.h"
+#include "app/ui/main_menu.h"
+#include "app/working_set.h"
+#include "data/table_io.h"
+#include "gui_support.h"
+#include "support/test_db.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QTableView>
+
+using namespace ye;
+using namespace ye::test;
+using data::Engine;
+
+namespace {
+
+class Menu : public testing::TestWithParam<Engine> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fillLoginCompany(db, QStringLiteral("DEMO PTE LTD"), 3).ok());
+    context.companyCode = QStringLiteral("DEMO");
+    context.user = QStringLiteral("MASTER");
+    NullProgress progress;
+    ASSERT_TRUE(rebuildWorkingSet(db, context.user, context.year, progress).ok());
+  }
+
+  void insert(const char* table, const QVariantMap& values) {
+    Status s = data::insertRow(db, QString::fromLatin1(table), values);
+    ASSERT_TRUE(s.ok()) << s.message().toStdString();
+  }
+  void exec(const QString& sql) {
+    auto r = db.exec(sql);
+    ASSERT_TRUE(r.ok()) << r.message().toStdString();
+  }
+  ui::MainMenu& open() {
+    menu = std::make_unique<ui::MainMenu>(db, context);
+    menu->prepare();
+    return *menu;
+  }
+  QString panel(const char* name) { return child<QLabel>(menu.get(), name)->text(); }
+  // Triggers an entry whose dialog `act` then works on.
+  void choose(const char* entry, const char* dialog, std::function<void(ui::LookupDialog*)> act) {
+    whenModal(QString::fromLatin1(dialog),
+              [act](QWidget* w) { act(static_cast<ui::LookupDialog*>(w)); });
+    menu->entry(QString::fromLatin1(entry))->trigger();
+  }
+
+  ScratchCompany company{GetParam()};
+  data::Database& db = company.db();
+  data::YearContext context;
+  RecordingMessages messages;
+  std::unique_ptr<ui::MainMenu> menu;
+};
+
+TEST_P(Menu, MissingYearRowsAreReportedAndTheMenuStillOpens) {
+  exec(QStringLiteral("DELETE FROM IR8APARA"));
+  open();
+  EXPECT_EQ(messages.told,
+            QStringList{QStringLiteral("IRAS Parameter not defined!. Please update the setup.")});
+  EXPECT_EQ(menu->windowTitle(),
+            QStringLiteral("2015 ASSESSMENT FOR YEAR 2014 INCOME.  [DEMO PTE LTD]"));
+
+  exec(QStringLiteral("DELETE FROM PAYPARA1"));
+  messages.told.clear();
+  open();
+  EXPECT_EQ(messages.told,
+            (QStringList{QStringLiteral("Unable to Locate Company Year 2014"),
+                         QStringLiteral("IRAS Parameter not defined!. Please update the setup.")}));
+  EXPECT_EQ(menu->windowTitle(), QStringLiteral("2015 ASSESSMENT FOR YEAR 2014 INCOME.  []"));
+  EXPECT_EQ(panel("EmpSizePanel"), QStringLiteral("Emp Size : 3"));
+}
+
+TEST_P(Menu, TheEmailDocumentsAreOfferedWhenTheSiteAsksOrToTheSuperUser) {
+  struct Case {
+    const char* parameter;
+    const char* user;
+    bool shown;
+  } cases[] = {
+      {nullptr, "MASTER", false},    {"OTHER", "MASTER", false},  {"E-IR8A", "MASTER", true},
+      {"E-PAYSLIP", "MASTER", true}, {nullptr, "SUPERMAS", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.parameter ? c.parameter : "-") + " " + c.user);
+    exec(QStringLiteral("DELETE FROM CUSTOM"));
+    if (c.parameter)
+      insert("CUSTOM", {{QStringLiteral("MODULE"), QStringLiteral("ANY")},
+                        {QStringLiteral("PARAMETER"), QString::fromLatin1(c.parameter)}});
+    context.user = QString::fromLatin1(c.user);
+    open();
+    EXPECT_EQ(menu->entry(QStringLiteral("EIrasMenuAction"))->isVisible(), c.shown);
+  }
+}
+
+TEST_P(Menu, ANamedSelectionNarrowsTheListAndCancelKeepsIt) {
+  insert("QUERYHD", {{QStringLiteral("CODE"), QStringLiteral("A0")},
+                     {QStringLiteral("DESCRIPTION"), QStringLiteral("NOBODY")}});
+  insert("QUERYHD", {{QStringLiteral("CODE"), QStringLiteral("A1")},
+                     {QStringLiteral("DESCRIPTION"), QStringLiteral("FIRST ONLY")}});
+  insert("QUERY", {{QStringLiteral("CODE"), QStringLiteral("A1")},
+                   {QStringLiteral("FIELD"), QStringLiteral("EMP_NO")},
+                   {QStringLiteral("OP"), QStringLiteral("=")},
+                   {QStringLiteral("VALUE"), QStringLiteral("E001")},
+                   {QStringLiteral("TYPE"), QStringLiteral("A")}});
+  // The user's own restriction still lets all three through, and marks the selection's name.
+  context.userCondition =
+      *query::Condition::compare(QStringLiteral("EMPLOYEE"), QStringLiteral("PAY_GROUP"),
+                                 query::Op::Eq, QStringLiteral("MTH"));
+  open();
+  EXPECT_EQ(panel("QueryPanel"), QStringLiteral("Query: ALL"));
+
+  choose("QuerySelectionAction", "QuerySelectionDialog", [](ui::LookupDialog* d) {
+    d->setSearchText(QStringLiteral("a1"));
+    click(d, "OkButton");
+  });
+  EXPECT_EQ(panel("QueryPanel"), QStringLiteral("Query : A1 (AR)"));
+  EXPECT_EQ(panel("EmpSizePanel"), QStringLiteral("Emp Size : 1"));
+  EXPECT_EQ(context.selectionDescription, QStringLiteral("FIRST ONLY"));
+
+  choose("QuerySelectionAction", "QuerySelectionDialog",
+         [](ui::LookupDialog* d) { click(d, "CancelButton"); });
+  EXPECT_EQ(panel("QueryPanel"), QStringLiteral("Query : A1 (AR)"));
+  EXPECT_EQ(panel("EmpSizePanel"), QStringLiteral("Emp Size : 1"));
+  EXPECT_TRUE(messages.told.isEmpty()) << messages.told.join(u'\n').toStdString();
+}
+
+TEST_P(Menu, AGroupCompanyRenamesTheMenuAndCancelKeepsIt) {
+  insert("PAYPARA2", {{QStringLiteral("CODE"), QStringLiteral("GC1")},
+                      {QStringLiteral("COMPANY"), QStringLiteral("GROUP ONE PTE LTD")}});
+  exec(QStringLiteral("UPDATE EMPSERV SET COMPANY = 'GC1' WHERE EMP_NO IN ('E001', 'E002')"));
+  open();
+
+  choose("SelectCompanyAction", "SelectCompanyDialog",
+         [](ui::LookupDialog* d) { click(d, "OkButton"); });
+  const QString caption =
+      QStringLiteral("2015 ASSESSMENT FOR YEAR 2014 INCOME.  [GROUP ONE PTE LTD]");
+  EXPECT_EQ(menu->windowTitle(), caption);
+  EXPECT_EQ(panel("EmpSizePanel"), QStringLiteral("Emp Size : 2"));
+  EXPECT_EQ(context.groupCompany, QStringLiteral("GC1"));
+  EXPECT_EQ(context.companyCode, QStringLiteral("DEMO"));
+
+  choose("SelectCompanyAction", "SelectCompanyDialog",
+         [](ui::LookupDialog* d) { click(d, "CancelButton"); });
+  EXPECT_EQ(menu->windowTitle(), caption);
+  EXPECT_EQ(panel("EmpSizePanel"), QStringLiteral("Emp Size : 2"));
+  EXPECT_EQ(context.groupCompany, QStringLiteral("GC1"));
+}
+
+TEST_P(Menu, QuickSearchListsByIdentityNumberAndFindsOne) {
+  open();
+  QStringList order;
+  QString found;
+  choose("QuickSearchByNricAction", "NricSearchDialog", [&](ui::LookupDialog* d) {
+    const QAbstractItemModel* model = d->grid()->model();
+    for (int r = 0; r < model->rowCount(); ++r) order << model->index(r, 1).data().toString();
+    d->setSearchText(QStringLiteral("s0000098"));
+    found = d->currentValues().value(1);
+    click(d, "CancelButton");
+  });
+  EXPECT_EQ(order,
+            (QStringList{QStringLiteral("E003"), QStringLiteral("E002"), QStringLiteral("E001")}));
+  EXPECT_EQ(found, QStringLiteral("E002"));
+}
+
+TEST_P(Menu, ClearingTheEmailDocumentsAsksAndTakesOnlyTheUsersYear) {
+  for (const auto& [emp, year, user] :
+       {std::tuple{"E001", "2014", "MASTER"}, std::tuple{"E002", "2014", "CLERK"},
+        std::tuple{"E001", "2013", "MASTER"}})
+    insert("E_IRAS", {{QStringLiteral("EMPNO"), QString::fromLatin1(emp)},
+                      {QStringLiteral("YEAR"), QString::fromLatin1(year)},
+                      {QStringLiteral("TYPE"), QStringLiteral("1")},
+                      {QStringLiteral("USERID"), QString::fromLatin1(user)}});
+  auto years = [&] {
+    QStringList out;
+    auto rows =
+        db.select(QStringLiteral("SELECT \"year\" AS Y, USERID FROM E_IRAS ORDER BY 1, USERID"));
+    for (const auto& r : *rows) out << r.text(u"Y") + QLatin1Char(' ') + r.text(u"USERID");
+    return out;
+  };
+  open();
+  const QAction* clear = menu->entry(QStringLiteral("ClearEIrasAction"));
+  ASSERT_TRUE(clear->isEnabled());
+
+  menu->clearEIrasRecords();  // answered Cancel
+  EXPECT_EQ(messages.asked,
+            QStringList{QStringLiteral("Clear confirmation.. | You are about to clear all records "
+                                       "in E-IRAS database. Are you sure ?")});
+  EXPECT_EQ(years().size(), 3);
+
+  messages.answers = {true};
+  menu->clearEIrasRecords();
+  // Another user's documents of the year stay.
+  EXPECT_EQ(years(), (QStringList{QStringLiteral("2013 MASTER"), QStringLiteral("2014 CLERK")}));
+  EXPECT_EQ(messages.told, QStringList{QStringLiteral("Success")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Menu, testing::ValuesIn(engines()), engineName);
+
+}  // namespace

@@ -1,6 +1,6 @@
 #include "cli/command.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 using namespace ye::cli;
 
@@ -13,7 +13,10 @@ static int usage(const std::vector<std::unique_ptr<Command>>& commands) {
 }
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  // Reports need fonts, hence a GUI application; the command line never shows a window, so it
+  // runs on the offscreen platform unless told otherwise.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("yearend-cli"));
   auto commands = allCommands();
   const QStringList args = QCoreApplication::arguments();

@@ -1,0 +1,148 @@
+#include "reports/render.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace ye::reports {
+
+namespace {
+
+constexpr double kMmPerInch = 25.4;
+
+class Canvas {
+ public:
+  Canvas(QPainter& painter, double dpi) : m_painter(painter), m_scale(dpi / kMmPerInch) {}
+
+  void paint(const Page& page) {
+    for (const PlacedItem& item : page.items) {
+      switch (item.kind) {
+        case ItemKind::Line:
+          m_painter.setPen(pen(item.lineWidth, Qt::black));
+          m_painter.drawLine(px(item.box.topLeft()), px(item.box.bottomRight()));
+          break;
+        case ItemKind::Rect:
+          m_painter.setPen(pen(item.lineWidth, Qt::black));
+          m_painter.setBrush(Qt::NoBrush);
+          m_painter.drawRect(px(item.box));
+          break;
+        case ItemKind::Hatch:
+          hatch(item);
+          break;
+        default:
+          text(item);
+          break;
+      }
+    }
+  }
+
+ private:
+  QPointF px(QPointF mm) const { return mm * m_scale; }
+  QRectF px(const QRectF& mm) const { return {px(mm.topLeft()), mm.size() * m_scale}; }
+
+  QPen pen(double widthMm, const QColor& colour) const {
+    QPen p(colour, widthMm * m_scale);
+    p.setCapStyle(Qt::FlatCap);
+    return p;
+  }
+
+  void text(const PlacedItem& item) {
+    if (item.lines.empty()) return;
+    m_painter.setFont(item.font.toQFont(item.strikeOut));
+    m_painter.setPen(Qt::black);
+    for (const TextLine& line : item.lines)
+      if (!line.text.isEmpty()) m_painter.drawText(px(line.origin), line.text);
+  }
+
+  // Grey lines both ways across the box.
+  void hatch(const PlacedItem& item) {
+    const QRectF box = item.box;
+    const double step = item.hatchSpacing > 0 ? item.hatchSpacing : 2;
+    m_painter.save();
+    m_painter.setClipRect(px(box));
+    m_painter.setPen(pen(0.1, Qt::gray));
+    const double h = box.height();
+    for (double x = box.left() - h; x <= box.right(); x += step) {
+      m_painter.drawLine(px(QPointF(x, box.top())), px(QPointF(x + h, box.bottom())));
+      m_painter.drawLine(px(QPointF(x, box.bottom())), px(QPointF(x + h, box.top())));
+    }
+    m_painter.restore();
+  }
+
+  QPainter& m_painter;
+  double m_scale;  // device pixels per mm
+};
+
+bool samePaper(const Page& page, const QPageLayout& layout) {
+  return layout.pageSize().id() == page.setup.paper &&
+         layout.orientation() == page.setup.orientation;
+}
+
+void setPaper(QPagedPaintDevice& device, const Page& page) {
+  device.setPageSize(QPageSize(page.setup.paper));
+  device.setPageOrientation(page.setup.orientation);
+  device.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+}  // namespace
+
+Status paintDocument(const Document& document, QPagedPaintDevice& device) {
+  if (!document.pages.empty()) setPaper(device, document.pages.front());
+  QPainter painter;
+  if (!painter.begin(&device)) return fail(QStringLiteral("Cannot start painting the report."));
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  Canvas canvas(painter, device.logicalDpiX());
+  for (size_t i = 0; i < document.pages.size(); ++i) {
+    const Page& page = document.pages[i];
+    if (i > 0) {
+      // A new paper must be set before the page starts.
+      if (!samePaper(page, device.pageLayout())) setPaper(device, page);
+      if (!device.newPage()) {
+        painter.end();
+        return fail(QStringLiteral("Cannot start page %1 of the report.").arg(page.number));
+      }
+    }
+    canvas.paint(page);
+  }
+  if (!painter.end()) return fail(QStringLiteral("Cannot finish the report."));
+  return {};
+}
+
+Status writePdf(const Document& document, QIODevice& out) {
+  QPdfWriter writer(&out);
+  writer.setResolution(1200);
+  writer.setTitle(document.title);
+  writer.setCreator(QStringLiteral("yearend"));
+  return paintDocument(document, writer);
+}
+
+Result<QByteArray> pdfBytes(const Document& document) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (Status s = writePdf(document, buffer); !s) return s.error();
+  buffer.close();
+  return bytes;
+}
+
+Status writePdfFile(const Document& document, const QString& fileName) {
+  if (QFileInfo(fileName).isDir())
+    return fail(QStringLiteral("%1 is a folder, not a file name.").arg(fileName));
+  QSaveFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly))
+    return fail(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
+  if (Status s = writePdf(document, file); !s) {
+    file.cancelWriting();
+    return fail(QStringLiteral("Cannot write %1: %2").arg(fileName, s.message()));
+  }
+  if (!file.commit())
+    return fail(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
+  return {};
+}
+
+}  // namespace ye::reports

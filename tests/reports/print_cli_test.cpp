@@ -1,0 +1,157 @@
+// The listings rendered by the command line, read back with other PDF readers.
+
+#include "support/cli_runner.h"
+#include "support/test_db.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace ye {
+namespace {
+
+using ye::test::runCli;
+
+// A poppler tool's output, or the failure.
+QString poppler(const QString& tool, const QStringList& args) {
+  QProcess p;
+  p.start(tool, args);
+  if (!p.waitForFinished(60000) || p.exitCode() != 0)
+    return QStringLiteral("%1 failed: %2").arg(tool, QString::fromUtf8(p.readAllStandardError()));
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int pageCount(const QString& info) {
+  const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+  return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+class PrintCli : public testing::TestWithParam<data::Engine> {
+ protected:
+  ye::test::ScratchSite site{GetParam()};
+  QTemporaryDir files;
+
+  QStringList base() const {
+    return {QStringLiteral("--base"), site.base(), QStringLiteral("--company"),
+            QStringLiteral("ACME")};
+  }
+  void import(const char* table, const QString& csv) {
+    const QString path = files.filePath(QStringLiteral("in.csv"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(csv.toUtf8());
+    f.close();
+    auto r = runCli(QStringList{QStringLiteral("import")} + base() +
+                    QStringList{QString::fromLatin1(table), path});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  }
+  void SetUp() override {
+    auto r = runCli(QStringList{QStringLiteral("init")} + base() +
+                    QStringList{QStringLiteral("--name"), QStringLiteral("ACME PTE LTD")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    import("PAYPARA1", QStringLiteral("YEAR,COMPANY,MASTER\n2014,ACME PTE LTD,secret1\n"));
+  }
+  ye::test::CliRun print(const QString& report, const QString& pdf,
+                         const QString& password = QStringLiteral("secret1")) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("YEAREND_PASSWORD"), password);
+    return runCli(QStringList{QStringLiteral("print"), report, QStringLiteral("--pdf"), pdf} +
+                      base() + QStringList{QStringLiteral("--user"), QStringLiteral("MASTER")},
+                  env);
+  }
+};
+
+TEST_P(PrintCli, ErrorListingIsLandscapeA4WithTheUsersMessagesInOrder) {
+  // Logged out of key order, with another user's message among them; enough to need a second
+  // page.
+  QString csv = QStringLiteral("USERID,MSG\n");
+  for (int i = 50; i >= 1; --i) {
+    csv +=
+        QStringLiteral("MASTER,Employee No E%1 Sex cannot be blank !\n").arg(i, 3, 10, QChar(u'0'));
+    if (i == 25) csv += QStringLiteral("OTHER,Invalid Fin Number# Employee ID: X9\n");
+  }
+  import("ERRORLOG", csv);
+  const QString pdf = files.filePath(QStringLiteral("errors.pdf"));
+  auto run = print(QStringLiteral("error-listing"), pdf);
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+
+  const QString info = poppler(QStringLiteral("pdfinfo"), {pdf});
+  EXPECT_EQ(pageCount(info), 2) << info.toStdString();
+  EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+842 x 595 pts"))))
+      << info.toStdString();
+  EXPECT_TRUE(poppler(QStringLiteral("pdffonts"), {pdf})
+                  .contains(QRegularExpression(QStringLiteral("LiberationSans\\s.*\\syes\\s"))));
+
+  const QString text =
+      poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+  EXPECT_EQ(text.count(QStringLiteral("IRASLINE ERROR LISTING")), 2) << text.toStdString();
+  EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Date :\\s+\\d\\d/\\d\\d/\\d{4}"))));
+  EXPECT_FALSE(text.contains(QStringLiteral("X9")));
+  qsizetype at = 0;
+  for (int i = 50; i >= 1; --i) {
+    const QString line =
+        QStringLiteral("Employee No E%1 Sex cannot be blank !").arg(i, 3, 10, QChar(u'0'));
+    const qsizetype found = text.indexOf(line, at);
+    ASSERT_GE(found, at) << line.toStdString();
+    at = found + line.size();
+  }
+  // Only the finished file is left in the folder.
+  EXPECT_EQ(QDir(files.path()).entryList(QDir::Files), (QStringList{"errors.pdf", "in.csv"}));
+}
+
+TEST_P(PrintCli, ErrorCheckingReportListsTheWarnings) {
+  import("MEMO", QStringLiteral("EMPCODE,MEMO\nE2,Employee E2 has no CPF rate row\n"
+                                "E1,Employee E1 is older than the table\n"));
+  const QString pdf = files.filePath(QStringLiteral("checking.pdf"));
+  auto run = print(QStringLiteral("error-checking"), pdf);
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_EQ(pageCount(poppler(QStringLiteral("pdfinfo"), {pdf})), 1);
+  const QString text =
+      poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+  EXPECT_TRUE(text.contains(QStringLiteral("ERROR CHECKING REPORT"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(
+      QRegularExpression(QStringLiteral("\\d\\d/\\d\\d/\\d{4}.*\\d\\d:\\d\\d:\\d\\d"))));
+  const qsizetype first = text.indexOf(QStringLiteral("Employee E1 is older than the table"));
+  EXPECT_GE(first, 0);
+  EXPECT_GT(text.indexOf(QStringLiteral("Employee E2 has no CPF rate row")), first);
+}
+
+TEST_P(PrintCli, AFailedRunLeavesThePreviousFileAlone) {
+  const QString pdf = files.filePath(QStringLiteral("errors.pdf"));
+  {
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("previous");
+  }
+  struct Case {
+    QStringList args;  // report, --pdf target
+    const char* password;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {{QStringLiteral("error-listing"), pdf}, "wrong", 1},
+      {{QStringLiteral("no-such-report"), pdf}, "secret1", 2},
+      {{QStringLiteral("error-listing"), files.path()}, "secret1", 1},  // a folder
+      {{QStringLiteral("error-listing"), files.filePath(QStringLiteral("none/x.pdf"))},
+       "secret1",
+       1},
+  };
+  for (const Case& c : cases) {
+    auto run = print(c.args[0], c.args[1], QString::fromLatin1(c.password));
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.args.join(u' ').toStdString() << run.err.toStdString();
+  }
+  QFile f(pdf);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), QByteArray("previous"));
+  EXPECT_EQ(QDir(files.path()).entryList(QDir::Files), (QStringList{"errors.pdf", "in.csv"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, PrintCli, testing::ValuesIn(ye::test::engines()),
+                         ye::test::engineName);
+
+}  // namespace
+}  // namespace ye

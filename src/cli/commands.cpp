@@ -11,6 +11,10 @@ std::vector<std::unique_ptr<Command>> allCommands() {
   out.push_back(std::make_unique<LoginCommand>());
   out.push_back(std::make_unique<EmployeesCommand>());
   out.push_back(std::make_unique<SetSuperPasswordCommand>());
+  out.push_back(std::make_unique<MosqCommand>());
+  out.push_back(std::make_unique<LinkEmployeesCommand>());
+  out.push_back(std::make_unique<ParamsCommand>());
+  out.push_back(std::make_unique<PrintCommand>());
   return out;
 }
 

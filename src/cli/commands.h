@@ -4,13 +4,13 @@
 
 namespace ye::cli {
 
-#define YE_COMMAND(Class)                                 \
-  class Class : public Command {                          \
-   public:                                                \
-    QString name() const override;                       \
-    QString summary() const override;                     \
-    void setup(QCommandLineParser& parser) override;      \
-    int run(QCommandLineParser& parser) override;         \
+#define YE_COMMAND(Class)                            \
+  class Class : public Command {                     \
+   public:                                           \
+    QString name() const override;                   \
+    QString summary() const override;                \
+    void setup(QCommandLineParser& parser) override; \
+    int run(QCommandLineParser& parser) override;    \
   };
 
 YE_COMMAND(InitCommand)
@@ -20,6 +20,10 @@ YE_COMMAND(DemoCommand)
 YE_COMMAND(LoginCommand)
 YE_COMMAND(EmployeesCommand)
 YE_COMMAND(SetSuperPasswordCommand)
+YE_COMMAND(MosqCommand)
+YE_COMMAND(LinkEmployeesCommand)
+YE_COMMAND(ParamsCommand)
+YE_COMMAND(PrintCommand)
 
 #undef YE_COMMAND
 

@@ -242,6 +242,73 @@ Status TableWriter::insert(const std::vector<QVariant>& values) {
   return {};
 }
 
+Result<qint64> updateRows(Database& db, const QString& tableName, const QVariantMap& key,
+                          const QVariantMap& values) {
+  auto table = requireTable(tableName);
+  if (!table) return table.error();
+  Params params;
+  QStringList sets, where;
+  int n = 0;
+  auto bind = [&](const QString& column, const QVariant& value, QStringList& into,
+                  const char* joiner) -> Status {
+    const Column* c = findColumn(**table, column.toStdString());
+    if (!c) return fail(QStringLiteral("The table %1 has no column %2.").arg(tableName, column));
+    auto v = toStorage(*c, value);
+    if (!v) return fail(QStringLiteral("Column %1: %2").arg(column, v.message()));
+    const QString name = QStringLiteral("P%1").arg(n++);
+    params.insert(name, *v);
+    into << Dialect::quote(c->name) + QLatin1String(joiner) + name;
+    return {};
+  };
+  for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+    if (Status s = bind(it.key(), it.value(), sets, " = :"); !s) return s.error();
+  for (auto it = key.constBegin(); it != key.constEnd(); ++it)
+    if (Status s = bind(it.key(), it.value(), where, " = :"); !s) return s.error();
+  if (sets.isEmpty()) return qint64(0);
+  return db.exec(
+      QStringLiteral("UPDATE %1 SET %2%3")
+          .arg(Dialect::quote((*table)->name), sets.join(QLatin1String(", ")),
+               where.isEmpty() ? QString()
+                               : QStringLiteral(" WHERE ") + where.join(QLatin1String(" AND "))),
+      params);
+}
+
+QVariantMap typedRow(const Table& table, const Row& row) {
+  QVariantMap out;
+  for (const Column& c : table.columns) {
+    const QString name = QString::fromUtf8(c.name);
+    if (!row.has(name)) continue;
+    if (row.isNull(name) && c.type != ColType::Text && c.type != ColType::Memo) {
+      out.insert(name, QVariant());
+      continue;
+    }
+    switch (c.type) {
+      case ColType::Text:
+      case ColType::Memo:
+        out.insert(name, row.text(name));
+        break;
+      case ColType::Date:
+        out.insert(name, row.date(name));
+        break;
+      case ColType::Logical:
+        out.insert(name, row.logical(name));
+        break;
+      case ColType::Money:
+      case ColType::Real:
+        out.insert(name, row.real(name));
+        break;
+      case ColType::Integer:
+      case ColType::Short:
+      case ColType::AutoInc:
+        out.insert(name, row.integer(name));
+        break;
+      default:
+        out.insert(name, row.value(name));
+    }
+  }
+  return out;
+}
+
 Status insertRow(Database& db, const QString& tableName, const QVariantMap& values) {
   auto table = requireTable(tableName);
   if (!table) return table.error();

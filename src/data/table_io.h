@@ -53,4 +53,12 @@ class TableWriter {
 // One row, by column name.
 Status insertRow(Database& db, const QString& table, const QVariantMap& values);
 
+// Sets the columns of `values` on the rows whose columns equal `key`; returns the rows changed.
+Result<qint64> updateRows(Database& db, const QString& table, const QVariantMap& key,
+                          const QVariantMap& values);
+
+// A row read with SELECT * as typed values by column name (upper case): text without trailing
+// blanks, dates as QDate, logicals as bool, numbers as double or integer, NULL as invalid.
+QVariantMap typedRow(const Table& table, const Row& row);
+
 }  // namespace ye::data

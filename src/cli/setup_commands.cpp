@@ -1,0 +1,116 @@
+#include "cli/commands.h"
+
+#include "compute/funds.h"
+#include "records/iras_params.h"
+#include "records/linked_employees.h"
+
+namespace ye::cli {
+
+namespace {
+
+// The command line says what the screens would show; questions take the answer the command
+// was asked for.
+class CliPrompter : public Prompter {
+ public:
+  explicit CliPrompter(QTextStream& err) : m_err(err) {}
+  void inform(const QString& message) override { m_err << message << Qt::endl; }
+  void error(const QString& message) override { m_err << message << Qt::endl; }
+  bool confirm(const QString& question) override {
+    m_err << question << " Yes" << Qt::endl;
+    return true;
+  }
+
+ private:
+  QTextStream& m_err;
+};
+
+}  // namespace
+
+QString MosqCommand::name() const { return QStringLiteral("mosq"); }
+QString MosqCommand::summary() const {
+  return QStringLiteral("Regenerate the MOSQ / MENDAKI split of the year's fund deductions.");
+}
+void MosqCommand::setup(QCommandLineParser& parser) { addLoginOptions(parser); }
+int MosqCommand::run(QCommandLineParser& parser) {
+  int code = kOk;
+  auto session = login(parser, &code);
+  if (!session) return failure(session.message(), code);
+  auto run = compute::generateMosq(*(*session)->db, (*session)->context.yearText(),
+                                   (*session)->context.user);
+  if (!run) return failure(run.message());
+  out() << run->employees << " employees written, " << run->kept << " overwritten rows kept"
+        << Qt::endl;
+  return kOk;
+}
+
+QString LinkEmployeesCommand::name() const { return QStringLiteral("link-employees"); }
+QString LinkEmployeesCommand::summary() const {
+  return QStringLiteral("Link the employee numbers that share a tax number (replaces all links).");
+}
+void LinkEmployeesCommand::setup(QCommandLineParser& parser) { addLoginOptions(parser); }
+int LinkEmployeesCommand::run(QCommandLineParser& parser) {
+  int code = kOk;
+  auto session = login(parser, &code);
+  if (!session) return failure(session.message(), code);
+  auto run = records::generateLinks(*(*session)->db, (*session)->context.year);
+  if (!run) return failure(run.message());
+  out() << run->message << Qt::endl;
+  return kOk;
+}
+
+QString ParamsCommand::name() const { return QStringLiteral("params"); }
+QString ParamsCommand::summary() const {
+  return QStringLiteral(
+      "Show the IRAS parameters of the year, or set fields: params set FIELD VALUE [FIELD "
+      "VALUE ...].");
+}
+void ParamsCommand::setup(QCommandLineParser& parser) {
+  addLoginOptions(parser);
+  parser.addPositionalArgument(QStringLiteral("show|set"), QStringLiteral("What to do."));
+}
+
+int ParamsCommand::run(QCommandLineParser& parser) {
+  const QStringList args = parser.positionalArguments();
+  const bool show = args.size() == 1 && args[0] == QLatin1String("show");
+  const bool set = args.size() >= 3 && args.size() % 2 == 1 && args[0] == QLatin1String("set");
+  if (!show && !set)
+    return failure(
+        QStringLiteral("usage: yearend-cli params show|set FIELD VALUE [FIELD VALUE ...] "
+                       "--base DIR --company CODE --user ID"),
+        kUsage);
+  int code = kOk;
+  auto session = login(parser, &code);
+  if (!session) return failure(session.message(), code);
+  auto params = records::openParameters(*(*session)->db, (*session)->context.year);
+  if (!params) return failure(params.message());
+  if (show) {
+    for (auto it = params->row.constBegin(); it != params->row.constEnd(); ++it) {
+      const QVariant& v = it.value();
+      out() << it.key() << '='
+            << (v.typeId() == QMetaType::QDate ? v.toDate().toString(QStringLiteral("dd/MM/yyyy"))
+                                               : v.toString())
+            << '\n';
+    }
+    out() << "COMPUTE_RESIDENCE=" << (params->computeResidence ? "T" : "F") << Qt::endl;
+    return kOk;
+  }
+  for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
+    if (args[i].compare(QLatin1String("COMPUTE_RESIDENCE"), Qt::CaseInsensitive) == 0) {
+      const QString v = args[i + 1].trimmed().toUpper();
+      if (v != QLatin1String("T") && v != QLatin1String("F"))
+        return failure(QStringLiteral("COMPUTE_RESIDENCE: answer T or F"), kBadInput);
+      params->computeResidence = v == QLatin1String("T");
+      continue;
+    }
+    if (Status s = params->set(args[i], args[i + 1]); !s) return failure(s.message(), kBadInput);
+  }
+  CliPrompter prompter(err());
+  auto closed = records::closeParameters(*(*session)->db, *params, prompter);
+  if (!closed) return failure(closed.message());
+  if (*closed != records::CloseResult::Closed)
+    return failure(QStringLiteral("Nothing was saved."), kBadInput);
+  out() << "Saved." << Qt::endl;
+  return kOk;
+}
+
+}  // namespace ye::cli

@@ -1,0 +1,101 @@
+// The MOSQ / MENDAKI split of the mosque building fund deductions.
+
+#include "compute/funds.h"
+#include "support/fixtures.h"
+#include "support/test_db.h"
+
+#include <gtest/gtest.h>
+
+using namespace ye;
+using namespace ye::compute;
+using namespace ye::data;
+using ye::test::put;
+
+namespace {
+
+Money dollars(const char* s) { return *Money::parse(s); }
+
+TEST(MosqSplit, ScalesBeforeAndAfterMarch2009) {
+  struct Case {
+    const char* amount;
+    const char* period;
+    const char* mosq;
+    const char* mendaki;
+  };
+  const Case cases[] = {
+      {"16.00", "201403", "10.75", "5.25"}, {"12.50", "201403", "8.00", "4.50"},
+      {"15.99", "201403", "8.00", "7.99"},  {"5.00", "201403", "3.60", "1.40"},
+      {"3.50", "201403", "2.25", "1.25"},   {"3.10", "201403", "1.55", "1.55"},
+      {"3.11", "201403", "1.55", "1.56"},   {"16.00", "200901", "7.50", "8.50"},
+      {"16.00", "200902", "7.50", "8.50"},  {"8.50", "200812", "5.00", "3.50"},
+      {"4.00", "200812", "2.50", "1.50"},   {"3.99", "200812", "1.99", "2.00"},
+  };
+  for (const Case& c : cases) {
+    const MosqSplit s = splitMosq(dollars(c.amount), QString::fromLatin1(c.period));
+    EXPECT_EQ(s.mosq, dollars(c.mosq)) << c.amount << " " << c.period;
+    EXPECT_EQ(s.mendaki, dollars(c.mendaki)) << c.amount << " " << c.period;
+  }
+}
+
+class Mosq : public testing::TestWithParam<Engine> {
+ protected:
+  ye::test::ScratchCompany company{GetParam()};
+  Database& db = company.db();
+
+  void deduct(const char* emp, const char* period, double amount) {
+    put(db, "P_DTRXAW",
+        {{QStringLiteral("PERIOD"), QString::fromLatin1(period)},
+         {QStringLiteral("CYCLE"), QStringLiteral("E")},
+         {QStringLiteral("EMPCODE"), QString::fromLatin1(emp)},
+         {QStringLiteral("ALLW_DED_CODE"), QStringLiteral("MOSQ")},
+         {QStringLiteral("AMOUNT"), amount}});
+  }
+  std::tuple<double, double, double> row(const char* emp, const char* year = "2014") {
+    auto r = db.selectOne(QStringLiteral("SELECT CODE1_AMT, CODE2_AMT, TOTAL_AMT FROM CONTR_FUND "
+                                         "WHERE EMP_NO = :E AND %1 = :Y")
+                              .arg(Dialect::quote("YEAR")),
+                          {{QStringLiteral("E"), QString::fromLatin1(emp)},
+                           {QStringLiteral("Y"), QString::fromLatin1(year)}});
+    EXPECT_TRUE(r.ok() && r->has_value()) << emp;
+    if (!r.ok() || !*r) return {};
+    return {(*r)->real(u"CODE1_AMT"), (*r)->real(u"CODE2_AMT"), (*r)->real(u"TOTAL_AMT")};
+  }
+};
+
+TEST_P(Mosq, GenerationKeepsOverwrittenRows) {
+  deduct("E1", "201401", -16);
+  deduct("E1", "201402", -3.1);
+  deduct("E1", "201403", 2);  // a refund adds nothing
+  deduct("E2", "201401", -16);
+  deduct("E1", "201501", -16);  // next year's months are not this year's
+  put(db, "CONTR_FUND",
+      {{QStringLiteral("YEAR"), QStringLiteral("2014")},
+       {QStringLiteral("EMP_NO"), QStringLiteral("E2")},
+       {QStringLiteral("CATEGORY"), QStringLiteral("MOSQ")},
+       {QStringLiteral("CODE1_AMT"), 1.0},
+       {QStringLiteral("CODE2_AMT"), 15.0},
+       {QStringLiteral("TOTAL_AMT"), 16.0},
+       {QStringLiteral("ADJUST"), QStringLiteral("T")}});
+  put(db, "CONTR_FUND",
+      {{QStringLiteral("YEAR"), QStringLiteral("2013")},
+       {QStringLiteral("EMP_NO"), QStringLiteral("E9")},
+       {QStringLiteral("CATEGORY"), QStringLiteral("MOSQ")}});
+  auto run = generateMosq(db, QStringLiteral("2014"), QStringLiteral("CLERK"));
+  ASSERT_TRUE(run.ok()) << run.message().toStdString();
+  EXPECT_EQ(run->employees, 1);
+  EXPECT_EQ(run->kept, 1);
+  EXPECT_EQ(row("E1"), std::make_tuple(12.30, 6.80, 19.10));
+  EXPECT_EQ(row("E2"), std::make_tuple(1.0, 15.0, 16.0));
+  EXPECT_EQ(ye::test::count(db, QStringLiteral("SELECT COUNT(*) FROM CONTR_FUND")), 2);
+
+  // The payroll changes; the overwritten row still holds the user's split.
+  deduct("E2", "201402", -16);
+  ASSERT_TRUE(generateMosq(db, QStringLiteral("2014"), QStringLiteral("CLERK")).ok());
+  EXPECT_EQ(row("E2"), std::make_tuple(1.0, 15.0, 16.0));
+  EXPECT_EQ(row("E1"), std::make_tuple(12.30, 6.80, 19.10));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Mosq, testing::ValuesIn(ye::test::engines()),
+                         ye::test::engineName);
+
+}  // namespace

@@ -156,6 +156,9 @@ Result<AllowanceCode> addAllowanceCode(data::Database& db, const data::YearConte
 
   data::Transaction tx(db);
   if (Status s = tx.begin(); !s) return s.error();
+  // One writer of the counter at a time, also while its first row is being created.
+  if (const QString lock = db.dialect().lockTable(QStringLiteral("TRNNO")); !lock.isEmpty())
+    if (Status s = db.execDdl(lock); !s) return s.error();
   auto existing = db.selectOne(
       QStringLiteral("SELECT COUNT(ALLOW_CODE) AS COUNT1 FROM ALLOWNCE WHERE %1 = :YEAR AND "
                      "ALLOW_CODE = :ALLOW")
@@ -164,8 +167,8 @@ Result<AllowanceCode> addAllowanceCode(data::Database& db, const data::YearConte
   if (!existing) return existing.error();
   if ((*existing)->integer(u"COUNT1") > 0) return fail(msg::kDuplicate);
 
-  // The counter is raised inside the transaction; the row lock (the database lock on SQLite)
-  // keeps every other writer waiting until the code is stored.
+  // The counter is raised under the lock taken above, which holds every other writer until
+  // the code is stored.
   auto raised = db.exec(QStringLiteral("UPDATE TRNNO SET TRNNO = COALESCE(TRNNO, 0) + 1"));
   if (!raised) return raised.error();
   if (*raised == 0)

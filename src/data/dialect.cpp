@@ -120,6 +120,12 @@ QString Dialect::autoIncValue(const Table& table, const Column& column,
            QString::fromUtf8(column.name).toLower());
 }
 
+QString Dialect::lockTable(const QString& table) const {
+  return isPostgres()
+             ? QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(quote(table))
+             : QString();
+}
+
 QString Dialect::migrationLock() const {
   // SQLite's BEGIN IMMEDIATE already holds the write lock.
   return isPostgres() ? QStringLiteral("SELECT pg_advisory_xact_lock(7305020141)") : QString();

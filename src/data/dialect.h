@@ -41,6 +41,9 @@ class Dialect {
   // The value expression for an auto-increment column written through a parameter: the
   // parameter when given, else the next value of the column's counter.
   QString autoIncValue(const Table& table, const Column& column, const QString& param) const;
+  // Locks a table against other writers until the transaction ends (SQLite's BEGIN IMMEDIATE
+  // already holds the database's write lock: nothing to add).
+  QString lockTable(const QString& table) const;
   // Takes the lock that serialises schema migrations of one database, inside a transaction.
   QString migrationLock() const;
 

@@ -1,6 +1,10 @@
 #include "cli/command.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
+
+#include <unistd.h>
 
 using namespace ye::cli;
 
@@ -16,6 +20,16 @@ int main(int argc, char** argv) {
   // Reports need fonts, hence a GUI application; the command line never shows a window, so it
   // runs on the offscreen platform unless told otherwise.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Outside a desktop session (cron, a service) there is no runtime directory; a private one
+  // keeps the toolkit from warning about it on every run.
+  if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+    const QByteArray dir = QDir::tempPath().toLocal8Bit() + "/yearend-runtime-" +
+                           QByteArray::number(static_cast<qint64>(getuid()));
+    if (QDir().mkpath(QString::fromLocal8Bit(dir)) &&
+        QFile::setPermissions(QString::fromLocal8Bit(dir),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+      qputenv("XDG_RUNTIME_DIR", dir);
+  }
   QGuiApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("yearend-cli"));
   auto commands = allCommands();

@@ -128,7 +128,7 @@ Result<std::unique_ptr<Database>> Database::openSqlite(const QString& file, bool
 }
 
 Result<std::unique_ptr<Database>> Database::openPostgres(const PgSettings& settings,
-                                                         const QString& schema) {
+                                                         const QString& schema, bool create) {
   const QString name = nextConnectionName();
   QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
   db.setHostName(settings.host);
@@ -149,6 +149,12 @@ Result<std::unique_ptr<Database>> Database::openPostgres(const PgSettings& setti
   }
   std::unique_ptr<Database> out(new Database(db, Engine::Postgres, where));
   const QString quoted = Dialect::quote(schema);
+  if (!create) {
+    auto found = out->selectOne(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = :S"),
+                                {{QStringLiteral("S"), schema.toLower()}});
+    if (!found) return found.error();
+    if (!*found) return fail(QStringLiteral("The company database %1 does not exist.").arg(where));
+  }
   for (const QString& sql :
        {QStringLiteral("SET client_min_messages TO WARNING"),
         QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(quoted),

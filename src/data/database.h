@@ -81,9 +81,9 @@ class Database {
 
   // Opens (creating when missing) the SQLite file in WAL mode with a busy timeout.
   static Result<std::unique_ptr<Database>> openSqlite(const QString& file, bool create = true);
-  // Connects to the server and works in `schema`, created when missing.
+  // Connects to the server and works in `schema`, created when missing (with `create`).
   static Result<std::unique_ptr<Database>> openPostgres(const PgSettings& settings,
-                                                        const QString& schema);
+                                                        const QString& schema, bool create = true);
 
   Engine engine() const { return m_dialect.engine(); }
   const Dialect& dialect() const { return m_dialect; }

@@ -109,7 +109,7 @@ Result<std::unique_ptr<Database>> Workspace::openCompany(const QString& code, bo
     return fail(QStringLiteral("\"%1\" is not a valid company code.").arg(code));
   std::unique_ptr<Database> db;
   if (m_site.settings.remote()) {
-    auto opened = Database::openPostgres(m_pg, companySchema(m_site.settings, code));
+    auto opened = Database::openPostgres(m_pg, companySchema(m_site.settings, code), create);
     if (!opened) return opened.error();
     db = std::move(*opened);
   } else {

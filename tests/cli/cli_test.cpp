@@ -103,6 +103,11 @@ TEST_P(Cli, UsageAndUnknownThingsHaveTheirExitCodes) {
   EXPECT_EQ(runCli({QStringLiteral("no-such-command")}).exitCode, 2);
   EXPECT_EQ(runCli({QStringLiteral("export"), QStringLiteral("--base"), site.base()}).exitCode, 2);
   EXPECT_EQ(run("export", {QStringLiteral("NOTABLE")}).exitCode, 1);
+  // A company that was never set up is not made by reading it.
+  auto missing = run("export", {QStringLiteral("EMPLOYEE")}, "NONE");
+  EXPECT_EQ(missing.exitCode, 3);
+  EXPECT_TRUE(missing.err.contains(QStringLiteral("does not exist"))) << missing.err.toStdString();
+  EXPECT_EQ(run("export", {QStringLiteral("EMPLOYEE")}, "NONE").exitCode, 3);
   EXPECT_EQ(run("init", {QStringLiteral("--name"), QStringLiteral("Bad")}, "../X").exitCode, 1);
 }
 

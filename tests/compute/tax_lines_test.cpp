@@ -2,6 +2,7 @@
 
 #include "compute/tax_lines.h"
 #include "support/fixtures.h"
+#include "support/recording_prompter.h"
 #include "support/test_db.h"
 
 #include <gtest/gtest.h>
@@ -17,17 +18,7 @@ using ye::test::put;
 
 namespace {
 
-class Recorder : public Prompter {
- public:
-  QStringList said;
-  bool answer = true;
-  void inform(const QString& m) override { said << m; }
-  void error(const QString& m) override { said << m; }
-  bool confirm(const QString& q) override {
-    said << q;
-    return answer;
-  }
-};
+using Recorder = ye::test::RecordingPrompter;
 
 class TaxLines : public testing::TestWithParam<Engine> {
  protected:
@@ -110,11 +101,11 @@ TEST_P(TaxLines, DeleteRules) {
   EXPECT_EQ(columns(), 5);  // paid in 2015, so it keeps its column too
 
   prompter.said.clear();
-  prompter.answer = false;
+  prompter.otherwise = false;
   EXPECT_FALSE(*deleteAllowanceCode(db, context, QStringLiteral("&SYS"), prompter));
   EXPECT_EQ(prompter.said, (QStringList{QStringLiteral("You try to delete reserved code  ?"),
                                         QStringLiteral("Press any key to continue !")}));
-  prompter.answer = true;
+  prompter.otherwise = true;
   EXPECT_TRUE(*deleteAllowanceCode(db, context, QStringLiteral("&SYS"), prompter));
   EXPECT_EQ(columns(), 4);  // never paid anywhere: its column goes with it
   EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM ALLOWNCE")), 2);

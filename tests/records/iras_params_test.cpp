@@ -3,6 +3,7 @@
 
 #include "records/iras_params.h"
 #include "support/fixtures.h"
+#include "support/recording_prompter.h"
 #include "support/test_db.h"
 
 #include <gtest/gtest.h>
@@ -14,17 +15,10 @@ using ye::test::put;
 
 namespace {
 
-// Answers questions from a script and records what was said.
-class ScriptedPrompter : public Prompter {
+// Records what was said, each text tagged with its kind.
+class ScriptedPrompter : public ye::test::RecordingPrompter {
  public:
-  QStringList said;
-  QList<bool> answers;
-  void inform(const QString& m) override { said << QStringLiteral("inform:") + m; }
-  void error(const QString& m) override { said << QStringLiteral("error:") + m; }
-  bool confirm(const QString& q) override {
-    said << QStringLiteral("ask:") + q;
-    return answers.isEmpty() ? true : answers.takeFirst();
-  }
+  ScriptedPrompter() { tagKinds = true; }
 };
 
 class Params : public testing::TestWithParam<Engine> {

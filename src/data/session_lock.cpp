@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QThread>
 
 #include <cstring>
 
@@ -69,10 +70,17 @@ Result<std::unique_ptr<SessionLock>> SessionLock::acquireNamed(Database& db, con
   std::unique_ptr<SessionLock> lock(new SessionLock());
   if (db.engine() == Engine::Postgres) {
     const qint64 key = lockKey(db.describe() + QLatin1Char('/') + kind, name);
-    auto row = db.selectOne(QStringLiteral("SELECT pg_try_advisory_lock(:K) AS GOT"),
-                            {{QStringLiteral("K"), key}});
-    if (!row) return row.error();
-    if (!(*row)->logical(u"GOT")) return fail(busy);
+    // The server frees the lock of a connection that went away only once its backend
+    // has ended, which can lag the disconnect a little: look again for a moment before
+    // calling the lock taken.
+    for (int attempt = 0;; ++attempt) {
+      auto row = db.selectOne(QStringLiteral("SELECT pg_try_advisory_lock(:K) AS GOT"),
+                              {{QStringLiteral("K"), key}});
+      if (!row) return row.error();
+      if ((*row)->logical(u"GOT")) break;
+      if (attempt == 10) return fail(busy);
+      QThread::msleep(100);
+    }
     lock->m_db = &db;
     lock->m_key = key;
     return lock;

@@ -7,6 +7,8 @@
 #include "app/working_set.h"
 #include "data/table_io.h"
 #include "gui_support.h"
+#include "records/linked_employees.h"
+#include "support/fixtures.h"
 #include "support/test_db.h"
 
 #include <QAction>
@@ -196,6 +198,44 @@ TEST_P(Menu, ClearingTheEmailDocumentsAsksAndTakesOnlyTheUsersYear) {
   // Another user's documents of the year stay.
   EXPECT_EQ(years(), (QStringList{QStringLiteral("2013 MASTER"), QStringLiteral("2014 CLERK")}));
   EXPECT_EQ(messages.told, QStringList{QStringLiteral("Success")});
+}
+
+TEST_P(Menu, ParametersLinkEmployeesOnlyWhileNoLinksExist) {
+  // E001 left in the year and came back as E003 under the same tax number.
+  exec(
+      QStringLiteral("UPDATE EMPLOYEE SET INCOME_TAX_AC_NO = 'S1234567A', HIRED_DATE = "
+                     "'2010-01-01' WHERE EMP_NO IN ('E001', 'E003')"));
+  exec(QStringLiteral("UPDATE EMPLOYEE SET TERMINATION_DATE = '2014-03-31' WHERE EMP_NO = 'E001'"));
+  exec(QStringLiteral("UPDATE EMPLOYEE SET HIRED_DATE = '2014-06-01' WHERE EMP_NO = 'E003'"));
+  exec(QStringLiteral("UPDATE IR8APARA SET PAYER_ID = '8'"));
+  open();
+  messages.told.clear();
+  int screens = 0;
+  auto closeScreen = [&](QWidget* screen) {
+    ++screens;
+    messages.answers = {false};  // "Save Record ? "
+    click(screen, "CloseButton");
+    if (screen->isVisible()) {
+      ADD_FAILURE() << "the parameters did not close: " << messages.told.join('|').toStdString();
+      static_cast<QDialog*>(screen)->done(QDialog::Rejected);
+    }
+  };
+  whenModal(QStringLiteral("TFormParam"), closeScreen);
+  menu->entry(QStringLiteral("ParametersAction"))->trigger();
+  EXPECT_EQ(messages.told, QStringList{records::link_messages::done(1)});
+  EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM EMPMERGE WHERE EMP_NO1 = 'E001' AND "
+                                     "EMP_NO2 = 'E003'")),
+            1);
+
+  // The link the user corrected stays as it is.
+  exec(QStringLiteral("UPDATE EMPMERGE SET EMP_NO2 = 'E002'"));
+  messages.told.clear();
+  whenModal(QStringLiteral("TFormParam"), closeScreen);
+  menu->entry(QStringLiteral("ParametersAction"))->trigger();
+  EXPECT_EQ(messages.told, QStringList());
+  EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM EMPMERGE WHERE EMP_NO2 = 'E002'")), 1);
+  EXPECT_EQ(screens, 2);
+  EXPECT_FALSE(menu->programEnded());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Menu, testing::ValuesIn(engines()), engineName);

@@ -197,6 +197,39 @@ TEST_P(SessionOnFile, RefusedSessionsReturnToTheListOrEndTheProgram) {
   }
 }
 
+TEST_P(SessionOnFile, IncompleteDeclarationOpensTheParametersFirstAndMayEndTheProgram) {
+  {
+    auto db = workspace->openCompany(QStringLiteral("DEMO"));
+    ASSERT_TRUE(db.ok());
+    auto cleared = data::updateRows(**db, QStringLiteral("IR8APARA"), {},
+                                    {{QStringLiteral("AUTHORISED_PERSON"), QString()},
+                                     {QStringLiteral("PAYER_ID"), QStringLiteral("8")}});
+    ASSERT_TRUE(cleared.ok()) << cleared.message().toStdString();
+  }
+  QSignalSpy ended(window.get(), &ui::CompanyListWindow::programEnded);
+  QTest::keyClicks(child<QLineEdit>(window.get(), "SearchEdit"), QStringLiteral("de"));
+  whenModal(QStringLiteral("LoginDialog"), [&](QWidget* dialog) {
+    child<QLineEdit>(dialog, "PasswordEdit")->setText(kMasterPassword);
+    click(dialog, "LoginButton");
+  });
+  bool asked = false;
+  whenModal(QStringLiteral("TFormParam"), [&](QWidget* screen) {
+    messages.answers = {false};  // do not go back to the declaration
+    click(screen, "CloseButton");
+    asked = messages.asked.size() == 1;
+  });
+  window->openSelected();
+  EXPECT_TRUE(asked) << messages.asked.join(QLatin1Char('\n')).toStdString();
+  EXPECT_EQ(ended.count(), 1);
+  EXPECT_FALSE(window->isVisible());
+  // The session let go of its lock on the way out.
+  auto db = workspace->openCompany(QStringLiteral("DEMO"));
+  ASSERT_TRUE(db.ok());
+  EXPECT_TRUE(
+      data::SessionLock::acquire(**db, site, QStringLiteral("DEMO"), QStringLiteral("MASTER"))
+          .ok());
+}
+
 INSTANTIATE_TEST_SUITE_P(Sqlite, SessionOnFile, testing::Values(Engine::Sqlite), engineName);
 
 // The login dialog on its own: every way of closing it but "&Logout" checks the credentials.

@@ -8,6 +8,7 @@
 #include "app/ui/progress_window.h"
 #include "app/working_set.h"
 #include "data/session_lock.h"
+#include "records/ui/parameters_screen.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -195,19 +196,28 @@ void CompanyListWindow::runSession(const QString& code) {
     showError(this, built.message());
   }
   if (Status s = clearStaleFurnitureFlags(*db); !s) showError(this, s.message());
+  // A year without the declaration details opens the parameters first; the user may choose to
+  // stop there, which ends the program.
+  bool endProgram = false;
   auto complete = yearParametersComplete(*db, context.year);
   if (!complete)
     showError(this, complete.message());
   else if (!*complete)
-    inform(this, kParametersIncomplete);
+    endProgram = editParameters(*db, context, this) == records::CloseResult::EndProgram;
 
-  {
+  if (!endProgram) {
     MainMenu menu(*db, context, this);
     menu.prepare();
     menu.exec();
+    endProgram = menu.programEnded();
   }
   lock->reset();
   db.reset();
+  if (endProgram) {
+    emit programEnded();
+    close();
+    return;
+  }
   show();
 }
 

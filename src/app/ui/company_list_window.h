@@ -16,11 +16,6 @@ namespace ye::ui {
 
 class ProgressWindow;
 
-inline const QString kParametersIncomplete = QStringLiteral(
-    "The IRAS parameters of the year are not complete (authorised person, designation and "
-    "e-mail address). The parameter screen is not available in this version; complete them "
-    "before printing or submitting.");
-
 class CompanyListWindow : public QWidget {
   Q_OBJECT
  public:

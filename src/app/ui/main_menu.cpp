@@ -4,8 +4,11 @@
 #include "app/menu_actions.h"
 #include "app/ui/lookup_dialog.h"
 #include "app/ui/messages.h"
+#include "records/linked_employees.h"
+#include "records/ui/parameters_screen.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -49,7 +52,8 @@ MainMenu::MainMenu(data::Database& db, data::YearContext& context, QWidget* pare
 
   QPushButton* settings = addButton(QStringLiteral("2.) IRAS Settings"),
                                     QStringLiteral("IrasSettingsButton"), 1, 0, true);
-  addEntry(settings->menu(), QStringLiteral("Parameters"), QStringLiteral("ParametersAction"));
+  QAction* parameters =
+      addEntry(settings->menu(), QStringLiteral("Parameters"), QStringLiteral("ParametersAction"));
   addEntry(settings->menu(), QStringLiteral("Linked Employee Setup"),
            QStringLiteral("LinkedEmployeeSetupAction"));
   addButton(QStringLiteral("Modify IR8S "), QStringLiteral("ModifyIr8sButton"), 1, 1);
@@ -121,7 +125,8 @@ MainMenu::MainMenu(data::Database& db, data::YearContext& context, QWidget* pare
   // Buttons without a menu open a screen of their own; none of those is here yet.
   for (QPushButton* b : findChildren<QPushButton*>())
     if (!b->menu()) b->setEnabled(false);
-  for (QAction* a : {selection, company, nric, clear}) a->setEnabled(true);
+  for (QAction* a : {selection, company, nric, clear, parameters}) a->setEnabled(true);
+  connect(parameters, &QAction::triggered, this, &MainMenu::editIrasParameters);
   connect(selection, &QAction::triggered, this, &MainMenu::querySelection);
   connect(company, &QAction::triggered, this, &MainMenu::selectCompany);
   connect(nric, &QAction::triggered, this, &MainMenu::quickSearchByNric);
@@ -310,6 +315,22 @@ void MainMenu::clearEIrasRecords() {
     return;
   }
   inform(this, menu_messages::kSuccess);
+}
+
+void MainMenu::editIrasParameters() {
+  {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto linked = records::autoLink(m_db, m_context.year);
+    QApplication::restoreOverrideCursor();
+    if (!linked)
+      showError(this, linked.message());
+    else if (*linked)
+      inform(this, (*linked)->message);
+  }
+  if (editParameters(m_db, m_context, this) == records::CloseResult::EndProgram) {
+    m_programEnded = true;
+    done(QDialog::Rejected);
+  }
 }
 
 void MainMenu::revealHiddenEntries() {

@@ -36,6 +36,11 @@ class MainMenu : public QDialog {
   void clearEIrasRecords();
   void revealHiddenEntries();
   void recount();
+  // "Parameters": links employees when no links exist yet, then the parameter screen.
+  void editIrasParameters();
+
+  // The user chose to end the program in a screen the menu opened.
+  bool programEnded() const { return m_programEnded; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -55,6 +60,7 @@ class MainMenu : public QDialog {
   QString m_queryLabel;
   QMenu* m_eIrasMenu = nullptr;
   QSize m_designedSize;
+  bool m_programEnded = false;
 };
 
 }  // namespace ye::ui

@@ -65,4 +65,10 @@ bool confirm(QWidget* parent, const QString& text, const QString& title, Questio
   return messages().ask(parent, titled(title), text, question);
 }
 
+void ScreenPrompter::inform(const QString& message) { ui::inform(m_parent, message); }
+
+void ScreenPrompter::error(const QString& message) { showError(m_parent, message); }
+
+bool ScreenPrompter::confirm(const QString& question) { return ui::confirm(m_parent, question); }
+
 }  // namespace ye::ui

@@ -2,6 +2,8 @@
 // Every message box of the screens goes through here, so that a test can read the texts and
 // answer the questions instead of a person.
 
+#include "app/prompter.h"
+
 #include <QString>
 
 class QWidget;
@@ -32,5 +34,17 @@ void warn(QWidget* parent, const QString& text, const QString& title = {});
 void showError(QWidget* parent, const QString& text, const QString& title = {});
 bool confirm(QWidget* parent, const QString& text, const QString& title = {},
              Question question = Question::YesNo);
+
+// What a core operation asks or tells while a screen runs it, as message boxes over `parent`.
+class ScreenPrompter : public Prompter {
+ public:
+  explicit ScreenPrompter(QWidget* parent) : m_parent(parent) {}
+  void inform(const QString& message) override;
+  void error(const QString& message) override;
+  bool confirm(const QString& question) override;
+
+ private:
+  QWidget* m_parent;
+};
 
 }  // namespace ye::ui

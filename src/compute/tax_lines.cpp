@@ -288,6 +288,27 @@ Result<bool> deleteAllowanceCode(data::Database& db, const data::YearContext& co
   return true;
 }
 
+Result<std::vector<NationalityCode>> nationalityCodes(const data::Database& db) {
+  auto rows = db.select(
+      QStringLiteral("SELECT CODE, %1, N1CLAIM FROM CODE WHERE CATEGORY = 'NAT' ORDER BY CODE")
+          .arg(Dialect::quote("DESC")));
+  if (!rows) return rows.error();
+  std::vector<NationalityCode> out;
+  for (const auto& r : *rows) out.push_back({r.text(u"CODE"), r.text(u"DESC"), r.text(u"N1CLAIM")});
+  return out;
+}
+
+Result<std::vector<IrasNationality>> irasNationalities(const data::Database& db) {
+  auto rows = db.select(QStringLiteral(
+      "SELECT IRAS_NAT_CODE, NATIONALITY, COUNTRY FROM IRAS_NAT_2007 ORDER BY COUNTRY, "
+      "IRAS_NAT_CODE"));
+  if (!rows) return rows.error();
+  std::vector<IrasNationality> out;
+  for (const auto& r : *rows)
+    out.push_back({r.text(u"IRAS_NAT_CODE"), r.text(u"NATIONALITY"), r.text(u"COUNTRY")});
+  return out;
+}
+
 Result<int> applyDefaultNationalityCodes(data::Database& db) {
   auto rows = db.select(QStringLiteral(
       "SELECT CODE.CODE AS NAT, IR8ACODE.CODE AS IRAS FROM CODE, IR8ACODE WHERE CODE.CATEGORY = "

@@ -65,6 +65,18 @@ Status updateAllowanceCode(data::Database& db, const data::YearContext& context,
 Result<bool> deleteAllowanceCode(data::Database& db, const data::YearContext& context,
                                  const QString& code, Prompter& prompter);
 
+struct NationalityCode {
+  QString code, description, irasCode;  // CODE, DESC and N1CLAIM of a CODE row of category NAT
+};
+struct IrasNationality {
+  QString code, nationality, country;  // a row of the IRAS list IRAS_NAT_2007
+};
+
+// The nationalities of the payroll (CODE rows of category NAT), by code.
+Result<std::vector<NationalityCode>> nationalityCodes(const data::Database& db);
+// The IRAS nationality list, by country.
+Result<std::vector<IrasNationality>> irasNationalities(const data::Database& db);
+
 // Fills the empty IRAS codes of the nationalities from the default mapping IR8ACODE. Returns
 // the number of codes filled.
 Result<int> applyDefaultNationalityCodes(data::Database& db);

@@ -181,6 +181,28 @@ TEST_P(TaxLines, NationalityCodesComeFromTheDefaultsAndTheIrasList) {
   EXPECT_EQ(*setNationalityCode(db, QStringLiteral("MY"), QStringLiteral(" 331 ")),
             QStringLiteral("331"));
   EXPECT_EQ(*setNationalityCode(db, QStringLiteral("MY"), QStringLiteral("123")), QString());
+
+  put(db, "CODE",
+      {{QStringLiteral("CATEGORY"), QStringLiteral("RAC")},
+       {QStringLiteral("CODE"), QStringLiteral("CH")}});
+  auto listed = nationalityCodes(db);
+  ASSERT_TRUE(listed.ok()) << listed.message().toStdString();
+  ASSERT_EQ(listed->size(), 2u);  // other categories are not nationalities
+  EXPECT_EQ(listed->at(0).code, QStringLiteral("MY"));
+  EXPECT_EQ(listed->at(0).irasCode, QString());
+  EXPECT_EQ(listed->at(1).code, QStringLiteral("SG"));
+  EXPECT_EQ(listed->at(1).irasCode, QStringLiteral("301"));
+
+  put(db, "IRAS_NAT_2007",
+      {{QStringLiteral("COUNTRY"), QStringLiteral("CHINA")},
+       {QStringLiteral("IRAS_NAT_CODE"), QStringLiteral("336")},
+       {QStringLiteral("NATIONALITY"), QStringLiteral("CHINESE")}});
+  auto iras = irasNationalities(db);
+  ASSERT_TRUE(iras.ok()) << iras.message().toStdString();
+  ASSERT_EQ(iras->size(), 2u);  // by country
+  EXPECT_EQ(iras->at(0).code, QStringLiteral("336"));
+  EXPECT_EQ(iras->at(0).nationality, QStringLiteral("CHINESE"));
+  EXPECT_EQ(iras->at(1).country, QStringLiteral("JAPAN"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TaxLines, testing::ValuesIn(ye::test::engines()),

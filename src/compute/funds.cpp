@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+
 namespace ye::compute {
 
 MosqSplit splitMosq(Money c, const QString& period) {
@@ -94,6 +96,77 @@ Result<MosqRun> generateMosq(data::Database& db, const QString& year, const QStr
   }
   if (Status c = tx.commit(); !c) return c.error();
   return MosqRun{static_cast<int>(order.size()), static_cast<int>(kept.size())};
+}
+
+void MosqRow::setMosq(Money amount) {
+  mosq = amount;
+  mendaki = total - amount;
+}
+
+void MosqRow::setMendaki(Money amount) {
+  mendaki = amount;
+  mosq = total - amount;
+}
+
+Result<std::vector<MosqRow>> mosqRows(const data::Database& db, const QString& year) {
+  std::vector<MosqRow> out;
+  Status s = db.forEach(
+      QStringLiteral("SELECT F.%1 AS FUND_YEAR, F.EMP_NO, M.EMP_NAME, F.CODE1_AMT, F.CODE2_AMT, "
+                     "F.TOTAL_AMT, F.ADJUST FROM CONTR_FUND F LEFT JOIN (SELECT EMP_NO, EMP_NAME "
+                     "FROM EMPLOYEE WHERE RFUND_CODE1 = 'MOSQ' OR RFUND_CODE2 = 'MOSQ') M "
+                     "ON M.EMP_NO = F.EMP_NO WHERE F.%1 = :YEAR AND F.CATEGORY = 'MOSQ' "
+                     "ORDER BY F.EMP_NO")
+          .arg(data::Dialect::quote("YEAR")),
+      {{QStringLiteral("YEAR"), year}}, [&](const data::Row& r) {
+        out.push_back({r.text(u"FUND_YEAR"), r.text(u"EMP_NO"), r.text(u"EMP_NAME"),
+                       r.money(u"CODE1_AMT"), r.money(u"CODE2_AMT"), r.money(u"TOTAL_AMT"),
+                       r.text(u"ADJUST") == QLatin1String("T")});
+        return true;
+      });
+  if (!s) return s.error();
+  return out;
+}
+
+Status saveMosqRow(data::Database& db, const MosqRow& row, const QString& user) {
+  const QDateTime now = QDateTime::currentDateTime();
+  return data::upsertRow(
+      db, QStringLiteral("CONTR_FUND"),
+      {{QStringLiteral("YEAR"), row.year},
+       {QStringLiteral("EMP_NO"), row.empNo},
+       {QStringLiteral("CATEGORY"), QStringLiteral("MOSQ")}},
+      {{QStringLiteral("CODE1_AMT"), row.mosq.toDouble()},
+       {QStringLiteral("CODE2_AMT"), row.mendaki.toDouble()},
+       {QStringLiteral("TOTAL_AMT"), row.total.toDouble()},
+       {QStringLiteral("ADJUST"), row.overwrite ? QStringLiteral("T") : QStringLiteral("F")},
+       {QStringLiteral("MODIFIED_BY"), user},
+       {QStringLiteral("MODIFIED_DATE"), now.date()},
+       {QStringLiteral("MODIFIED_TIME"), now.time().toString(QStringLiteral("HH:mm:ss"))}});
+}
+
+Status deleteMosqRow(data::Database& db, const QString& year, const QString& empNo) {
+  auto removed = db.exec(QStringLiteral("DELETE FROM CONTR_FUND WHERE %1 = :YEAR AND EMP_NO = :EMP "
+                                        "AND CATEGORY = 'MOSQ'")
+                             .arg(data::Dialect::quote("YEAR")),
+                         {{QStringLiteral("YEAR"), year}, {QStringLiteral("EMP"), empNo}});
+  if (!removed) return removed.error();
+  return {};
+}
+
+std::optional<Money> parseTypedAmount(const QString& text, int digits, int decimals) {
+  const QString t = text.trimmed();
+  const qsizetype point = t.indexOf(QLatin1Char('.'));
+  const QString whole = point < 0 ? t : t.left(point);
+  const QString fraction = point < 0 ? QString() : t.mid(point + 1);
+  auto allDigits = [](const QString& s) {
+    return std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+  };
+  if (whole.size() > digits || fraction.size() > decimals || !allDigits(whole) ||
+      !allDigits(fraction))
+    return std::nullopt;
+  // Leading and trailing zeros make "", "." and "5." plain numbers.
+  return Money::parse(
+      (QStringLiteral("0") + whole + QStringLiteral(".") + fraction + QStringLiteral("0"))
+          .toStdString());
 }
 
 }  // namespace ye::compute

@@ -7,7 +7,14 @@
 #include "app/result.h"
 #include "data/database.h"
 
+#include <optional>
+#include <vector>
+
 namespace ye::compute {
+
+namespace mosq_messages {
+inline const QString kDelete = QStringLiteral("Are you sure to delete record ?");
+}  // namespace mosq_messages
 
 struct MosqSplit {
   Money mosq;     // CODE1_AMT
@@ -25,5 +32,35 @@ struct MosqRun {
 // Deletes every unmarked row (of all years) and writes the year's rows again from the payroll's
 // "MOSQ" deductions, in one transaction.
 Result<MosqRun> generateMosq(data::Database& db, const QString& year, const QString& user);
+
+// One CONTR_FUND row of the MOSQ screen.
+struct MosqRow {
+  QString year, empNo;
+  QString name;  // of a MOSQ contributor; empty for anybody else
+  Money mosq, mendaki, total;
+  bool overwrite = false;  // ADJUST "T": generation keeps the row as it stands
+
+  // The two parts always add up to the yearly total: changing one moves the other.
+  void setMosq(Money amount);
+  void setMendaki(Money amount);
+};
+
+// The year's rows in employee order.
+Result<std::vector<MosqRow>> mosqRows(const data::Database& db, const QString& year);
+
+// Stores the row (creating it when another user's generation removed it meanwhile), stamped
+// with the user, the date and the time.
+Status saveMosqRow(data::Database& db, const MosqRow& row, const QString& user);
+
+Status deleteMosqRow(data::Database& db, const QString& year, const QString& empNo);
+
+// An amount as typed into a field of at most `digits` whole digits and `decimals` decimals; not
+// negative, empty text is zero, and every beginning of an acceptable text is acceptable too.
+std::optional<Money> parseTypedAmount(const QString& text, int digits, int decimals);
+
+// A MOSQ amount: up to five digits and two decimals.
+inline std::optional<Money> parseFundAmount(const QString& text) {
+  return parseTypedAmount(text, 5, 2);
+}
 
 }  // namespace ye::compute

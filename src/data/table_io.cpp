@@ -273,6 +273,16 @@ Result<qint64> updateRows(Database& db, const QString& tableName, const QVariant
       params);
 }
 
+Status upsertRow(Database& db, const QString& table, const QVariantMap& key,
+                 const QVariantMap& values) {
+  auto changed = updateRows(db, table, key, values);
+  if (!changed) return changed.error();
+  if (*changed > 0) return {};
+  QVariantMap row = values;
+  row.insert(key);
+  return insertRow(db, table, row);
+}
+
 QVariantMap typedRow(const Table& table, const Row& row) {
   QVariantMap out;
   for (const Column& c : table.columns) {

@@ -57,6 +57,11 @@ Status insertRow(Database& db, const QString& table, const QVariantMap& values);
 Result<qint64> updateRows(Database& db, const QString& table, const QVariantMap& key,
                           const QVariantMap& values);
 
+// Sets the columns of `values` on the rows whose columns equal `key`, or inserts one row with the
+// key and the values when there is none.
+Status upsertRow(Database& db, const QString& table, const QVariantMap& key,
+                 const QVariantMap& values);
+
 // A row read with SELECT * as typed values by column name (upper case): text without trailing
 // blanks, dates as QDate, logicals as bool, numbers as double or integer, NULL as invalid.
 QVariantMap typedRow(const Table& table, const Row& row);

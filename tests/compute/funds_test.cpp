@@ -37,6 +37,25 @@ TEST(MosqSplit, ScalesBeforeAndAfterMarch2009) {
   }
 }
 
+TEST(TypedAmount, TakesWhatTheFieldsMaskTakes) {
+  struct Case {
+    const char* text;
+    const char* amount;  // nullptr: refused
+  };
+  const Case cases[] = {
+      {"12345.67", "12345.67"}, {"123456", nullptr}, {"1.234", nullptr}, {"-1", nullptr},
+      {"1,000", nullptr},       {"", "0"},           {"5.", "5"},        {".5", "0.5"},
+      {" 7.25 ", "7.25"},       {"1.2.3", nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::optional<Money> got = parseFundAmount(QString::fromLatin1(c.text));
+    if (!c.amount)
+      EXPECT_FALSE(got.has_value()) << c.text;
+    else
+      EXPECT_EQ(got, std::optional<Money>(dollars(c.amount))) << c.text;
+  }
+}
+
 class Mosq : public testing::TestWithParam<Engine> {
  protected:
   ye::test::ScratchCompany company{GetParam()};
@@ -93,6 +112,53 @@ TEST_P(Mosq, GenerationKeepsOverwrittenRows) {
   ASSERT_TRUE(generateMosq(db, QStringLiteral("2014"), QStringLiteral("CLERK")).ok());
   EXPECT_EQ(row("E2"), std::make_tuple(1.0, 15.0, 16.0));
   EXPECT_EQ(row("E1"), std::make_tuple(12.30, 6.80, 19.10));
+}
+
+TEST_P(Mosq, AdjustedRowsAreStampedKeptByGenerationAndDeleted) {
+  deduct("E1", "201401", -16);
+  deduct("E2", "201401", -5);
+  ye::test::putEmployee(db, QStringLiteral("E1"),
+                        {{QStringLiteral("EMP_NAME"), QStringLiteral("AHMAD")},
+                         {QStringLiteral("RFUND_CODE2"), QStringLiteral("MOSQ")}});
+  ye::test::putEmployee(db, QStringLiteral("E2"),
+                        {{QStringLiteral("EMP_NAME"), QStringLiteral("NOT A CONTRIBUTOR")}});
+  ASSERT_TRUE(generateMosq(db, QStringLiteral("2014"), QStringLiteral("CLERK")).ok());
+
+  auto rows = mosqRows(db, QStringLiteral("2014"));
+  ASSERT_TRUE(rows.ok()) << rows.message().toStdString();
+  ASSERT_EQ(rows->size(), 2u);
+  EXPECT_EQ(rows->at(0).name, QStringLiteral("AHMAD"));
+  EXPECT_EQ(rows->at(1).name, QString());
+
+  // The user's split: the parts keep adding up to the total.
+  MosqRow adjusted = rows->at(0);
+  adjusted.setMosq(dollars("4.00"));
+  EXPECT_EQ(adjusted.mendaki, dollars("12.00"));
+  adjusted.setMendaki(dollars("10.00"));
+  EXPECT_EQ(adjusted.mosq, dollars("6.00"));
+  adjusted.overwrite = true;
+  ASSERT_TRUE(saveMosqRow(db, adjusted, QStringLiteral("MASTER")).ok());
+  auto stamp =
+      db.selectOne(QStringLiteral("SELECT MODIFIED_BY, MODIFIED_DATE, MODIFIED_TIME, "
+                                  "ADJUST FROM CONTR_FUND WHERE EMP_NO = 'E1'"));
+  ASSERT_TRUE(stamp.ok() && stamp->has_value());
+  EXPECT_EQ((*stamp)->text(u"MODIFIED_BY"), QStringLiteral("MASTER"));
+  EXPECT_EQ((*stamp)->date(u"MODIFIED_DATE"), QDate::currentDate());
+  EXPECT_FALSE((*stamp)->text(u"MODIFIED_TIME").isEmpty());
+  EXPECT_EQ((*stamp)->text(u"ADJUST"), QStringLiteral("T"));
+
+  ASSERT_TRUE(generateMosq(db, QStringLiteral("2014"), QStringLiteral("CLERK")).ok());
+  EXPECT_EQ(row("E1"), std::make_tuple(6.0, 10.0, 16.0));
+
+  ASSERT_TRUE(deleteMosqRow(db, QStringLiteral("2014"), QStringLiteral("E1")).ok());
+  auto left = mosqRows(db, QStringLiteral("2014"));
+  ASSERT_TRUE(left.ok());
+  ASSERT_EQ(left->size(), 1u);
+  EXPECT_EQ(left->front().empNo, QStringLiteral("E2"));
+
+  // A row another user's generation removed meanwhile is written again.
+  ASSERT_TRUE(saveMosqRow(db, adjusted, QStringLiteral("MASTER")).ok());
+  EXPECT_EQ(row("E1"), std::make_tuple(6.0, 10.0, 16.0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Mosq, testing::ValuesIn(ye::test::engines()),

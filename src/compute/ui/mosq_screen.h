@@ -1,0 +1,46 @@
+#pragma once
+// The MOSQ setup: the year's MOSQ / MENDAKI split of each contributor, adjusted by hand, marked
+// to survive regeneration ("Overwrite?"), deleted with F4 or a right click, or generated afresh
+// from the payroll's deductions.
+
+#include "data/database.h"
+#include "data/year_context.h"
+
+#include <QDialog>
+
+class QTableView;
+
+namespace ye::ui {
+
+class MosqModel;
+
+class MosqScreen : public QDialog {
+  Q_OBJECT
+ public:
+  MosqScreen(data::Database& db, data::YearContext& context, QWidget* parent = nullptr);
+  ~MosqScreen() override;
+
+  QTableView* grid() const { return m_grid; }
+
+  // Escape and the window's close button: an edit not yet stored is stored first; when that
+  // fails the screen stays open.
+  void reject() override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void load();
+  bool storeRow(int row);
+  bool storePending();
+  void deleteCurrent();
+  void generate();
+  void moveTo(int row);
+
+  data::Database& m_db;
+  data::YearContext& m_context;
+  MosqModel* m_model;
+  QTableView* m_grid;
+};
+
+}  // namespace ye::ui

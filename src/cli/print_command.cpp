@@ -2,6 +2,7 @@
 
 #include "reports/listings.h"
 #include "reports/render.h"
+#include "reports/voluntary_report.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,14 +11,48 @@ namespace ye::cli {
 
 namespace {
 
+QString option(const QCommandLineParser& parser, const char* name) {
+  return parser.value(QString::fromLatin1(name)).trimmed();
+}
+
+// The voluntary report's choices: the whole range, the whole year and only the months with a
+// voluntary contribution unless told otherwise.
+compute::VoluntarySelection voluntarySelection(const QCommandLineParser& parser) {
+  compute::VoluntarySelection selection;
+  selection.fromEmployee = option(parser, "from");
+  selection.toEmployee = option(parser, "to");
+  if (parser.isSet(QStringLiteral("period"))) selection.period = option(parser, "period").toUpper();
+  selection.contributorsOnly = !parser.isSet(QStringLiteral("all"));
+  return selection;
+}
+
 struct Printable {
   const char* name;
-  reports::ReportRun (*build)(const data::Database&, const data::YearContext&);
+  // Refuses bad choices before anything is read.
+  Status (*check)(const QCommandLineParser&);
+  reports::ReportRun (*build)(const data::Database&, const data::YearContext&,
+                              const QCommandLineParser&);
 };
 
+Status noChoices(const QCommandLineParser&) { return {}; }
+
 const Printable kPrintables[] = {
-    {"error-listing", reports::errorListing},
-    {"error-checking", reports::errorChecking},
+    {"error-listing", noChoices,
+     [](const data::Database& db, const data::YearContext& context, const QCommandLineParser&) {
+       return reports::errorListing(db, context);
+     }},
+    {"error-checking", noChoices,
+     [](const data::Database& db, const data::YearContext& context, const QCommandLineParser&) {
+       return reports::errorChecking(db, context);
+     }},
+    {"voluntary-report",
+     [](const QCommandLineParser& parser) {
+       return compute::checkSelection(data::YearContext{}, voluntarySelection(parser));
+     },
+     [](const data::Database& db, const data::YearContext& context,
+        const QCommandLineParser& parser) {
+       return reports::voluntaryReportRun(db, context, voluntarySelection(parser));
+     }},
 };
 
 QString printableNames() {
@@ -38,6 +73,19 @@ void PrintCommand::setup(QCommandLineParser& parser) {
   parser.addOption(
       {QStringLiteral("pdf"), QStringLiteral("The PDF file to write."), QStringLiteral("FILE")});
   parser.addPositionalArgument(QStringLiteral("REPORT"), printableNames());
+  parser.addOption({QStringLiteral("from"),
+                    QStringLiteral("voluntary-report: the first employee (default: the first)."),
+                    QStringLiteral("EMP_NO")});
+  parser.addOption({QStringLiteral("to"),
+                    QStringLiteral("voluntary-report: the last employee (default: the last)."),
+                    QStringLiteral("EMP_NO")});
+  parser.addOption({QStringLiteral("period"),
+                    QStringLiteral("voluntary-report: a period YYYYMM of the year, or DETAIL for "
+                                   "the whole year (the default)."),
+                    QStringLiteral("PERIOD")});
+  parser.addOption({QStringLiteral("all"),
+                    QStringLiteral("voluntary-report: also the months without a voluntary "
+                                   "contribution.")});
 }
 
 int PrintCommand::run(QCommandLineParser& parser) {
@@ -45,7 +93,8 @@ int PrintCommand::run(QCommandLineParser& parser) {
   const QString target = parser.value(QStringLiteral("pdf"));
   if (args.size() != 1 || target.isEmpty())
     return failure(QStringLiteral("usage: yearend-cli print REPORT --pdf FILE --base DIR "
-                                  "--company CODE --user ID"),
+                                  "--company CODE --user ID [--from EMP_NO --to EMP_NO "
+                                  "--period PERIOD|DETAIL --all]"),
                    kUsage);
   const Printable* chosen = nullptr;
   for (const Printable& p : kPrintables)
@@ -55,7 +104,8 @@ int PrintCommand::run(QCommandLineParser& parser) {
                        .arg(args.at(0), printableNames()),
                    kUsage);
 
-  // A bad target is refused before anything is read.
+  // Bad choices and a bad target are refused before anything is read.
+  if (Status s = chosen->check(parser); !s) return failure(s.message(), kBadInput);
   const QFileInfo file(target);
   if (file.isDir()) return failure(QStringLiteral("%1 is a folder.").arg(target), kBadInput);
   if (!file.absoluteDir().exists())
@@ -64,7 +114,7 @@ int PrintCommand::run(QCommandLineParser& parser) {
   int code = kOk;
   auto session = login(parser, &code);
   if (!session) return failure(session.message(), code);
-  const reports::ReportRun run = chosen->build(*(*session)->db, (*session)->context);
+  const reports::ReportRun run = chosen->build(*(*session)->db, (*session)->context, parser);
   auto document = run.layout();
   if (!document) return failure(document.message());
   if (Status s = reports::writePdfFile(*document, target); !s) return failure(s.message());

@@ -111,14 +111,110 @@ Result<std::optional<LinkRun>> autoLink(data::Database& db, int year) {
   return std::optional<LinkRun>(*run);
 }
 
-Status saveLink(data::Database& db, const Link& link) {
+namespace {
+
+Status checkLink(const Link& link) {
   if (!link.from.trimmed().isEmpty() && link.from.trimmed() == link.to.trimmed())
     return fail(link_messages::kDuplicated);
+  return {};
+}
+
+Status insertLink(data::Database& db, const Link& link) {
   return data::insertRow(
       db, QStringLiteral("EMPMERGE"),
       {{QStringLiteral("EMP_NO1"), link.from},
        {QStringLiteral("EMP_NO2"), link.to},
        {QStringLiteral("HIRED_DATE"), link.hired.isValid() ? QVariant(link.hired) : QVariant()}});
+}
+
+// The rows equal to the link. The table has no key, so a row is known by all its values; a
+// blank number matches a NULL one.
+QString sameLink(const Link& link, data::Params& params) {
+  params.insert(QStringLiteral("NO1"), data::textValue(link.from.trimmed()));
+  params.insert(QStringLiteral("NO2"), data::textValue(link.to.trimmed()));
+  QString where = QStringLiteral(
+      " WHERE COALESCE(TRIM(EMP_NO1), '') = :NO1 AND COALESCE(TRIM(EMP_NO2), '') = :NO2");
+  if (link.hired.isValid()) {
+    where += QStringLiteral(" AND HIRED_DATE = :HIRED");
+    params.insert(QStringLiteral("HIRED"), link.hired);
+  } else {
+    where += QStringLiteral(" AND HIRED_DATE IS NULL");
+  }
+  return where;
+}
+
+// Within the caller's transaction: one copy of the link goes, the others are written back.
+Status removeOne(data::Database& db, const Link& link) {
+  data::Params params;
+  const QString where = sameLink(link, params);
+  auto copies = db.selectOne(QStringLiteral("SELECT COUNT(*) AS N FROM EMPMERGE") + where, params);
+  if (!copies) return copies.error();
+  const qint64 n = *copies ? (**copies).integer(u"N") : 0;
+  if (n == 0) return {};
+  if (auto r = db.exec(QStringLiteral("DELETE FROM EMPMERGE") + where, params); !r)
+    return r.error();
+  for (qint64 i = 1; i < n; ++i)
+    if (Status s = insertLink(db, link); !s) return s;
+  return {};
+}
+
+}  // namespace
+
+Status saveLink(data::Database& db, const Link& link) {
+  if (Status s = checkLink(link); !s) return s;
+  return insertLink(db, link);
+}
+
+Result<std::vector<LinkRow>> listLinks(const data::Database& db) {
+  std::vector<LinkRow> out;
+  Status s =
+      db.forEach(QStringLiteral("SELECT M.EMP_NO1, M.EMP_NO2, M.HIRED_DATE, A.EMP_NAME AS NAME1, "
+                                "B.EMP_NAME AS NAME2 FROM EMPMERGE M "
+                                "LEFT JOIN EMPLOYEE A ON A.EMP_NO = M.EMP_NO1 "
+                                "LEFT JOIN EMPLOYEE B ON B.EMP_NO = M.EMP_NO2 "
+                                "ORDER BY M.EMP_NO1, M.EMP_NO2, M.HIRED_DATE"),
+                 {}, [&](const data::Row& r) {
+                   out.push_back({{r.text(u"EMP_NO1"), r.text(u"EMP_NO2"), r.date(u"HIRED_DATE")},
+                                  r.text(u"NAME1"),
+                                  r.text(u"NAME2")});
+                   return true;
+                 });
+  if (!s) return s.error();
+  return out;
+}
+
+Status updateLink(data::Database& db, const Link& stored, const Link& edited) {
+  if (Status s = checkLink(edited); !s) return s;
+  data::Transaction tx(db);
+  if (Status s = tx.begin(); !s) return s;
+  if (Status s = removeOne(db, stored); !s) return s;
+  if (Status s = insertLink(db, edited); !s) return s;
+  return tx.commit();
+}
+
+Status deleteLink(data::Database& db, const Link& link) {
+  data::Transaction tx(db);
+  if (Status s = tx.begin(); !s) return s;
+  if (Status s = removeOne(db, link); !s) return s;
+  return tx.commit();
+}
+
+Result<qint64> clearLinks(data::Database& db) {
+  return db.exec(QStringLiteral("DELETE FROM EMPMERGE"));
+}
+
+Result<std::vector<LinkCandidate>> linkCandidates(const data::Database& db) {
+  std::vector<LinkCandidate> out;
+  Status s = db.forEach(
+      QStringLiteral("SELECT EMP_NO, EMP_NAME, HIRED_DATE, LAST_PAYMENT_DATE FROM EMPLOYEE "
+                     "ORDER BY EMP_NO"),
+      {}, [&](const data::Row& r) {
+        out.push_back({r.text(u"EMP_NO"), r.text(u"EMP_NAME"), r.date(u"HIRED_DATE"),
+                       r.date(u"LAST_PAYMENT_DATE")});
+        return true;
+      });
+  if (!s) return s.error();
+  return out;
 }
 
 }  // namespace ye::records

@@ -45,4 +45,32 @@ Result<std::optional<LinkRun>> autoLink(data::Database& db, int year);
 // Stores one link entered by hand.
 Status saveLink(data::Database& db, const Link& link);
 
+// A stored link with the names of its two numbers (empty for a number the employee master does
+// not have).
+struct LinkRow {
+  Link link;
+  QString fromName, toName;
+};
+
+// Every stored link, in EMP_NO1 order.
+Result<std::vector<LinkRow>> listLinks(const data::Database& db);
+
+// Replaces one stored link with its edited version; refused like saveLink, and then the stored
+// link stays.
+Status updateLink(data::Database& db, const Link& stored, const Link& edited);
+
+// Removes one stored link. Of identical copies only one goes.
+Status deleteLink(data::Database& db, const Link& link);
+
+// Removes every link; returns how many there were.
+Result<qint64> clearLinks(data::Database& db);
+
+// What the pickers of the link screen offer: every employee of the company, not only the
+// user's, in EMP_NO order.
+struct LinkCandidate {
+  QString empNo, name;
+  QDate hired, lastPayment;
+};
+Result<std::vector<LinkCandidate>> linkCandidates(const data::Database& db);
+
 }  // namespace ye::records

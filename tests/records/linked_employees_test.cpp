@@ -100,6 +100,39 @@ TEST_P(Links, NothingToLinkAndHandEntries) {
   EXPECT_EQ(stored(), QStringList{QStringLiteral("1>2@2014-01-01")});
 }
 
+TEST_P(Links, HandEditsTouchOneStoredLink) {
+  emp("1", "S1", QDate(2012, 1, 1));
+  emp("2", "S2", QDate(2013, 1, 1));
+  const Link twice{QStringLiteral("1"), QStringLiteral("2"), {}};
+  const Link dated{QStringLiteral("2"), QStringLiteral("9"), QDate(2014, 1, 1)};
+  for (const Link& l : {twice, twice, dated}) ASSERT_TRUE(saveLink(db, l).ok());
+
+  // Names come from the employee master; a number it lacks has none.
+  auto rows = listLinks(db);
+  ASSERT_TRUE(rows.ok()) << rows.message().toStdString();
+  ASSERT_EQ(rows->size(), 3u);
+  EXPECT_EQ(rows->at(2).fromName, QStringLiteral("Employee 2"));
+  EXPECT_EQ(rows->at(2).toName, QString());
+
+  // Of two identical rows only one goes, and a refused edit leaves the stored row as it was.
+  ASSERT_TRUE(deleteLink(db, twice).ok());
+  EXPECT_EQ(stored(), (QStringList{"1>2@", "2>9@2014-01-01"}));
+  Status refused = updateLink(db, dated, {QStringLiteral("2"), QStringLiteral("2"), {}});
+  EXPECT_EQ(refused.message(), link_messages::kDuplicated);
+  ASSERT_TRUE(updateLink(db, dated, {QStringLiteral("2"), QStringLiteral("1"), {}}).ok());
+  EXPECT_EQ(stored(), (QStringList{"1>2@", "2>1@"}));
+
+  auto cleared = clearLinks(db);
+  ASSERT_TRUE(cleared.ok());
+  EXPECT_EQ(*cleared, 2);
+  EXPECT_TRUE(stored().isEmpty());
+
+  auto candidates = linkCandidates(db);
+  ASSERT_TRUE(candidates.ok());
+  ASSERT_EQ(candidates->size(), 2u);
+  EXPECT_EQ(candidates->at(1).hired, QDate(2013, 1, 1));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Links, testing::ValuesIn(ye::test::engines()),
                          ye::test::engineName);
 

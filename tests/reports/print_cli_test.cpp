@@ -55,13 +55,16 @@ class PrintCli : public testing::TestWithParam<data::Engine> {
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     import("PAYPARA1", QStringLiteral("YEAR,COMPANY,MASTER\n2014,ACME PTE LTD,secret1\n"));
   }
-  ye::test::CliRun print(const QString& report, const QString& pdf,
-                         const QString& password = QStringLiteral("secret1")) {
+  static QProcessEnvironment passwordEnv(const QString& password = QStringLiteral("secret1")) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("YEAREND_PASSWORD"), password);
+    return env;
+  }
+  ye::test::CliRun print(const QString& report, const QString& pdf,
+                         const QString& password = QStringLiteral("secret1")) {
     return runCli(QStringList{QStringLiteral("print"), report, QStringLiteral("--pdf"), pdf} +
                       base() + QStringList{QStringLiteral("--user"), QStringLiteral("MASTER")},
-                  env);
+                  passwordEnv(password));
   }
 };
 
@@ -148,6 +151,61 @@ TEST_P(PrintCli, AFailedRunLeavesThePreviousFileAlone) {
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), QByteArray("previous"));
   EXPECT_EQ(QDir(files.path()).entryList(QDir::Files), (QStringList{"errors.pdf", "in.csv"}));
+}
+
+TEST_P(PrintCli, VoluntaryReportShowsTheMonthsOfTheChosenEmployees) {
+  import("EMPLOYEE", QStringLiteral("EMP_NO,EMP_NAME,HIRED_DATE,FUND_LEVY,CATEGORY\n"
+                                    "E1,ZOE TAN,01/01/2010,CLASS1,VOL2\n"
+                                    "E2,ADAM LEE,01/01/2010,PR,\n"));
+  import("YTDEMPL", QStringLiteral("EMPCODE,PERIOD,CYCLE,NSPRATE,NSPDAILY,EMPLOYEECPF,EMPLOYERCPF\n"
+                                   "E1,201401,E,10.00,-5.00,-100.00,150.00\n"
+                                   "E1,201401,B,2.50,-1.25,-20.00,30.00\n"
+                                   "E2,201403,E,4.00,-4.00,-60.00,80.00\n"));
+  import("EMPVOL", QStringLiteral("EMP_NO,PERIOD,EE_VOL,ER_VOL\nE1,201401,5,2.5\n"));
+  const QString pdf = files.filePath(QStringLiteral("voluntary.pdf"));
+  auto run = print(QStringLiteral("voluntary-report"), pdf);
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_TRUE(poppler(QStringLiteral("pdfinfo"), {pdf})
+                  .contains(QRegularExpression(QStringLiteral("Page size:\\s+842 x 595 pts"))));
+  QString text =
+      poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+  EXPECT_TRUE(text.contains(QStringLiteral("YTD CPF VOLUNTARY REPORT AS AT PERIOD 12")))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("ACME PTE LTD")));
+  // ZOE TAN's January: both pay runs, her rates and her actual class.
+  EXPECT_TRUE(text.contains(QRegularExpression(
+      QStringLiteral("201401\\s+5\\.00%\\s+2\\.50%\\s+6\\.25\\s+12\\.50\\s+18\\.75"))))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Actual Fund/Levy :\\s*VOL2"))));
+  // By name: ADAM LEE first.
+  EXPECT_LT(text.indexOf(QStringLiteral("ADAM LEE")), text.indexOf(QStringLiteral("ZOE TAN")));
+
+  // One employee and one month.
+  const QString month = files.filePath(QStringLiteral("month.pdf"));
+  run = runCli(QStringList{QStringLiteral("print"), QStringLiteral("voluntary-report"),
+                           QStringLiteral("--pdf"), month, QStringLiteral("--from"),
+                           QStringLiteral("E2"), QStringLiteral("--to"), QStringLiteral("E2"),
+                           QStringLiteral("--period"), QStringLiteral("201403")} +
+                   base() + QStringList{QStringLiteral("--user"), QStringLiteral("MASTER")},
+               passwordEnv());
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  text =
+      poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), month, QStringLiteral("-")});
+  EXPECT_TRUE(text.contains(QStringLiteral("MONTHLY CPF VOLUNTARY REPORT AS AT PERIOD 03")));
+  EXPECT_TRUE(text.contains(QStringLiteral("ADAM LEE")));
+  EXPECT_FALSE(text.contains(QStringLiteral("ZOE TAN")));
+
+  // An inverted range is refused before anything is written.
+  const QString none = files.filePath(QStringLiteral("none.pdf"));
+  run = runCli(QStringList{QStringLiteral("print"), QStringLiteral("voluntary-report"),
+                           QStringLiteral("--pdf"), none, QStringLiteral("--from"),
+                           QStringLiteral("E2"), QStringLiteral("--to"), QStringLiteral("E1")} +
+                   base() + QStringList{QStringLiteral("--user"), QStringLiteral("MASTER")},
+               passwordEnv());
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.err.contains(QStringLiteral("Invalid Employee code Range !")))
+      << run.err.toStdString();
+  EXPECT_FALSE(QFile::exists(none));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PrintCli, testing::ValuesIn(ye::test::engines()),

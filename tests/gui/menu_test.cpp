@@ -238,6 +238,39 @@ TEST_P(Menu, ParametersLinkEmployeesOnlyWhileNoLinksExist) {
   EXPECT_FALSE(menu->programEnded());
 }
 
+TEST_P(Menu, SetupEntriesOpenTheirScreens) {
+  open();
+  const std::pair<const char*, const char*> entries[] = {
+      {"TaxLineSetupButton", "TFormAllowCode"},
+      {"MosqSetupButton", "TFormMOSQ"},
+      {"GlobalAllowanceButton", "TFormGlobal"},
+      {"SingaporeanAction", "TFormVol"},
+      {"PrAction", "TFormLEvySetup"},
+      {"LinkedEmployeeSetupAction", "TFormEmpLink"},
+      {"IraslineCodeSetupAction", "TFormCodeSetup"},
+      {"IraslineCountryCodeSetupAction", "TFormCodeSetup"},
+      {"VoluntaryReportAction", "TFormVolRpt"},
+  };
+  for (const auto& [trigger, screen] : entries) {
+    SCOPED_TRACE(trigger);
+    bool opened = false;
+    whenModal(QString::fromLatin1(screen), [&](QWidget* w) {
+      opened = true;
+      static_cast<QDialog*>(w)->done(QDialog::Rejected);
+    });
+    if (QAction* a = menu->entry(QString::fromLatin1(trigger))) {
+      ASSERT_TRUE(a->isEnabled());
+      a->trigger();
+    } else {
+      QPushButton* b = menu->button(QString::fromLatin1(trigger));
+      ASSERT_NE(b, nullptr);
+      ASSERT_TRUE(b->isEnabled());
+      b->click();
+    }
+    EXPECT_TRUE(opened);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Menu, testing::ValuesIn(engines()), engineName);
 
 }  // namespace

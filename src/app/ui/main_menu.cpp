@@ -4,7 +4,15 @@
 #include "app/menu_actions.h"
 #include "app/ui/lookup_dialog.h"
 #include "app/ui/messages.h"
+#include "compute/ui/fund_class_screen.h"
+#include "compute/ui/global_update_screen.h"
+#include "compute/ui/mosq_screen.h"
+#include "compute/ui/nationality_code_screen.h"
+#include "compute/ui/tax_line_screen.h"
+#include "compute/ui/voluntary_report_screen.h"
+#include "compute/ui/voluntary_screen.h"
 #include "records/linked_employees.h"
+#include "records/ui/linked_employees_screen.h"
 #include "records/ui/parameters_screen.h"
 
 #include <QAction>
@@ -18,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace ye::ui {
 
@@ -47,15 +56,23 @@ MainMenu::MainMenu(data::Database& db, data::YearContext& context, QWidget* pare
   addButton(QStringLiteral("Appendix 8A"), QStringLiteral("Appendix8AButton"), 0, 2);
   QPushButton* voluntary = addButton(QStringLiteral("Voluntary CPF Setup"),
                                      QStringLiteral("VoluntaryCpfButton"), 0, 3, true);
-  addEntry(voluntary->menu(), QStringLiteral("Singaporean"), QStringLiteral("SingaporeanAction"));
-  addEntry(voluntary->menu(), QStringLiteral("PR"), QStringLiteral("PrAction"));
+  QAction* singaporean = addEntry(voluntary->menu(), QStringLiteral("Singaporean"),
+                                  QStringLiteral("SingaporeanAction"));
+  QAction* pr = addEntry(voluntary->menu(), QStringLiteral("PR"), QStringLiteral("PrAction"));
+  // Kept for the users who look for it; it has nothing to do.
+  addEntry(voluntary->menu(), QStringLiteral("Template Setup"),
+           QStringLiteral("TemplateSetupAction"));
 
   QPushButton* settings = addButton(QStringLiteral("2.) IRAS Settings"),
                                     QStringLiteral("IrasSettingsButton"), 1, 0, true);
   QAction* parameters =
       addEntry(settings->menu(), QStringLiteral("Parameters"), QStringLiteral("ParametersAction"));
-  addEntry(settings->menu(), QStringLiteral("Linked Employee Setup"),
-           QStringLiteral("LinkedEmployeeSetupAction"));
+  QAction* links = addEntry(settings->menu(), QStringLiteral("Linked Employee Setup"),
+                            QStringLiteral("LinkedEmployeeSetupAction"));
+  QAction* nationality = addEntry(settings->menu(), QStringLiteral("IRASLINE Code Setup"),
+                                  QStringLiteral("IraslineCodeSetupAction"));
+  QAction* country = addEntry(settings->menu(), QStringLiteral("IRASLINE Country Code Setup"),
+                              QStringLiteral("IraslineCountryCodeSetupAction"));
   addButton(QStringLiteral("Modify IR8S "), QStringLiteral("ModifyIr8sButton"), 1, 1);
   addButton(QStringLiteral("IR8S Report"), QStringLiteral("Ir8sReportButton"), 1, 2);
   addButton(QStringLiteral("MOSQ Setup"), QStringLiteral("MosqSetupButton"), 1, 3);
@@ -73,8 +90,8 @@ MainMenu::MainMenu(data::Database& db, data::YearContext& context, QWidget* pare
                            QStringLiteral("QuickSearchByNricAction"));
   QPushButton* reports =
       addButton(QStringLiteral("Reports"), QStringLiteral("ReportsButton"), 2, 2, true);
-  addEntry(reports->menu(), QStringLiteral("&Voluntary Report"),
-           QStringLiteral("VoluntaryReportAction"));
+  QAction* voluntaryReport = addEntry(reports->menu(), QStringLiteral("&Voluntary Report"),
+                                      QStringLiteral("VoluntaryReportAction"));
   addEntry(reports->menu(), QStringLiteral("&Pay History Report By Employee"),
            QStringLiteral("PayHistoryReportAction"));
   addEntry(reports->menu(), QStringLiteral("Appendix 8B Report"),
@@ -122,9 +139,19 @@ MainMenu::MainMenu(data::Database& db, data::YearContext& context, QWidget* pare
   addButton(QStringLiteral("CPF Excess/Short"), QStringLiteral("CpfExcessShortButton"), 3, 2);
   addButton(QStringLiteral("Shares Option"), QStringLiteral("SharesOptionButton"), 3, 3);
 
-  // Buttons without a menu open a screen of their own; none of those is here yet.
+  // Buttons without a menu open a screen of their own; those not part of this program yet are
+  // disabled.
   for (QPushButton* b : findChildren<QPushButton*>())
     if (!b->menu()) b->setEnabled(false);
+  openOn<TaxLineScreen>(button(QStringLiteral("TaxLineSetupButton")));
+  openOn<MosqScreen>(button(QStringLiteral("MosqSetupButton")));
+  openOn<GlobalUpdateScreen>(button(QStringLiteral("GlobalAllowanceButton")));
+  openOn<VoluntaryScreen>(singaporean);
+  openOn<FundClassScreen>(pr);
+  openOn<LinkedEmployeesScreen>(links);
+  openOn<NationalityCodeScreen>(nationality);
+  openOn<NationalityCodeScreen>(country);
+  openOn<VoluntaryReportScreen>(voluntaryReport);
   for (QAction* a : {selection, company, nric, clear, parameters}) a->setEnabled(true);
   connect(parameters, &QAction::triggered, this, &MainMenu::editIrasParameters);
   connect(selection, &QAction::triggered, this, &MainMenu::querySelection);
@@ -153,6 +180,19 @@ MainMenu::MainMenu(data::Database& db, data::YearContext& context, QWidget* pare
 
   m_designedSize = QSize(760, 300);
   resize(m_designedSize);
+}
+
+template <class Screen, class Trigger>
+void MainMenu::openOn(Trigger* trigger) {
+  trigger->setEnabled(true);
+  auto open = [this] {
+    Screen screen(m_db, m_context, this);
+    screen.exec();
+  };
+  if constexpr (std::is_same_v<Trigger, QAction>)
+    connect(trigger, &QAction::triggered, this, open);
+  else
+    connect(trigger, &QPushButton::clicked, this, open);
 }
 
 QPushButton* MainMenu::addButton(const QString& caption, const QString& name, int row, int column,

@@ -50,6 +50,9 @@ class MainMenu : public QDialog {
                          bool withMenu = false);
   QAction* addEntry(QMenu* menu, const QString& caption, const QString& name);
   void showStatus();
+  // The button or entry opens a screen of its own, modally.
+  template <class Screen, class Trigger>
+  void openOn(Trigger* trigger);
 
   data::Database& m_db;
   data::YearContext& m_context;

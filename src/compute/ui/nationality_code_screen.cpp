@@ -100,7 +100,7 @@ NationalityCodeScreen::NationalityCodeScreen(data::Database& db, data::YearConte
       m_db(db),
       m_context(context),
       m_viewOnly(context.rights.viewData.trimmed().toUpper() == QLatin1String("T")) {
-  setObjectName(QStringLiteral("NationalityCodeScreen"));
+  setObjectName(QStringLiteral("TFormCodeSetup"));
   setWindowTitle(text::kTitle);
   auto* layout = new QVBoxLayout(this);
 

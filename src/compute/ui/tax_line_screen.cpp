@@ -3,7 +3,6 @@
 #include "app/menu_actions.h"
 #include "app/ui/edit_grid.h"
 #include "app/ui/lookup_dialog.h"
-#include "app/ui/message_prompter.h"
 #include "app/ui/messages.h"
 #include "compute/tax_lines.h"
 
@@ -178,7 +177,7 @@ TaxLineScreen::TaxLineScreen(data::Database& db, data::YearContext& context, QWi
       m_db(db),
       m_context(context),
       m_viewOnly(context.rights.viewData.trimmed().toUpper() == QLatin1String("T")) {
-  setObjectName(QStringLiteral("TaxLineScreen"));
+  setObjectName(QStringLiteral("TFormAllowCode"));
   setWindowTitle(text::kTitle);
   auto* layout = new QVBoxLayout(this);
 
@@ -296,7 +295,7 @@ bool TaxLineScreen::storeRow(int row) {
     return true;
   }
   if (!line.dirty) return true;
-  MessagePrompter prompter(this);
+  ScreenPrompter prompter(this);
   if (!line.stored) {
     auto added = compute::addAllowanceCode(m_db, m_context, line.code, prompter);
     if (!added) {
@@ -381,7 +380,7 @@ bool TaxLineScreen::deleteCurrent() {
   const int row = current.row();
   const AllowanceCodeModel::Line line = m_model->line(row);
   if (line.stored) {
-    MessagePrompter prompter(this);
+    ScreenPrompter prompter(this);
     auto deleted = compute::deleteAllowanceCode(m_db, m_context, line.code.code, prompter);
     if (!deleted) {
       showError(this, deleted.message());

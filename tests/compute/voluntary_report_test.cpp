@@ -17,7 +17,7 @@ namespace {
 
 Money dollars(const char* s) { return *Money::parse(s); }
 
-class Voluntary : public testing::TestWithParam<Engine> {
+class VoluntaryReportRows : public testing::TestWithParam<Engine> {
  protected:
   void SetUp() override {
     context.user = QStringLiteral("MASTER");
@@ -94,7 +94,7 @@ class Voluntary : public testing::TestWithParam<Engine> {
   YearContext context;
 };
 
-TEST_P(Voluntary, SumsThePayRunsOfEachMonthWithTheMonthsRates) {
+TEST_P(VoluntaryReportRows, SumsThePayRunsOfEachMonthWithTheMonthsRates) {
   context.rights.hideWage = QStringLiteral("T");
   auto rows = voluntaryRows(db, context, VoluntarySelection{});
   ASSERT_TRUE(rows.ok()) << rows.message().toStdString();
@@ -125,7 +125,7 @@ TEST_P(Voluntary, SumsThePayRunsOfEachMonthWithTheMonthsRates) {
   EXPECT_EQ(zoe.actualFund(), QStringLiteral("VOL2"));
 }
 
-TEST_P(Voluntary, SelectionsNarrowTheRows) {
+TEST_P(VoluntaryReportRows, SelectionsNarrowTheRows) {
   struct Case {
     const char* from;
     const char* to;
@@ -161,7 +161,7 @@ TEST_P(Voluntary, SelectionsNarrowTheRows) {
   EXPECT_EQ(keys({}), (QStringList{"A2/201403", "HIDDEN/201401"}));
 }
 
-TEST_P(Voluntary, RefusesAnInvertedRangeAndAPeriodOutsideTheYear) {
+TEST_P(VoluntaryReportRows, RefusesAnInvertedRangeAndAPeriodOutsideTheYear) {
   VoluntarySelection inverted;
   inverted.fromEmployee = QStringLiteral("Z1");
   inverted.toEmployee = QStringLiteral("A2");
@@ -175,7 +175,7 @@ TEST_P(Voluntary, RefusesAnInvertedRangeAndAPeriodOutsideTheYear) {
   EXPECT_EQ(voluntaryPeriods(context).size(), 13);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, Voluntary, testing::ValuesIn(ye::test::engines()),
+INSTANTIATE_TEST_SUITE_P(Engines, VoluntaryReportRows, testing::ValuesIn(ye::test::engines()),
                          ye::test::engineName);
 
 }  // namespace

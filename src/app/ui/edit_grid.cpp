@@ -1,5 +1,7 @@
 #include "app/ui/edit_grid.h"
 
+#include "app/ui/row_grid.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -84,11 +86,6 @@ class EditGrid::Overlay : public QTableView {
     setFrameShape(QFrame::NoFrame);
     verticalHeader()->hide();
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  }
-
-  void finish(QWidget* editor) {
-    commitData(editor);
-    closeEditor(editor, QAbstractItemDelegate::NoHint);
   }
 
  protected:
@@ -211,20 +208,7 @@ void EditGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
                                     frozenWidth());
 }
 
-void EditGrid::commitEditor() {
-  QWidget* editor = m_delegate->openEditor();
-  if (!editor) return;
-  QWidget* viewport = editor->parentWidget();
-  if (m_overlay && viewport == m_overlay->viewport())
-    m_overlay->finish(editor);
-  else
-    finishEditor(editor);
-}
-
-void EditGrid::finishEditor(QWidget* editor) {
-  commitData(editor);
-  closeEditor(editor, QAbstractItemDelegate::NoHint);
-}
+void EditGrid::commitEditor() { commitOpenEditor(this); }
 
 void EditGrid::keyPressEvent(QKeyEvent* event) {
   // Escape outside an editor belongs to the window (it closes it), never to the cell.

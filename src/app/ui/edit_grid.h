@@ -58,6 +58,7 @@ class EditGrid : public QTableView {
   QTableView* frozenView() const;
 
   // Writes what the open editor holds into the model and closes it; nothing when none is open.
+  // The fixed columns' view counts: it shares the grid's cursor.
   void commitEditor();
 
   void setModel(QAbstractItemModel* model) override;
@@ -79,7 +80,6 @@ class EditGrid : public QTableView {
   void createOverlay();
   void updateOverlay();
   int frozenWidth() const;
-  void finishEditor(QWidget* editor);
 
   GridDelegate* m_delegate;
   Overlay* m_overlay = nullptr;

@@ -1,8 +1,8 @@
 #include "compute/ui/fund_class_screen.h"
 
 #include "app/ui/messages.h"
+#include "app/ui/row_grid.h"
 #include "compute/fund_class.h"
-#include "compute/ui/row_grid.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -123,7 +123,7 @@ FundClassScreen::FundClassScreen(data::Database& db, data::YearContext& context,
   m_grid->setColumnWidth(EmpNo, 110);
   m_grid->setColumnWidth(Name, 280);
   m_grid->setColumnWidth(Paid, 110);
-  storeWhenLeavingRow(m_grid, *m_model, [this](int row) { return storeRow(row); });
+  m_rows = new RowStorer(m_grid, *m_model, [this](int row) { return storeRow(row); });
   layout->addWidget(m_grid, 1);
 
   auto classes = compute::fundClasses(m_db, m_context.year);
@@ -151,11 +151,8 @@ bool FundClassScreen::storeRow(int row) {
 }
 
 void FundClassScreen::reject() {
-  commitOpenEditor(m_grid);
-  if (m_model->hasPending() && confirm(this, compute::fund_class_messages::kSaveChanges) &&
-      !storePendingRows(m_grid, *m_model, [this](int row) { return storeRow(row); }))
-    return;
-  QDialog::reject();
+  if (m_rows->storeBeforeClosing(this, compute::fund_class_messages::kSaveChanges))
+    QDialog::reject();
 }
 
 }  // namespace ye::ui

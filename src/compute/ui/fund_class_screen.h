@@ -11,6 +11,7 @@ class QTableView;
 
 namespace ye::ui {
 
+class RowStorer;
 class FundClassModel;
 
 class FundClassScreen : public QDialog {
@@ -31,6 +32,7 @@ class FundClassScreen : public QDialog {
   data::YearContext& m_context;
   FundClassModel* m_model;
   QTableView* m_grid;
+  RowStorer* m_rows = nullptr;
 };
 
 }  // namespace ye::ui

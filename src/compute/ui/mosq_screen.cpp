@@ -1,8 +1,8 @@
 #include "compute/ui/mosq_screen.h"
 
 #include "app/ui/messages.h"
+#include "app/ui/row_grid.h"
 #include "compute/funds.h"
-#include "compute/ui/row_grid.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -104,7 +104,7 @@ MosqScreen::MosqScreen(data::Database& db, data::YearContext& context, QWidget* 
     m_grid->setCurrentIndex(at);
     deleteCurrent();
   });
-  storeWhenLeavingRow(m_grid, *m_model, [this](int row) { return storeRow(row); });
+  m_rows = new RowStorer(m_grid, *m_model, [this](int row) { return storeRow(row); });
   layout->addWidget(m_grid, 1);
 
   auto* buttons = new QHBoxLayout;
@@ -153,10 +153,6 @@ bool MosqScreen::storeRow(int row) {
   return true;
 }
 
-bool MosqScreen::storePending() {
-  return storePendingRows(m_grid, *m_model, [this](int row) { return storeRow(row); });
-}
-
 void MosqScreen::moveTo(int row) {
   if (m_model->rowCount() == 0) return;
   row = std::clamp(row, 0, m_model->rowCount() - 1);
@@ -176,7 +172,7 @@ void MosqScreen::deleteCurrent() {
 }
 
 void MosqScreen::generate() {
-  if (!storePending()) return;
+  if (!m_rows->storeAll()) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   auto run = compute::generateMosq(m_db, m_context.yearText(), m_context.user);
   QApplication::restoreOverrideCursor();
@@ -185,7 +181,7 @@ void MosqScreen::generate() {
 }
 
 void MosqScreen::reject() {
-  if (!storePending()) return;
+  if (!m_rows->storeAll()) return;
   QDialog::reject();
 }
 

@@ -12,6 +12,7 @@ class QTableView;
 
 namespace ye::ui {
 
+class RowStorer;
 class MosqModel;
 
 class MosqScreen : public QDialog {
@@ -32,7 +33,6 @@ class MosqScreen : public QDialog {
  private:
   void load();
   bool storeRow(int row);
-  bool storePending();
   void deleteCurrent();
   void generate();
   void moveTo(int row);
@@ -41,6 +41,7 @@ class MosqScreen : public QDialog {
   data::YearContext& m_context;
   MosqModel* m_model;
   QTableView* m_grid;
+  RowStorer* m_rows = nullptr;
 };
 
 }  // namespace ye::ui

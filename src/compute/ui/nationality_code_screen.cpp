@@ -3,13 +3,11 @@
 #include "app/ui/edit_grid.h"
 #include "app/ui/lookup_dialog.h"
 #include "app/ui/messages.h"
+#include "app/ui/row_grid.h"
 
-#include <QAbstractTableModel>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -18,26 +16,16 @@ namespace ye::ui {
 namespace text = nationality_screen_text;
 
 // The nationalities as the grid edits them; only the IRAS code can change.
-class NationalityCodeModel : public QAbstractTableModel {
+class NationalityCodeModel : public RowsModel<compute::NationalityCode> {
  public:
-  struct Line {
-    compute::NationalityCode code;
-    bool dirty = false;
-  };
-
   NationalityCodeModel(bool readOnly, QObject* parent)
-      : QAbstractTableModel(parent), m_readOnly(readOnly) {}
-
-  int rowCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() ? 0 : static_cast<int>(m_lines.size());
-  }
-  int columnCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() ? 0 : 3;
-  }
+      : RowsModel({QStringLiteral("CODE"), QStringLiteral("DESC"), QStringLiteral("IRASCODE")},
+                  parent),
+        m_readOnly(readOnly) {}
 
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
-    const compute::NationalityCode& c = m_lines.at(index.row()).code;
+    const compute::NationalityCode& c = at(index.row());
     switch (index.column()) {
       case NationalityCodeScreen::CodeColumn:
         return c.code;
@@ -48,14 +36,6 @@ class NationalityCodeModel : public QAbstractTableModel {
       default:
         return {};
     }
-  }
-
-  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-      return QAbstractTableModel::headerData(section, orientation, role);
-    static const QStringList titles = {QStringLiteral("CODE"), QStringLiteral("DESC"),
-                                       QStringLiteral("IRASCODE")};
-    return titles.value(section);
   }
 
   Qt::ItemFlags flags(const QModelIndex& index) const override {
@@ -69,29 +49,15 @@ class NationalityCodeModel : public QAbstractTableModel {
   bool setData(const QModelIndex& index, const QVariant& value, int role) override {
     if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
       return false;
-    Line& line = m_lines.at(index.row());
     const QString v = value.toString().trimmed();
-    if (line.code.irasCode == v) return true;
-    line.code.irasCode = v;
-    line.dirty = true;
-    emit dataChanged(index, index);
+    if (at(index.row()).irasCode == v) return true;
+    edit(index.row()).irasCode = v;
+    changed(index.row());
     return true;
   }
 
-  void reset(const std::vector<compute::NationalityCode>& codes) {
-    beginResetModel();
-    m_lines.clear();
-    for (const compute::NationalityCode& c : codes) m_lines.push_back({c, false});
-    endResetModel();
-  }
-
-  Line& line(int row) { return m_lines.at(row); }
-  const Line& line(int row) const { return m_lines.at(row); }
-  void rowChanged(int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); }
-
  private:
   bool m_readOnly;
-  std::vector<Line> m_lines;
 };
 
 NationalityCodeScreen::NationalityCodeScreen(data::Database& db, data::YearContext& context,
@@ -110,9 +76,7 @@ NationalityCodeScreen::NationalityCodeScreen(data::Database& db, data::YearConte
   m_grid->setModel(m_model);
   m_grid->delegate()->setMaxLength(IrasCodeColumn, 8);
   m_grid->verticalHeader()->hide();
-  const int charWidth = QFontMetrics(m_grid->font()).averageCharWidth();
-  const int widths[] = {10, 40, 10};
-  for (int c = 0; c < 3; ++c) m_grid->setColumnWidth(c, (widths[c] + 2) * charWidth);
+  setColumnWidthsInChars(m_grid, {10, 40, 10});
   if (m_viewOnly) m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   layout->addWidget(m_grid, 1);
 
@@ -134,8 +98,9 @@ NationalityCodeScreen::NationalityCodeScreen(data::Database& db, data::YearConte
   connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
     if (index.isValid() && index.column() == IrasCodeColumn) lookUpIrasCode();
   });
-  connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          &NationalityCodeScreen::rowLeft);
+  // A changed row is stored when the cursor leaves it; a refused one keeps the cursor, in edit.
+  m_rows = new RowStorer(m_grid, *m_model, [this](int row) { return storeRow(row); });
+  m_rows->keepRefusedRows(IrasCodeColumn);
 
   // The defaults first, so that the list shows them; a failure is shown and the screen stays.
   if (auto filled = compute::applyDefaultNationalityCodes(m_db); !filled)
@@ -151,58 +116,33 @@ NationalityCodeScreen::NationalityCodeScreen(data::Database& db, data::YearConte
 NationalityCodeScreen::~NationalityCodeScreen() = default;
 
 void NationalityCodeScreen::reload() {
-  QScopedValueRollback busy(m_busy, true);
+  auto held = m_rows->hold();
   auto codes = compute::nationalityCodes(m_db);
   if (!codes) {
     showError(this, codes.message());
-    m_model->reset({});
+    m_model->setRows({});
     return;
   }
-  m_model->reset(*codes);
+  m_model->setRows(std::move(*codes));
   if (m_model->rowCount() > 0) m_grid->setCurrentIndex(m_model->index(0, IrasCodeColumn));
 }
 
-bool NationalityCodeScreen::hasChanges() const {
-  for (int row = 0; row < m_model->rowCount(); ++row)
-    if (m_model->line(row).dirty) return true;
-  return false;
-}
+bool NationalityCodeScreen::hasChanges() const { return m_model->hasPending(); }
 
 bool NationalityCodeScreen::storeRow(int row) {
-  if (row < 0 || row >= m_model->rowCount()) return true;
-  NationalityCodeModel::Line& line = m_model->line(row);
-  if (!line.dirty) return true;
+  compute::NationalityCode code = m_model->at(row);
   // A code that is not in the IRAS list comes back cleared.
-  auto stored = compute::setNationalityCode(m_db, line.code.code, line.code.irasCode);
+  auto stored = compute::setNationalityCode(m_db, code.code, code.irasCode);
   if (!stored) {
     showError(this, stored.message());
     return false;
   }
-  line.code.irasCode = *stored;
-  line.dirty = false;
-  m_model->rowChanged(row);
+  code.irasCode = *stored;
+  m_model->setStored(row, std::move(code));
   return true;
 }
 
-void NationalityCodeScreen::rowLeft(const QModelIndex& current, const QModelIndex& previous) {
-  Q_UNUSED(current);
-  if (m_busy || !previous.isValid()) return;
-  const int row = previous.row();
-  if (storeRow(row)) return;
-  QScopedValueRollback busy(m_busy, true);
-  m_grid->setCurrentIndex(m_model->index(row, previous.column()));
-}
-
-bool NationalityCodeScreen::save() {
-  m_grid->commitEditor();
-  for (int row = 0; row < m_model->rowCount(); ++row) {
-    if (storeRow(row)) continue;
-    QScopedValueRollback busy(m_busy, true);
-    m_grid->setCurrentIndex(m_model->index(row, IrasCodeColumn));
-    return false;
-  }
-  return true;
-}
+bool NationalityCodeScreen::save() { return m_rows->storeAll(); }
 
 bool NationalityCodeScreen::lookUpIrasCode() {
   if (m_viewOnly) return false;
@@ -210,7 +150,7 @@ bool NationalityCodeScreen::lookUpIrasCode() {
   if (!current.isValid()) return false;
   m_grid->commitEditor();
   const int row = current.row();
-  const QString value = m_model->line(row).code.irasCode;
+  const QString value = m_model->at(row).irasCode;
   std::vector<QStringList> rows;
   int chosen = -1;
   for (const compute::IrasNationality& n : m_iras) {
@@ -232,15 +172,8 @@ bool NationalityCodeScreen::lookUpIrasCode() {
 }
 
 void NationalityCodeScreen::reject() {
-  m_grid->commitEditor();
-  if (hasChanges()) {
-    if (confirm(this, text::kSaveOnClose)) {
-      if (!save()) return;
-    } else {
-      reload();  // No: the changes are dropped.
-    }
-  }
-  QDialog::reject();
+  // No drops the changes.
+  if (m_rows->storeBeforeClosing(this, text::kSaveOnClose, [this] { reload(); })) QDialog::reject();
 }
 
 }  // namespace ye::ui

@@ -18,6 +18,7 @@ namespace ye::ui {
 
 class EditGrid;
 class NationalityCodeModel;
+class RowStorer;
 
 namespace nationality_screen_text {
 inline const QString kTitle = QStringLiteral("Nationality Code Setup");
@@ -48,15 +49,14 @@ class NationalityCodeScreen : public QDialog {
  private:
   void reload();
   bool storeRow(int row);
-  void rowLeft(const QModelIndex& current, const QModelIndex& previous);
 
   data::Database& m_db;
   data::YearContext& m_context;
   bool m_viewOnly = false;
-  bool m_busy = false;
   std::vector<compute::IrasNationality> m_iras;  // by country
   NationalityCodeModel* m_model;
   EditGrid* m_grid;
+  RowStorer* m_rows = nullptr;
 };
 
 }  // namespace ye::ui

@@ -4,18 +4,16 @@
 #include "app/ui/edit_grid.h"
 #include "app/ui/lookup_dialog.h"
 #include "app/ui/messages.h"
+#include "app/ui/row_grid.h"
 #include "compute/tax_lines.h"
 
-#include <QAbstractTableModel>
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -50,29 +48,28 @@ QString labelOf(const std::vector<compute::Choice>& choices, const QString& valu
 
 }  // namespace
 
-// The codes of the year as the grid edits them: each row remembers whether it is stored and
-// whether it was changed since.
-class AllowanceCodeModel : public QAbstractTableModel {
+// The codes of the year as the grid edits them; a new row is not stored until it is left or
+// saved with something typed in it.
+struct AllowanceCodeLine {
+  compute::AllowanceCode code;
+  bool stored = false;
+};
+
+class AllowanceCodeModel : public RowsModel<AllowanceCodeLine> {
  public:
-  struct Line {
-    compute::AllowanceCode code;
-    bool stored = false;
-    bool dirty = false;
-  };
-
   AllowanceCodeModel(bool readOnly, QObject* parent)
-      : QAbstractTableModel(parent), m_readOnly(readOnly) {}
+      : RowsModel({QStringLiteral("Code"), QStringLiteral("Description"), QStringLiteral("TAX"),
+                   columnTitle(QStringLiteral("Benefit ~In Kind")), QStringLiteral("GL Code")},
+                  parent),
+        m_readOnly(readOnly) {}
 
-  int rowCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() ? 0 : static_cast<int>(m_lines.size());
-  }
-  int columnCount(const QModelIndex& parent = {}) const override {
-    return parent.isValid() ? 0 : 5;
-  }
+  // A new row left as it came goes, as a cancelled insert.
+  bool isUntouchedNew(int row) const { return !at(row).stored && !isPending(row); }
+  bool wantsStoring(int row) const override { return isPending(row) || isUntouchedNew(row); }
 
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
-    const compute::AllowanceCode& c = m_lines.at(index.row()).code;
+    const compute::AllowanceCode& c = at(index.row()).code;
     switch (index.column()) {
       case TaxLineScreen::CodeColumn:
         return c.code;
@@ -90,21 +87,11 @@ class AllowanceCodeModel : public QAbstractTableModel {
     }
   }
 
-  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-      return QAbstractTableModel::headerData(section, orientation, role);
-    static const QStringList titles = {
-        QStringLiteral("Code"), QStringLiteral("Description"), QStringLiteral("TAX"),
-        columnTitle(QStringLiteral("Benefit ~In Kind")), QStringLiteral("GL Code")};
-    return titles.value(section);
-  }
-
   Qt::ItemFlags flags(const QModelIndex& index) const override {
     if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     // The code itself is read-only once stored.
-    if (!m_readOnly &&
-        (index.column() != TaxLineScreen::CodeColumn || !m_lines.at(index.row()).stored))
+    if (!m_readOnly && (index.column() != TaxLineScreen::CodeColumn || !at(index.row()).stored))
       f |= Qt::ItemIsEditable;
     return f;
   }
@@ -112,23 +99,23 @@ class AllowanceCodeModel : public QAbstractTableModel {
   bool setData(const QModelIndex& index, const QVariant& value, int role) override {
     if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
       return false;
-    Line& line = m_lines.at(index.row());
+    compute::AllowanceCode& code = edit(index.row()).code;
     QString* field = nullptr;
     switch (index.column()) {
       case TaxLineScreen::CodeColumn:
-        field = &line.code.code;
+        field = &code.code;
         break;
       case TaxLineScreen::DescriptionColumn:
-        field = &line.code.description;
+        field = &code.description;
         break;
       case TaxLineScreen::TaxColumn:
-        field = &line.code.taxLine;
+        field = &code.taxLine;
         break;
       case TaxLineScreen::BenefitColumn:
-        field = &line.code.benefitField;
+        field = &code.benefitField;
         break;
       case TaxLineScreen::GlCodeColumn:
-        field = &line.code.glCode;
+        field = &code.glCode;
         break;
       default:
         return false;
@@ -137,39 +124,18 @@ class AllowanceCodeModel : public QAbstractTableModel {
     if (index.column() == TaxLineScreen::CodeColumn) v = v.trimmed();
     if (*field == v) return true;
     *field = v;
-    line.dirty = true;
-    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
+    changed(index.row());
     return true;
   }
 
   void reset(const std::vector<compute::AllowanceCode>& codes) {
-    beginResetModel();
-    m_lines.clear();
-    for (const compute::AllowanceCode& c : codes) m_lines.push_back({c, true, false});
-    endResetModel();
+    std::vector<AllowanceCodeLine> lines;
+    for (const compute::AllowanceCode& c : codes) lines.push_back({c, true});
+    setRows(std::move(lines));
   }
-
-  int append(Line line) {
-    const int row = rowCount();
-    beginInsertRows({}, row, row);
-    m_lines.push_back(std::move(line));
-    endInsertRows();
-    return row;
-  }
-
-  void remove(int row) {
-    beginRemoveRows({}, row, row);
-    m_lines.erase(m_lines.begin() + row);
-    endRemoveRows();
-  }
-
-  Line& line(int row) { return m_lines.at(row); }
-  const Line& line(int row) const { return m_lines.at(row); }
-  void rowChanged(int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); }
 
  private:
   bool m_readOnly;
-  std::vector<Line> m_lines;
 };
 
 TaxLineScreen::TaxLineScreen(data::Database& db, data::YearContext& context, QWidget* parent)
@@ -215,9 +181,7 @@ TaxLineScreen::TaxLineScreen(data::Database& db, data::YearContext& context, QWi
   m_grid->delegate()->setMaxLength(DescriptionColumn, 30);
   m_grid->delegate()->setMaxLength(GlCodeColumn, 30);
   m_grid->verticalHeader()->hide();
-  const int charWidth = QFontMetrics(m_grid->font()).averageCharWidth();
-  const int widths[] = {10, 32, 38, 22, 14};
-  for (int c = 0; c < 5; ++c) m_grid->setColumnWidth(c, (widths[c] + 2) * charWidth);
+  setColumnWidthsInChars(m_grid, {10, 32, 38, 22, 14});
   if (m_viewOnly) m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_grid->installEventFilter(this);
   layout->addWidget(m_grid, 1);
@@ -239,8 +203,9 @@ TaxLineScreen::TaxLineScreen(data::Database& db, data::YearContext& context, QWi
   connect(m_sort, &QComboBox::currentIndexChanged, this,
           [this](int index) { sortByDescription(index == 1); });
   connect(m_fixedColumns, &QSpinBox::valueChanged, m_grid, &EditGrid::setFrozenColumns);
-  connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-          &TaxLineScreen::rowLeft);
+  // A changed row is stored when the cursor leaves it; a refused one keeps the cursor, in edit.
+  m_rows = new RowStorer(m_grid, *m_model, [this](int row) { return storeRow(row); });
+  m_rows->keepRefusedRows(CodeColumn);
   connect(m_grid, &QTableView::doubleClicked, this, &TaxLineScreen::doubleClicked);
   connect(m_grid, &EditGrid::rightClicked, this, [this](const QModelIndex& index) {
     if (m_viewOnly) return;
@@ -264,7 +229,7 @@ TaxLineScreen::TaxLineScreen(data::Database& db, data::YearContext& context, QWi
 TaxLineScreen::~TaxLineScreen() = default;
 
 void TaxLineScreen::reload() {
-  QScopedValueRollback busy(m_busy, true);
+  auto held = m_rows->hold();
   auto codes = compute::allowanceCodes(m_db, m_context.yearText(), m_byDescription);
   if (!codes) {
     showError(this, codes.message());
@@ -275,26 +240,21 @@ void TaxLineScreen::reload() {
   if (m_model->rowCount() > 0) m_grid->setCurrentIndex(m_model->index(0, CodeColumn));
 }
 
-bool TaxLineScreen::hasChanges() const {
-  for (int row = 0; row < m_model->rowCount(); ++row)
-    if (m_model->line(row).dirty) return true;
-  return false;
-}
+bool TaxLineScreen::hasChanges() const { return m_model->hasPending(); }
 
 void TaxLineScreen::removeRow(int row) {
-  QScopedValueRollback busy(m_busy, true);
-  m_model->remove(row);
+  auto held = m_rows->hold();
+  m_model->removeRowAt(row);
 }
 
 bool TaxLineScreen::storeRow(int row) {
   if (row < 0 || row >= m_model->rowCount()) return true;
-  AllowanceCodeModel::Line& line = m_model->line(row);
-  if (!line.stored && !line.dirty) {
-    // A new row left untouched is no code: it goes, as a cancelled insert.
+  if (m_model->isUntouchedNew(row)) {
     removeRow(row);
     return true;
   }
-  if (!line.dirty) return true;
+  if (!m_model->isPending(row)) return true;
+  AllowanceCodeLine line = m_model->at(row);
   ScreenPrompter prompter(this);
   if (!line.stored) {
     auto added = compute::addAllowanceCode(m_db, m_context, line.code, prompter);
@@ -302,55 +262,25 @@ bool TaxLineScreen::storeRow(int row) {
       showError(this, added.message());
       return false;
     }
-    line.code = *added;
-    line.stored = true;
+    line = {*added, true};
   } else {
     if (Status s = compute::updateAllowanceCode(m_db, m_context, line.code, prompter); !s) {
       showError(this, s.message());
       return false;
     }
   }
-  line.dirty = false;
-  m_model->rowChanged(row);
+  m_model->setStored(row, std::move(line));
   return true;
 }
 
-void TaxLineScreen::rowLeft(const QModelIndex& current, const QModelIndex& previous) {
-  Q_UNUSED(current);
-  if (m_busy || !previous.isValid()) return;
-  const int row = previous.row();
-  if (storeRow(row)) return;
-  // A refused row keeps the cursor, in edit.
-  QScopedValueRollback busy(m_busy, true);
-  m_grid->setCurrentIndex(m_model->index(row, previous.column()));
-}
-
-bool TaxLineScreen::save() {
-  m_grid->commitEditor();
-  for (int row = 0; row < m_model->rowCount();) {
-    const int before = m_model->rowCount();
-    const bool untouchedNew = !m_model->line(row).stored && !m_model->line(row).dirty;
-    if (!m_model->line(row).dirty && !untouchedNew) {
-      ++row;
-      continue;
-    }
-    if (!storeRow(row)) {
-      QScopedValueRollback busy(m_busy, true);
-      m_grid->setCurrentIndex(m_model->index(row, CodeColumn));
-      return false;
-    }
-    if (m_model->rowCount() == before) ++row;
-  }
-  return true;
-}
+bool TaxLineScreen::save() { return m_rows->storeAll(); }
 
 bool TaxLineScreen::addCode() {
   if (m_viewOnly) return false;
   m_grid->commitEditor();
   const QModelIndex current = m_grid->currentIndex();
   if (current.isValid()) {
-    const AllowanceCodeModel::Line& line = m_model->line(current.row());
-    if (!line.stored && !line.dirty) {
+    if (m_model->isUntouchedNew(current.row())) {
       // Already on a new row.
       m_grid->setCurrentIndex(m_model->index(current.row(), CodeColumn));
       m_grid->edit(m_grid->currentIndex());
@@ -358,12 +288,12 @@ bool TaxLineScreen::addCode() {
     }
     if (!storeRow(current.row())) return false;
   }
-  AllowanceCodeModel::Line line;
+  AllowanceCodeLine line;
   line.code.year = m_context.currentPeriod.left(4);
   line.code.fund = QStringLiteral("N");
-  const int row = m_model->append(line);
+  const int row = m_model->appendRow(std::move(line));
   {
-    QScopedValueRollback busy(m_busy, true);
+    auto held = m_rows->hold();
     m_grid->setCurrentIndex(m_model->index(row, CodeColumn));
   }
   m_grid->scrollTo(m_grid->currentIndex());
@@ -378,7 +308,7 @@ bool TaxLineScreen::deleteCurrent() {
   m_grid->commitEditor();
   if (!confirm(this, text::kConfirmDelete)) return false;
   const int row = current.row();
-  const AllowanceCodeModel::Line line = m_model->line(row);
+  const AllowanceCodeLine line = m_model->at(row);
   if (line.stored) {
     ScreenPrompter prompter(this);
     auto deleted = compute::deleteAllowanceCode(m_db, m_context, line.code.code, prompter);
@@ -391,7 +321,7 @@ bool TaxLineScreen::deleteCurrent() {
   // A row never stored (an empty code among them) goes at once.
   removeRow(row);
   if (m_model->rowCount() > 0) {
-    QScopedValueRollback busy(m_busy, true);
+    auto held = m_rows->hold();
     m_grid->setCurrentIndex(
         m_model->index(qMin(row, m_model->rowCount() - 1), qMax(0, current.column())));
   }
@@ -452,15 +382,8 @@ bool TaxLineScreen::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TaxLineScreen::reject() {
-  m_grid->commitEditor();
-  if (hasChanges()) {
-    if (confirm(this, text::kSaveOnClose)) {
-      if (!save()) return;
-    } else {
-      reload();  // No: the changes are dropped.
-    }
-  }
-  QDialog::reject();
+  // No drops the changes.
+  if (m_rows->storeBeforeClosing(this, text::kSaveOnClose, [this] { reload(); })) QDialog::reject();
 }
 
 }  // namespace ye::ui

@@ -18,6 +18,7 @@ namespace ye::ui {
 
 class EditGrid;
 class AllowanceCodeModel;
+class RowStorer;
 
 namespace tax_line_screen_text {
 inline const QString kTitle = QStringLiteral("Allowance / Deduction Code Maintenance");
@@ -65,7 +66,6 @@ class TaxLineScreen : public QDialog {
   void reload();
   bool storeRow(int row);
   void removeRow(int row);
-  void rowLeft(const QModelIndex& current, const QModelIndex& previous);
   void search(const QString& text);
   void doubleClicked(const QModelIndex& index);
 
@@ -73,9 +73,9 @@ class TaxLineScreen : public QDialog {
   data::YearContext& m_context;
   bool m_viewOnly = false;
   bool m_byDescription = false;
-  bool m_busy = false;  // rows move under the screen's own hand: no store on leaving a row
   AllowanceCodeModel* m_model;
   EditGrid* m_grid;
+  RowStorer* m_rows = nullptr;
   QLabel* m_searchLabel;
   QLineEdit* m_search;
   QComboBox* m_sort;

@@ -1,7 +1,7 @@
 #include "compute/ui/voluntary_screen.h"
 
 #include "app/ui/messages.h"
-#include "compute/ui/row_grid.h"
+#include "app/ui/row_grid.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -106,7 +106,7 @@ VoluntaryScreen::VoluntaryScreen(data::Database& db, data::YearContext& context,
       new QCheckBox(QStringLiteral("Show  employees who contributed voluntary Fund ?"), this);
   m_contributorsOnly->setObjectName(QStringLiteral("ContributorsOnlyCheck"));
   connect(m_contributorsOnly, &QCheckBox::toggled, this, [this] {
-    if (storePending()) loadEmployees();
+    if (m_rows->storeAll()) loadEmployees();
   });
   layout->addWidget(m_contributorsOnly);
 
@@ -118,7 +118,7 @@ VoluntaryScreen::VoluntaryScreen(data::Database& db, data::YearContext& context,
       [](const QString& text) { return compute::parseVoluntaryRate(text).has_value(); }, this);
   m_grid->setItemDelegateForColumn(Ee, rates);
   m_grid->setItemDelegateForColumn(Er, rates);
-  storeWhenLeavingRow(m_grid, *m_model, [this](int row) { return storeRow(row); });
+  m_rows = new RowStorer(m_grid, *m_model, [this](int row) { return storeRow(row); });
   layout->addWidget(m_grid, 1);
 
   auto* buttons = new QHBoxLayout;
@@ -162,7 +162,7 @@ void VoluntaryScreen::loadEmployees() {
 }
 
 void VoluntaryScreen::chooseEmployee(const QString& empNo) {
-  if (empNo != m_empNo && !storePending()) return;
+  if (empNo != m_empNo && !m_rows->storeAll()) return;
   m_empNo = empNo;
   m_byNumber->setCurrentIndex(m_byNumber->findData(empNo));
   m_byName->setCurrentIndex(m_byName->findData(empNo));
@@ -192,19 +192,15 @@ bool VoluntaryScreen::storeRow(int row) {
   return true;
 }
 
-bool VoluntaryScreen::storePending() {
-  return storePendingRows(m_grid, *m_model, [this](int row) { return storeRow(row); });
-}
-
 void VoluntaryScreen::add() {
-  if (m_empNo.isEmpty() || !storePending()) return;
+  if (m_empNo.isEmpty() || !m_rows->storeAll()) return;
   auto added = compute::addVoluntaryRates(m_db, m_context.year, m_empNo);
   if (!added) showError(this, added.message());
   loadRates();
 }
 
 void VoluntaryScreen::addAll() {
-  if (!storePending()) return;
+  if (!m_rows->storeAll()) return;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   auto run = compute::addAllVoluntaryRates(m_db, m_context.year);
   QApplication::restoreOverrideCursor();
@@ -220,7 +216,7 @@ void VoluntaryScreen::remove() {
 }
 
 void VoluntaryScreen::reject() {
-  if (!storePending()) return;
+  if (!m_rows->storeAll()) return;
   QDialog::reject();
 }
 

@@ -15,6 +15,7 @@ class QTableView;
 
 namespace ye::ui {
 
+class RowStorer;
 class VoluntaryModel;
 
 class VoluntaryScreen : public QDialog {
@@ -36,7 +37,6 @@ class VoluntaryScreen : public QDialog {
   void loadEmployees();
   void loadRates();
   bool storeRow(int row);
-  bool storePending();
   void add();
   void addAll();
   void remove();
@@ -49,6 +49,7 @@ class VoluntaryScreen : public QDialog {
   QCheckBox* m_contributorsOnly;
   VoluntaryModel* m_model;
   QTableView* m_grid;
+  RowStorer* m_rows = nullptr;
 };
 
 }  // namespace ye::ui

@@ -1,18 +1,16 @@
 #include "records/ui/linked_employees_screen.h"
 
 #include "app/helpers.h"
+#include "app/ui/edit_grid.h"
 #include "app/ui/lookup_dialog.h"
 #include "app/ui/messages.h"
+#include "app/ui/row_grid.h"
 
 #include <QAction>
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -25,43 +23,12 @@ namespace {
 
 enum Column { kFrom = 0, kFromName = 1, kTo = 2, kToName = 3, kHired = 4 };
 
-struct GridColumn {
-  const char* title;
-  int widthChars;
-};
-
-const GridColumn kColumns[] = {
-    {"Employee No ", 12}, {"Name", 30},       {"Linked  to Employee ", 19},
-    {"Name", 30},         {"Hired Date", 12},
-};
+const char* const kTitles[] = {"Employee No ", "Name", "Linked  to Employee ", "Name",
+                               "Hired Date"};
 
 bool isNumberColumn(int column) { return column == kFrom || column == kTo; }
 
 }  // namespace
-
-// Cell editors with the columns' widths, and a handle on the one open so that a pending edit can
-// be taken over before the screen stores or closes.
-class LinkEditorDelegate : public QStyledItemDelegate {
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-
-  QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                        const QModelIndex& index) const override {
-    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-    if (auto* line = qobject_cast<QLineEdit*>(editor))
-      line->setMaxLength(index.column() == kHired ? 10 : 12);
-    m_open = editor;
-    return editor;
-  }
-  void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
-    if (m_open == editor) m_open = nullptr;
-    QStyledItemDelegate::destroyEditor(editor, index);
-  }
-  QWidget* openEditor() const { return m_open; }
-
- private:
-  mutable QPointer<QWidget> m_open;
-};
 
 LinkedEmployeesScreen::LinkedEmployeesScreen(data::Database& db, data::YearContext& context,
                                              QWidget* parent)
@@ -70,23 +37,18 @@ LinkedEmployeesScreen::LinkedEmployeesScreen(data::Database& db, data::YearConte
   setWindowTitle(QStringLiteral("Linked Employee data record"));
   auto* layout = new QVBoxLayout(this);
 
-  m_grid = new QTableWidget(0, static_cast<int>(std::size(kColumns)), this);
+  m_grid = new QTableWidget(0, static_cast<int>(std::size(kTitles)), this);
   m_grid->setObjectName(QStringLiteral("LinkGrid"));
-  m_delegate = new LinkEditorDelegate(m_grid);
-  m_grid->setItemDelegate(m_delegate);
+  auto* delegate = new GridDelegate(m_grid);
+  for (int c = 0; c < m_grid->columnCount(); ++c) delegate->setMaxLength(c, c == kHired ? 10 : 12);
+  m_grid->setItemDelegate(delegate);
   m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
   m_grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
                           QAbstractItemView::SelectedClicked);
   m_grid->verticalHeader()->hide();
-  const int charWidth = QFontMetrics(m_grid->font()).averageCharWidth();
-  int total = 0;
-  for (int c = 0; c < static_cast<int>(std::size(kColumns)); ++c) {
-    m_grid->setHorizontalHeaderItem(c,
-                                    new QTableWidgetItem(QString::fromLatin1(kColumns[c].title)));
-    const int width = (kColumns[c].widthChars + 2) * charWidth;
-    m_grid->setColumnWidth(c, width);
-    total += width;
-  }
+  for (int c = 0; c < m_grid->columnCount(); ++c)
+    m_grid->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromLatin1(kTitles[c])));
+  const int total = setColumnWidthsInChars(m_grid, {12, 30, 19, 30, 12});
   m_grid->installEventFilter(this);
   layout->addWidget(m_grid, 1);
 
@@ -326,12 +288,7 @@ void LinkedEmployeesScreen::generate() {
   inform(this, run->message);
 }
 
-void LinkedEmployeesScreen::finishEditing() {
-  if (QWidget* editor = m_delegate->openEditor()) {
-    emit m_delegate->commitData(editor);
-    emit m_delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
-  }
-}
+void LinkedEmployeesScreen::finishEditing() { commitOpenEditor(m_grid); }
 
 bool LinkedEmployeesScreen::eventFilter(QObject* watched, QEvent* event) {
   if (watched == m_grid && event->type() == QEvent::KeyPress) {

@@ -17,8 +17,6 @@ class QTableWidget;
 
 namespace ye::ui {
 
-class LinkEditorDelegate;
-
 class LinkedEmployeesScreen : public QDialog {
   Q_OBJECT
  public:
@@ -56,7 +54,6 @@ class LinkedEmployeesScreen : public QDialog {
   data::Database& m_db;
   data::YearContext& m_context;
   QTableWidget* m_grid;
-  LinkEditorDelegate* m_delegate;
   std::vector<GridRow> m_rows;
   int m_pending = -1;    // the row in edit
   bool m_quiet = false;  // the grid is being filled by the screen, not by the user

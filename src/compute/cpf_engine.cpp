@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -314,154 +315,124 @@ Status CycleCall::load(const QSet<QString>& wanted) {
   const data::Params period{{QStringLiteral("PERIOD"), m_period}};
   const data::Params periodCycle{{QStringLiteral("PERIOD"), m_period},
                                  {QStringLiteral("CYCLE"), m_cycleText}};
-  auto mine = [&](const data::Row& row, const char16_t* column) {
-    const QString emp = row.text(column);
-    return wanted.contains(emp) ? emp : QString();
+  const data::Params december{{QStringLiteral("PERIOD"), periodOf(m_incomeYear, 12)},
+                              {QStringLiteral("CYCLE"), QStringLiteral("E")}};
+  const QString ytdSelect = QStringLiteral("SELECT EMPCODE, CYCLE, ") + ytdColumns() +
+                            QStringLiteral(" FROM YTDEMPL WHERE PERIOD = :PERIOD");
+  const QString detailWhere = QStringLiteral(" WHERE PERIOD = :PERIOD AND CYCLE = :CYCLE");
+  auto line = [](const data::Row& row) -> Line {
+    return {row.text(u"CODE"), row.money(u"AMOUNT")};
   };
 
-  Status s = m_db.forEach(
-      QStringLiteral("SELECT EMP_NO, CATEGORY, FUND_LEVY, PAY_GROUP, DOB, PR_APPROVE_DATE, "
-                     "HIRED_DATE, TERMINATION_DATE, LAST_PAYMENT_DATE, IS_SEMI_MTH, "
-                     "EE_VOLNTRY_FUND, ER_VOLNTRY_FUND FROM EMPLOYEE"),
-      {}, [&](const data::Row& row) {
-        const QString emp = mine(row, u"EMP_NO");
-        if (emp.isEmpty()) return true;
-        Employee e;
-        e.no = emp;
-        e.category = row.text(u"CATEGORY").trimmed();
-        e.fundLevy = row.text(u"FUND_LEVY").trimmed();
-        e.payGroup = row.text(u"PAY_GROUP");
-        e.dob = row.date(u"DOB");
-        e.prApproved = row.date(u"PR_APPROVE_DATE");
-        e.hired = row.date(u"HIRED_DATE");
-        e.terminated = row.date(u"TERMINATION_DATE");
-        e.lastPaid = row.date(u"LAST_PAYMENT_DATE");
-        e.semiMonthly = row.text(u"IS_SEMI_MTH") == QLatin1String("T");
-        e.eeVol = row.money(u"EE_VOLNTRY_FUND");
-        e.erVol = row.money(u"ER_VOLNTRY_FUND");
-        m_employees.insert(emp, e);
-        return true;
-      });
-  if (!s) return s;
-
-  s = m_db.forEach(QStringLiteral("SELECT EMPCODE, CYCLE, BASIC, SHIFTAMT, OTAMT, RESTAMT, "
-                                  "TOTAL_NPL, CPFEMPEE, CPFEMPER, CPF_WAGE FROM P_HTRX "
-                                  "WHERE PERIOD = :PERIOD"),
-                   period, [&](const data::Row& row) {
-                     const QString emp = mine(row, u"EMPCODE");
-                     if (emp.isEmpty()) return true;
-                     PayRow p;
-                     p.basic = row.money(u"BASIC");
-                     p.shift = row.money(u"SHIFTAMT");
-                     p.ot = row.money(u"OTAMT");
-                     p.rest = row.money(u"RESTAMT");
-                     p.npl = row.money(u"TOTAL_NPL");
-                     p.ee = row.money(u"CPFEMPEE");
-                     p.er = row.money(u"CPFEMPER");
-                     p.cpfWage = row.money(u"CPF_WAGE");
-                     m_pays.insert(key(emp, row.text(u"CYCLE")), p);
-                     return true;
-                   });
-  if (!s) return s;
-
-  struct Detail {
-    const char* sql;
-    std::vector<Line> Lines::*into;
+  // Each selection reads the rows of every employee; those of the call's employees are kept.
+  struct Selection {
+    QString sql;
+    const data::Params* params;
+    const char16_t* employeeColumn;
+    std::function<void(const QString&, const data::Row&)> keep;
   };
-  const Detail details[] = {
-      {"SELECT EMPCODE, ALLW_DED_CODE AS CODE, AMOUNT FROM P_DTRXAW", &Lines::allowances},
-      {"SELECT EMPCODE, OTTYPE AS CODE, AMOUNT FROM P_DTRXOT", &Lines::overtime},
-      {"SELECT EMPCODE, SHIFT_STATUS AS CODE, AMOUNT FROM P_DTRXSF", &Lines::shifts},
-      {"SELECT EMPCODE, RESTDAY_TYPE AS CODE, AMOUNT FROM P_DTRXRD", nullptr},
+  const Selection selections[] = {
+      {QStringLiteral("SELECT EMP_NO, CATEGORY, FUND_LEVY, PAY_GROUP, DOB, PR_APPROVE_DATE, "
+                      "HIRED_DATE, TERMINATION_DATE, LAST_PAYMENT_DATE, IS_SEMI_MTH, "
+                      "EE_VOLNTRY_FUND, ER_VOLNTRY_FUND FROM EMPLOYEE"),
+       nullptr, u"EMP_NO",
+       [&](const QString& emp, const data::Row& row) {
+         Employee e;
+         e.no = emp;
+         e.category = row.text(u"CATEGORY").trimmed();
+         e.fundLevy = row.text(u"FUND_LEVY").trimmed();
+         e.payGroup = row.text(u"PAY_GROUP");
+         e.dob = row.date(u"DOB");
+         e.prApproved = row.date(u"PR_APPROVE_DATE");
+         e.hired = row.date(u"HIRED_DATE");
+         e.terminated = row.date(u"TERMINATION_DATE");
+         e.lastPaid = row.date(u"LAST_PAYMENT_DATE");
+         e.semiMonthly = row.text(u"IS_SEMI_MTH") == QLatin1String("T");
+         e.eeVol = row.money(u"EE_VOLNTRY_FUND");
+         e.erVol = row.money(u"ER_VOLNTRY_FUND");
+         m_employees.insert(emp, e);
+       }},
+      {QStringLiteral("SELECT EMPCODE, CYCLE, BASIC, SHIFTAMT, OTAMT, RESTAMT, TOTAL_NPL, "
+                      "CPFEMPEE, CPFEMPER, CPF_WAGE FROM P_HTRX WHERE PERIOD = :PERIOD"),
+       &period, u"EMPCODE",
+       [&](const QString& emp, const data::Row& row) {
+         PayRow p;
+         p.basic = row.money(u"BASIC");
+         p.shift = row.money(u"SHIFTAMT");
+         p.ot = row.money(u"OTAMT");
+         p.rest = row.money(u"RESTAMT");
+         p.npl = row.money(u"TOTAL_NPL");
+         p.ee = row.money(u"CPFEMPEE");
+         p.er = row.money(u"CPFEMPER");
+         p.cpfWage = row.money(u"CPF_WAGE");
+         m_pays.insert(key(emp, row.text(u"CYCLE")), p);
+       }},
+      {QStringLiteral("SELECT EMPCODE, ALLW_DED_CODE AS CODE, AMOUNT FROM P_DTRXAW") + detailWhere,
+       &periodCycle, u"EMPCODE",
+       [&](const QString& emp, const data::Row& row) {
+         m_lines[emp].allowances.push_back(line(row));
+       }},
+      {QStringLiteral("SELECT EMPCODE, OTTYPE AS CODE, AMOUNT FROM P_DTRXOT") + detailWhere,
+       &periodCycle, u"EMPCODE",
+       [&](const QString& emp, const data::Row& row) {
+         m_lines[emp].overtime.push_back(line(row));
+       }},
+      {QStringLiteral("SELECT EMPCODE, SHIFT_STATUS AS CODE, AMOUNT FROM P_DTRXSF") + detailWhere,
+       &periodCycle, u"EMPCODE",
+       [&](const QString& emp, const data::Row& row) { m_lines[emp].shifts.push_back(line(row)); }},
+      {QStringLiteral("SELECT EMPCODE, AMOUNT FROM P_DTRXRD") + detailWhere, &periodCycle,
+       u"EMPCODE",
+       [&](const QString& emp, const data::Row& row) {
+         m_lines[emp].restDays += row.money(u"AMOUNT");
+       }},
+      {ytdSelect, &period, u"EMPCODE",
+       [&](const QString& emp, const data::Row& row) {
+         m_ytd[emp].rows.push_back(YtdRow::read(row));
+       }},
+      {QStringLiteral("SELECT EMPCODE, SUM(CPFWAGE) AS CPFWAGE, SUM(CPFEE) AS CPFEE, "
+                      "SUM(CPFER) AS CPFER FROM CPFTRX WHERE PPERIOD = :PERIOD AND "
+                      "PERIOD < :PERIOD GROUP BY EMPCODE"),
+       &period, u"EMPCODE",
+       [&](const QString& emp, const data::Row& row) {
+         m_arrears.insert(emp, {row.money(u"CPFWAGE"), row.money(u"CPFEE"), row.money(u"CPFER")});
+       }},
+      {QStringLiteral("SELECT EMP_NO, EE_VOL, ER_VOL FROM EMPVOL WHERE PERIOD = :PERIOD"), &period,
+       u"EMP_NO",
+       [&](const QString& emp, const data::Row& row) {
+         m_empVol.insert(emp, {row.money(u"EE_VOL"), row.money(u"ER_VOL")});
+       }},
+      {QStringLiteral("SELECT EMPCODE FROM EMPBONUS WHERE PERIOD = :PERIOD AND CYCLE = :CYCLE"),
+       &periodCycle, u"EMPCODE",
+       [&](const QString& emp, const data::Row&) { m_bonusStored.insert(emp); }},
+      {QStringLiteral("SELECT EMPCODE FROM MEMO"), nullptr, u"EMPCODE",
+       [&](const QString& emp, const data::Row&) { m_memo.insert(emp); }},
+      // The December row whose voluntary part the months of the following year complete.
+      {m_assessmentMonth ? ytdSelect + QStringLiteral(" AND CYCLE = :CYCLE") : QString(), &december,
+       u"EMPCODE",
+       [&](const QString& emp, const data::Row& row) {
+         m_december.insert(emp, YtdRow::read(row));
+       }},
   };
-  for (const Detail& d : details) {
-    s = m_db.forEach(
-        QString::fromLatin1(d.sql) + QStringLiteral(" WHERE PERIOD = :PERIOD AND CYCLE = :CYCLE"),
-        periodCycle, [&](const data::Row& row) {
-          const QString emp = mine(row, u"EMPCODE");
-          if (emp.isEmpty()) return true;
-          Lines& l = m_lines[emp];
-          if (d.into) {
-            (l.*d.into).push_back({row.text(u"CODE"), row.money(u"AMOUNT")});
-          } else {
-            l.restDays += row.money(u"AMOUNT");
-          }
+  for (const Selection& sel : selections) {
+    if (sel.sql.isEmpty()) continue;
+    Status s =
+        m_db.forEach(sel.sql, sel.params ? *sel.params : data::Params(), [&](const data::Row& row) {
+          const QString emp = row.text(sel.employeeColumn);
+          if (wanted.contains(emp)) sel.keep(emp, row);
           return true;
         });
     if (!s) return s;
   }
-
-  s = m_db.forEach(QStringLiteral("SELECT EMPCODE, CYCLE, ") + ytdColumns() +
-                       QStringLiteral(" FROM YTDEMPL WHERE PERIOD = :PERIOD ORDER BY EMPCODE, "
-                                      "CYCLE"),
-                   period, [&](const data::Row& row) {
-                     const QString emp = mine(row, u"EMPCODE");
-                     if (!emp.isEmpty()) m_ytd[emp].rows.push_back(YtdRow::read(row));
-                     return true;
-                   });
-  if (!s) return s;
   // The engines may order the cycle letters differently; the walk wants text order.
   for (PeriodRows& p : m_ytd)
     std::sort(p.rows.begin(), p.rows.end(),
               [](const YtdRow& a, const YtdRow& b) { return a.cycle < b.cycle; });
 
-  s = m_db.forEach(
-      QStringLiteral("SELECT EMPCODE, SUM(CPFWAGE) AS CPFWAGE, SUM(CPFEE) AS CPFEE, "
-                     "SUM(CPFER) AS CPFER FROM CPFTRX WHERE PPERIOD = :PERIOD AND PERIOD < :PERIOD "
-                     "GROUP BY EMPCODE"),
-      period, [&](const data::Row& row) {
-        const QString emp = mine(row, u"EMPCODE");
-        if (!emp.isEmpty())
-          m_arrears.insert(emp, {row.money(u"CPFWAGE"), row.money(u"CPFEE"), row.money(u"CPFER")});
-        return true;
-      });
-  if (!s) return s;
-
-  s = m_db.forEach(QStringLiteral("SELECT EMP_NO, EE_VOL, ER_VOL FROM EMPVOL WHERE PERIOD = "
-                                  ":PERIOD"),
-                   period, [&](const data::Row& row) {
-                     const QString emp = mine(row, u"EMP_NO");
-                     if (!emp.isEmpty())
-                       m_empVol.insert(emp, {row.money(u"EE_VOL"), row.money(u"ER_VOL")});
-                     return true;
-                   });
-  if (!s) return s;
-
-  s = m_db.forEach(QStringLiteral("SELECT EMPCODE FROM EMPBONUS WHERE PERIOD = :PERIOD AND "
-                                  "CYCLE = :CYCLE"),
-                   periodCycle, [&](const data::Row& row) {
-                     const QString emp = mine(row, u"EMPCODE");
-                     if (!emp.isEmpty()) m_bonusStored.insert(emp);
-                     return true;
-                   });
-  if (!s) return s;
-
-  s = m_db.forEach(QStringLiteral("SELECT EMPCODE FROM MEMO"), {}, [&](const data::Row& row) {
-    m_memo.insert(row.text(u"EMPCODE"));
-    return true;
-  });
-  if (!s) return s;
-
   auto flag = m_db.selectOne(
-      QStringLiteral("SELECT FLAG FROM CYCLE WHERE PERIOD = :PERIOD AND "
-                     "CYCLE = :CYCLE"),
+      QStringLiteral("SELECT FLAG FROM CYCLE WHERE PERIOD = :PERIOD AND CYCLE = :CYCLE"),
       {{QStringLiteral("PERIOD"), m_period}, {QStringLiteral("CYCLE"), QStringLiteral("B")}});
   if (!flag) return flag.error();
   if (*flag) m_bonusFlag = (*flag)->text(u"FLAG");
-
-  if (m_assessmentMonth) {
-    s = m_db.forEach(QStringLiteral("SELECT EMPCODE, CYCLE, ") + ytdColumns() +
-                         QStringLiteral(" FROM YTDEMPL WHERE PERIOD = :PERIOD AND CYCLE = "
-                                        ":CYCLE"),
-                     {{QStringLiteral("PERIOD"), periodOf(m_incomeYear, 12)},
-                      {QStringLiteral("CYCLE"), QStringLiteral("E")}},
-                     [&](const data::Row& row) {
-                       const QString emp = mine(row, u"EMPCODE");
-                       if (!emp.isEmpty()) m_december.insert(emp, YtdRow::read(row));
-                       return true;
-                     });
-    if (!s) return s;
-  }
   return {};
 }
 

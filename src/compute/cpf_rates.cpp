@@ -361,6 +361,23 @@ Contribution contribute(const Band& band, Money wage) {
   return c;
 }
 
+ExactSum& ExactSum::add(Money amount) {
+  m_value += exact(amount);
+  return *this;
+}
+
+ExactSum& ExactSum::add(Money wage, Money rate) {
+  m_value += times(wage, rate);
+  return *this;
+}
+
+Money ExactSum::roundDollar() const { return compute::roundDollar(m_value); }
+Money ExactSum::cutDollar() const { return compute::cutDollar(m_value); }
+Money ExactSum::upDollar() const {
+  const Money cut = compute::cutDollar(m_value);
+  return m_value % kExactPerDollar > 0 ? cut + Money::fromDollars(1) : cut;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Ceilings
 

@@ -126,6 +126,20 @@ struct Contribution {
 // The band's formula for a wage W.
 Contribution contribute(const Band& band, Money wage);
 
+// A sum of amounts and wage × rate products kept exact (1/10^8 dollar) until it is rounded or
+// cut to the dollar, as the band formulas do; for the split of a cycle's AW and the month's OW.
+class ExactSum {
+ public:
+  ExactSum& add(Money amount);
+  ExactSum& add(Money wage, Money rate);
+  Money roundDollar() const;  // half away from zero
+  Money cutDollar() const;    // towards zero
+  Money upDollar() const;     // a positive fraction to the next dollar, a negative one cut
+
+ private:
+  __extension__ __int128 m_value = 0;
+};
+
 // Wage ceilings by name ("OWLIMIT", "OWLIMITGOV", "OW", "OWAW", "PERCENT") and period. "OWAW"
 // in 201109..201112 depends on whether the employee terminated before 201109. Any other name:
 // "Invalid Parameter : " + name.

@@ -1,0 +1,87 @@
+#pragma once
+// The CPF contribution engine: for one period and pay cycle it explains the contributions the
+// payroll paid. From the cycle's wages and the rate tables it splits the month's contributions
+// into their OW and AW parts, finds what was paid above the statutory amounts (the voluntary
+// part) and follows the bonus that belongs to one year but is paid in another. Results go to
+// YTDEMPL, EMPBONUS and P_HTRX (with the wage option); warnings go to MEMO.
+//
+// Every call reads what it needs for all its employees with a fixed set of selections, works in
+// memory and writes in one transaction.
+
+#include "app/progress.h"
+#include "app/prompter.h"
+#include "app/result.h"
+#include "compute/cpf_rates.h"
+#include "data/database.h"
+
+#include <QChar>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace ye::compute {
+
+struct RecalcOptions {
+  bool recalculateWages = false;  // "Recalculate Ordinary/Additional Wages ?"
+  bool clearVoluntary = false;    // "Clear  Voluntary record ?"
+  bool excludeBonusp = false;     // "Excluding BONUSP  except for CPF Contribution "
+};
+
+struct CycleRun {
+  int employees = 0;  // employees that had a P_HTRX row for the period and cycle
+  QStringList log;    // "Employee Code [" + number + " ]  ok!" per such employee
+};
+
+// What the engine reads once per run: the income year's parameters and code tables.
+struct EngineSetup;
+
+class CpfEngine {
+ public:
+  ~CpfEngine();
+
+  // Reads once what every call shares: the rate tables, the code tables of the income year
+  // (ALLOWNCE, PPARA_OT, PPARA_SF, PAYPARA1), IR8APARA of the income year and the pay groups.
+  // Without the IR8APARA row it fails with "<year> Parameters not defined !...". Messages of
+  // the engine ("Database Year not defined yet!  [Year] <year>", the missing pay group) go to
+  // the prompter's inform(), each once per run.
+  static Result<std::unique_ptr<CpfEngine>> create(data::Database& db, int incomeYear,
+                                                   const RecalcOptions& options,
+                                                   Prompter& prompter);
+
+  // One period and cycle for the given employees (employee-number order), in one transaction:
+  // on failure nothing of the call is written. `processingYear` is the income year, or the
+  // following year while its first six months are processed. Warnings go to MEMO, the first
+  // one of each employee kept. One progress step per employee; the call always completes or
+  // rolls back.
+  Result<CycleRun> processCycle(int processingYear, const QString& period, QChar cycle,
+                                const QStringList& employees, Progress& progress);
+
+  // The progress caption of a call: "Process End Month Payroll Period : 201403".
+  static QString caption(QChar cycle, const QString& period);
+
+ private:
+  CpfEngine(data::Database& db, int incomeYear, const RecalcOptions& options, Prompter& prompter,
+            std::unique_ptr<EngineSetup> setup);
+
+  data::Database& m_db;
+  int m_incomeYear;
+  RecalcOptions m_options;
+  Prompter& m_prompter;
+  std::unique_ptr<EngineSetup> m_setup;
+  QSet<QString> m_told;  // messages already shown in this run
+};
+
+// Employment status for a period from the pay group's dates: "N" normal, "M" terminated in the
+// first half, "T" terminated before the period ("NT" when still paid in it), "NA" hired too
+// late for the cycle, "C" hired within the period.
+struct StatusDates {
+  QDate hired, terminated, lastPaid;
+  bool semiMonthly = false;
+};
+QString employmentStatus(const StatusDates& e, const QDate& start, const QDate& mid,
+                         const QDate& end, QChar cycle);
+
+}  // namespace ye::compute

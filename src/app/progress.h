@@ -15,6 +15,8 @@ class Progress {
   virtual void show(int maximum, const QString& text) = 0;
   // Changes the text only.
   virtual void message(const QString& text) = 0;
+  // A line for the run's log, where the window keeps one (several lines may come at once).
+  virtual void log(const QString& lines) { (void)lines; }
   // Advances by one; false once the user has confirmed a cancel.
   virtual bool step() = 0;
   virtual void close() = 0;

@@ -107,6 +107,7 @@ Result<std::unique_ptr<CliSession>> Command::login(const QCommandLineParser& par
   }
 
   session->context.companyCode = companyCode;
+  session->context.baseDir = session->workspace->site().baseDir;
   Login login(*session->db, session->workspace->site().settings, session->context);
   const LoginOutcome outcome = login.attempt(user, password, LoginPath::Button);
   password.fill(QLatin1Char(' '));

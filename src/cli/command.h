@@ -2,6 +2,7 @@
 // yearend-cli: one class per command. Exit codes: 0 done, 1 bad input or validation errors,
 // 2 wrong usage, 3 failure (database, file system).
 
+#include "app/prompter.h"
 #include "app/result.h"
 #include "app/site.h"
 #include "data/session_lock.h"
@@ -18,6 +19,22 @@
 namespace ye::cli {
 
 enum Exit { kOk = 0, kBadInput = 1, kUsage = 2, kFailure = 3 };
+
+// The command line says what the screens would show; questions take the answer the command
+// was asked for.
+class CliPrompter : public Prompter {
+ public:
+  explicit CliPrompter(QTextStream& err) : m_err(err) {}
+  void inform(const QString& message) override { m_err << message << Qt::endl; }
+  void error(const QString& message) override { m_err << message << Qt::endl; }
+  bool confirm(const QString& question) override {
+    m_err << question << " Yes" << Qt::endl;
+    return true;
+  }
+
+ private:
+  QTextStream& m_err;
+};
 
 // A logged-in session of the command line: the company, the user's context and the lock that
 // keeps a second session of the same user out.

@@ -24,6 +24,7 @@ YE_COMMAND(MosqCommand)
 YE_COMMAND(LinkEmployeesCommand)
 YE_COMMAND(ParamsCommand)
 YE_COMMAND(PrintCommand)
+YE_COMMAND(RecalcCommand)
 
 #undef YE_COMMAND
 

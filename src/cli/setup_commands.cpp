@@ -6,26 +6,6 @@
 
 namespace ye::cli {
 
-namespace {
-
-// The command line says what the screens would show; questions take the answer the command
-// was asked for.
-class CliPrompter : public Prompter {
- public:
-  explicit CliPrompter(QTextStream& err) : m_err(err) {}
-  void inform(const QString& message) override { m_err << message << Qt::endl; }
-  void error(const QString& message) override { m_err << message << Qt::endl; }
-  bool confirm(const QString& question) override {
-    m_err << question << " Yes" << Qt::endl;
-    return true;
-  }
-
- private:
-  QTextStream& m_err;
-};
-
-}  // namespace
-
 QString MosqCommand::name() const { return QStringLiteral("mosq"); }
 QString MosqCommand::summary() const {
   return QStringLiteral("Regenerate the MOSQ / MENDAKI split of the year's fund deductions.");

@@ -34,6 +34,7 @@ struct YearContext {
 
   // The company of the list (names files); the group company chosen within it, if any.
   QString companyCode;
+  QString baseDir;  // the site's base directory, which holds the companies' folders
   QString companyName;
   QString groupCompany;
 

@@ -156,6 +156,7 @@ void CompanyListWindow::runSession(const QString& code) {
 
   data::YearContext context;
   context.companyCode = code;
+  context.baseDir = m_workspace.site().baseDir;
   context.tempDir = m_tempDir;
   {
     Login login(*db, m_workspace.site().settings, context);

@@ -8,6 +8,7 @@
 #include "compute/ui/global_update_screen.h"
 #include "compute/ui/mosq_screen.h"
 #include "compute/ui/nationality_code_screen.h"
+#include "compute/ui/period_init_screen.h"
 #include "compute/ui/tax_line_screen.h"
 #include "compute/ui/voluntary_report_screen.h"
 #include "compute/ui/voluntary_screen.h"
@@ -145,6 +146,7 @@ MainMenu::MainMenu(data::Database& db, data::YearContext& context, QWidget* pare
     if (!b->menu()) b->setEnabled(false);
   openOn<TaxLineScreen>(button(QStringLiteral("TaxLineSetupButton")));
   openOn<MosqScreen>(button(QStringLiteral("MosqSetupButton")));
+  openOn<PeriodInitScreen>(button(QStringLiteral("RecalculateCpfButton")));
   openOn<GlobalUpdateScreen>(button(QStringLiteral("GlobalAllowanceButton")));
   openOn<VoluntaryScreen>(singaporean);
   openOn<FundClassScreen>(pr);

@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QThread>
 #include <QVBoxLayout>
@@ -27,6 +28,7 @@ class ProgressWindow::Here : public Progress {
     m_window.start(maximum, text);
   }
   void message(const QString& text) override { m_window.setText(text); }
+  void log(const QString& lines) override { m_window.appendLog(lines); }
   bool step() override {
     QCoreApplication::processEvents();
     m_window.advance();
@@ -50,8 +52,14 @@ ProgressWindow::ProgressWindow(QWidget* parent)
   m_bar->setRange(0, 0);
   m_text = new QLabel(this);
   m_text->setObjectName(QStringLiteral("ProgressText"));
+  m_log = new QPlainTextEdit(this);
+  m_log->setObjectName(QStringLiteral("ProgressLog"));
+  m_log->setReadOnly(true);
+  m_log->setMaximumBlockCount(5000);
+  m_log->hide();
   layout->addWidget(m_bar);
   layout->addWidget(m_text);
+  layout->addWidget(m_log);
   resize(420, 90);
 }
 
@@ -80,6 +88,16 @@ void ProgressWindow::setText(const QString& text) {
 void ProgressWindow::setPosition(int position) {
   m_bar->setValue(qMin(position, m_bar->maximum()));
 }
+
+void ProgressWindow::appendLog(const QString& lines) {
+  if (m_log->isHidden()) {
+    m_log->show();
+    resize(width(), qMax(height(), 320));
+  }
+  m_log->appendPlainText(lines);
+}
+
+QString ProgressWindow::logText() const { return m_log->toPlainText(); }
 
 int ProgressWindow::position() const { return qMax(0, m_bar->value()); }
 int ProgressWindow::maximum() const { return m_bar->maximum(); }
@@ -129,6 +147,9 @@ class WorkerProgress : public Progress {
   }
   void message(const QString& text) override {
     post([text](ProgressWindow* w) { w->setText(text); });
+  }
+  void log(const QString& lines) override {
+    post([lines](ProgressWindow* w) { w->appendLog(lines); });
   }
   bool step() override {
     m_state->steps.fetch_add(1);

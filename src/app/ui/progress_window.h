@@ -11,6 +11,7 @@
 #include <memory>
 
 class QLabel;
+class QPlainTextEdit;
 class QProgressBar;
 
 namespace ye::ui {
@@ -38,6 +39,9 @@ class ProgressWindow : public QWidget {
   int maximum() const;
   QString text() const;
   void finish() { hide(); }
+  // The run's log, below the bar; shown once the first lines come.
+  void appendLog(const QString& lines);
+  QString logText() const;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -48,6 +52,7 @@ class ProgressWindow : public QWidget {
 
   QProgressBar* m_bar;
   QLabel* m_text;
+  QPlainTextEdit* m_log;
   CancelFlag m_cancel;
   bool m_asking = false;
   class Here;

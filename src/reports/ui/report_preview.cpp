@@ -43,6 +43,7 @@ ReportPreview::ReportPreview(reports::ReportRun run, const QString& caption, QWi
     : detail::PreviewPrinter(printerName),
       QPrintPreviewDialog(m_printer.get(), parent),
       m_run(std::move(run)) {
+  setObjectName(QStringLiteral("ReportPreview"));
   setWindowTitle(caption);
   setWindowState(windowState() | Qt::WindowMaximized);
   connect(this, &QPrintPreviewDialog::paintRequested, this,

@@ -1,0 +1,75 @@
+#pragma once
+// The CPF recalculation of a year: the contribution engine over every month and pay cycle of the
+// income year (and, when the year's bonus is paid in the next one, the first six months of the
+// following year), for the user's employees. One recalculation of a company runs at a time.
+
+#include "app/progress.h"
+#include "app/prompter.h"
+#include "app/result.h"
+#include "app/site.h"
+#include "compute/cpf_engine.h"
+#include "data/database.h"
+#include "data/year_context.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace ye::compute {
+
+namespace recalc_messages {
+inline QString noYear(int year) {
+  return QStringLiteral(
+             "%1 Database Year not defined !\n\nYou never define parameter on year: %1\nClose "
+             "this window and go to Parameter menu first!")
+      .arg(year);
+}
+inline const QString kNoYearOnOpen = QStringLiteral("Database Year not defined ! ");
+inline const QString kClearBonus =
+    QStringLiteral("Are you sure you want to clear Bonus which affect the variance report?");
+inline const QString kEndOfProcess = QStringLiteral(" - END OF PROCESS - ");
+inline const QString kRunName = QStringLiteral("the CPF recalculation");
+}  // namespace recalc_messages
+
+// One call of the engine: a period and a cycle, worked out for the employees given.
+class CycleProcessor {
+ public:
+  virtual ~CycleProcessor() = default;
+  virtual Result<CycleRun> processCycle(int processingYear, const QString& period, QChar cycle,
+                                        const QStringList& employees, Progress& progress) = 0;
+};
+
+// Makes the processor of one run (the CPF engine; tests put a recorder in its place).
+using ProcessorFactory = std::function<Result<std::unique_ptr<CycleProcessor>>(
+    data::Database& db, int incomeYear, const RecalcOptions& options, Prompter& prompter)>;
+
+// The CPF engine as the run's processor.
+ProcessorFactory cpfEngineFactory();
+
+struct RecalcRun {
+  int calls = 0;      // period and cycle calls that had payroll rows
+  int employees = 0;  // employees taking part
+  bool cancelled = false;
+  QString stoppedBefore;  // when cancelled: the period and cycle not processed, "201405 E"
+  qint64 warnings = 0;    // MEMO rows left for the error checking report
+};
+
+// The employees of the run, in employee-number order: the user's working set with the
+// selection in force, less those terminated before their pay group's start of the year or hired
+// after its end. With the selection named "TERM" only those terminated within the pay-group
+// period of the first month take part.
+Result<QStringList> recalcEmployees(const data::Database& db, const data::YearContext& context);
+
+// The whole run. Refused while another recalculation of the company runs. MEMO is emptied
+// first. Each call of the engine is written whole or not at all; a cancel (through the
+// progress) stops between calls, and the next run starts again from January.
+Result<RecalcRun> runRecalculation(data::Database& db, const Site& site,
+                                   const data::YearContext& context, const RecalcOptions& options,
+                                   Prompter& prompter, Progress& progress,
+                                   const ProcessorFactory& factory = cpfEngineFactory());
+
+// Empties EMPBONUS, of every employee and year.
+Result<qint64> clearBonusRecords(data::Database& db);
+
+}  // namespace ye::compute

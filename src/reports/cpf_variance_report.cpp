@@ -38,17 +38,6 @@ double rightEdge() {
   return last.left + last.width;
 }
 
-Item sized(Item item, double points, bool bold = false) {
-  item.font.pointSize = points;
-  item.font.bold = bold;
-  return item;
-}
-
-Item rightAligned(Item item) {
-  item.align = Qt::AlignRight | Qt::AlignTop;
-  return item;
-}
-
 QVariant amount(Money m) { return m.toDouble(); }
 
 class VarianceSource : public DataSource {

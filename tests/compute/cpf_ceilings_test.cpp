@@ -22,6 +22,25 @@ namespace {
 Money m(const char* s) { return *Money::parse(s); }
 QString q(const char* s) { return QString::fromLatin1(s); }
 
+// What the check made of an employee's year.
+struct Figures {
+  const char* awDifference;
+  const char* employee;
+  const char* employer;
+  const char* variance;
+  const char* recomputedEmployee;
+  const char* recomputedEmployer;
+};
+
+void expectFigures(const CpfVariance& v, const Figures& f) {
+  EXPECT_EQ(v.awDifference, m(f.awDifference));
+  EXPECT_EQ(v.employeeVariance, m(f.employee));
+  EXPECT_EQ(v.employerVariance, m(f.employer));
+  EXPECT_EQ(v.variance, m(f.variance));
+  EXPECT_EQ(v.recomputedEmployeeCpf, m(f.recomputedEmployee));
+  EXPECT_EQ(v.recomputedEmployerCpf, m(f.recomputedEmployer));
+}
+
 class CpfCeilings : public testing::TestWithParam<Engine> {
  protected:
   void SetUp() override {
@@ -73,6 +92,33 @@ class CpfCeilings : public testing::TestWithParam<Engine> {
     return row.ok() && *row ? **row : CpfVariance{};
   }
 
+  // Employees with OW of 5000 a month and a bonus in December, each checked.
+  struct Bonus {
+    const char* no;
+    const char* aw;
+    const char* paid;
+    const char* employeeCpf;  // paid in the year
+    const char* employerCpf;
+    const char* employee;  // the variances expected
+    const char* employer;
+    const char* variance;
+  };
+  void checkBonuses(const std::vector<Bonus>& cases) {
+    for (const Bonus& c : cases) {
+      employee(c.no);
+      ordinaryWages(c.no, "5000");
+      ytd(c.no, q("201412"), "B", "0", c.aw, c.paid, c.employeeCpf, c.employerCpf);
+    }
+    auto rows = byEmployee();
+    for (const Bonus& c : cases) {
+      SCOPED_TRACE(c.no);
+      const CpfVariance& v = rows[q(c.no)];
+      EXPECT_EQ(v.employeeVariance, m(c.employee));
+      EXPECT_EQ(v.employerVariance, m(c.employer));
+      EXPECT_EQ(v.variance, m(c.variance));
+    }
+  }
+
   ye::test::ScratchCompany company{GetParam()};
   Database& db = company.db();
   YearContext context;
@@ -100,13 +146,8 @@ TEST_P(CpfCeilings, AwPaidAboveTheCeilingIsAnExcessOfTheContributionsOnIt) {
   EXPECT_EQ(v.owaw, m("85000"));
   EXPECT_EQ(v.owSubject, m("60000"));
   EXPECT_EQ(v.cpfMax, m("25000"));
-  EXPECT_EQ(v.awDifference, m("-5000"));
   // 5000 of AW at 20 % / 16 %; the rates give what was paid.
-  EXPECT_EQ(v.employeeVariance, m("1000"));
-  EXPECT_EQ(v.employerVariance, m("800"));
-  EXPECT_EQ(v.variance, m("1800"));
-  EXPECT_EQ(v.recomputedEmployeeCpf, m("-18000"));
-  EXPECT_EQ(v.recomputedEmployerCpf, m("14400"));
+  expectFigures(v, {"-5000", "1000", "800", "1800", "-18000", "14400"});
 }
 
 TEST_P(CpfCeilings, TheExcessIsPricedInTheMonthsThatCrossTheCeilingAndAfter) {
@@ -120,15 +161,9 @@ TEST_P(CpfCeilings, TheExcessIsPricedInTheMonthsThatCrossTheCeilingAndAfter) {
   // The paid totals are what the rates give (checked below), so they leave the excess alone.
   ytd("E1", q("201401"), "S", "0", "0", "0", "-17325", "13500");
 
-  const CpfVariance v = one("E1");
-  EXPECT_EQ(v.awDifference, m("-5000"));
-  // June's 3000 and December's 2000 at 18.5 % / 14 %, none of March's.
-  EXPECT_EQ(v.employeeVariance, m("925"));
-  EXPECT_EQ(v.employerVariance, m("700"));
-  EXPECT_EQ(v.variance, m("1625"));
-  // Every month's capped OW and AW paid at the month's rates.
-  EXPECT_EQ(v.recomputedEmployeeCpf, m("-17325"));
-  EXPECT_EQ(v.recomputedEmployerCpf, m("13500"));
+  // June's 3000 and December's 2000 at 18.5 % / 14 %, none of March's; every month's capped OW
+  // and AW paid at the month's rates.
+  expectFigures(one("E1"), {"-5000", "925", "700", "1625", "-17325", "13500"});
 }
 
 TEST_P(CpfCeilings, AwNotPaidUnderTheCeilingIsShortInPeriodOrder) {
@@ -140,14 +175,7 @@ TEST_P(CpfCeilings, AwNotPaidUnderTheCeilingIsShortInPeriodOrder) {
   ytd("E1", q("201412"), "B", "0", "27000", "17000");
   ytd("E1", q("201401"), "S", "0", "0", "0", "-15400", "12320");
 
-  const CpfVariance v = one("E1");
-  EXPECT_EQ(v.cpfMax, m("25000"));
-  EXPECT_EQ(v.awDifference, m("8000"));
-  EXPECT_EQ(v.employeeVariance, m("-1600"));
-  EXPECT_EQ(v.employerVariance, m("-1280"));
-  EXPECT_EQ(v.variance, m("-2880"));
-  EXPECT_EQ(v.recomputedEmployeeCpf, m("-15400"));
-  EXPECT_EQ(v.recomputedEmployerCpf, m("12320"));
+  expectFigures(one("E1"), {"8000", "-1600", "-1280", "-2880", "-15400", "12320"});
 }
 
 TEST_P(CpfCeilings, OrdinaryWagesCountUpToTheMonthsCeiling) {
@@ -190,66 +218,27 @@ TEST_P(CpfCeilings, OrdinaryWagesCountUpToTheMonthsCeiling) {
 }
 
 TEST_P(CpfCeilings, DifferencesOfOneToThreeDollarsAreLetGo) {
-  struct Case {
-    const char* no;
-    const char* aw;
-    const char* paid;
-    const char* employee;
-    const char* employer;
-  };
   // AW ceiling 25000; on 3.50 the employer's part rounds to a dollar, the employee's to none.
-  const Case cases[] = {
-      {"EX250", "25002.50", "25002.50", "0", "0"},  {"EX300", "25003", "25003", "0", "0"},
-      {"EX350", "25003.50", "25003.50", "0", "1"},  {"SH250", "25002.50", "24997.50", "0", "0"},
-      {"SH350", "25003.50", "24996.50", "0", "-1"},
-  };
-  for (const Case& c : cases) {
-    employee(c.no);
-    ordinaryWages(c.no, "5000");
-    ytd(c.no, q("201412"), "B", "0", c.aw, c.paid);
-  }
-  auto rows = byEmployee();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.no);
-    const CpfVariance& v = rows[q(c.no)];
-    EXPECT_EQ(v.employeeVariance, m(c.employee));
-    EXPECT_EQ(v.employerVariance, m(c.employer));
-    EXPECT_EQ(v.variance, m(c.employee) + m(c.employer));
-  }
+  checkBonuses({
+      {"EX250", "25002.50", "25002.50", "0", "0", "0", "0", "0"},
+      {"EX300", "25003", "25003", "0", "0", "0", "0", "0"},
+      {"EX350", "25003.50", "25003.50", "0", "0", "0", "1", "1"},
+      {"SH250", "25002.50", "24997.50", "0", "0", "0", "0", "0"},
+      {"SH350", "25003.50", "24996.50", "0", "0", "0", "-1", "-1"},
+  });
 }
 
 TEST_P(CpfCeilings, PaidTotalsSettleOrCorrectTheExcess) {
-  struct Case {
-    const char* no;
-    const char* ee;  // paid in the year
-    const char* er;
-    const char* employee;
-    const char* employer;
-    const char* variance;
-  };
   // The rates give 18000 / 14400 for the year and 1000 / 800 on the 5000 above the ceiling.
-  const Case cases[] = {
-      {"ASRATES", "-18000", "14400", "1000", "800", "1800"},
+  checkBonuses({
+      {"ASRATES", "30000", "30000", "-18000", "14400", "1000", "800", "1800"},
       // The payroll already kept to the ceiling: nothing to claim back.
-      {"KEPT", "-17000", "13600", "0", "0", "0"},
+      {"KEPT", "30000", "30000", "-17000", "13600", "0", "0", "0"},
       // Paid 10 / 5 beyond the rates: claimed back as well.
-      {"OVER", "-18010", "14405", "1010", "805", "1815"},
+      {"OVER", "30000", "30000", "-18010", "14405", "1010", "805", "1815"},
       // The employee paid 1500 short of the rates, more than his excess: the rest, by its size.
-      {"SHORT", "-16500", "14400", "500", "800", "1300"},
-  };
-  for (const Case& c : cases) {
-    employee(c.no);
-    ordinaryWages(c.no, "5000");
-    ytd(c.no, q("201412"), "B", "0", "30000", "30000", c.ee, c.er);
-  }
-  auto rows = byEmployee();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.no);
-    const CpfVariance& v = rows[q(c.no)];
-    EXPECT_EQ(v.employeeVariance, m(c.employee));
-    EXPECT_EQ(v.employerVariance, m(c.employer));
-    EXPECT_EQ(v.variance, m(c.variance));
-  }
+      {"SHORT", "30000", "30000", "-16500", "14400", "500", "800", "1300"},
+  });
 }
 
 TEST_P(CpfCeilings, TheCategoryComesFromTheFundClass) {

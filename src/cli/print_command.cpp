@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 
+#include "reports/cpf_variance_report.h"
 #include "reports/listings.h"
 #include "reports/render.h"
 #include "reports/voluntary_report.h"
@@ -44,6 +45,10 @@ const Printable kPrintables[] = {
     {"error-checking", noChoices,
      [](const data::Database& db, const data::YearContext& context, const QCommandLineParser&) {
        return reports::errorChecking(db, context);
+     }},
+    {"cpf-variance", noChoices,
+     [](const data::Database& db, const data::YearContext& context, const QCommandLineParser&) {
+       return reports::cpfVarianceReportRun(db, context);
      }},
     {"voluntary-report",
      [](const QCommandLineParser& parser) {

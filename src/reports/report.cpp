@@ -57,6 +57,17 @@ Item lineItem(QString name, QRectF box) { return make(ItemKind::Line, std::move(
 Item rectItem(QString name, QRectF box) { return make(ItemKind::Rect, std::move(name), box); }
 Item hatchItem(QString name, QRectF box) { return make(ItemKind::Hatch, std::move(name), box); }
 
+Item sized(Item item, double points, bool bold) {
+  item.font.pointSize = points;
+  item.font.bold = bold;
+  return item;
+}
+
+Item rightAligned(Item item) {
+  item.align = Qt::AlignRight | Qt::AlignTop;
+  return item;
+}
+
 QSizeF PageSetup::size() const {
   const QSizeF portrait = QPageSize(paper).size(QPageSize::Millimeter);
   return orientation == QPageLayout::Landscape ? portrait.transposed() : portrait;

@@ -120,6 +120,9 @@ Item systemItem(QString name, QRectF box, SystemValue value, QString format = {}
 Item lineItem(QString name, QRectF box);
 Item rectItem(QString name, QRectF box);
 Item hatchItem(QString name, QRectF box);
+// The item in another size (and weight), or aligned to the right of its box.
+Item sized(Item item, double points, bool bold = false);
+Item rightAligned(Item item);
 
 struct Band {
   double height = 0;  // mm; a band of height 0 without items is absent

@@ -37,17 +37,6 @@ const AmountColumn kAmounts[] = {
 double amountLeft(int i) { return kFirstAmount + i * kAmountStep; }
 double rightEdge() { return amountLeft(std::size(kAmounts) - 1) + kAmountWidth; }
 
-Item sized(Item item, double points, bool bold = false) {
-  item.font.pointSize = points;
-  item.font.bold = bold;
-  return item;
-}
-
-Item rightAligned(Item item) {
-  item.align = Qt::AlignRight | Qt::AlignTop;
-  return item;
-}
-
 QVariant amount(Money m) { return m.toDouble(); }
 
 // The rates are kept in percent while the format shows a fraction as a percentage.

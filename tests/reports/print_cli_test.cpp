@@ -1,5 +1,6 @@
 // The listings rendered by the command line, read back with other PDF readers.
 
+#include "compute/cpf_rates.h"
 #include "support/cli_runner.h"
 #include "support/test_db.h"
 
@@ -206,6 +207,48 @@ TEST_P(PrintCli, VoluntaryReportShowsTheMonthsOfTheChosenEmployees) {
   EXPECT_TRUE(run.err.contains(QStringLiteral("Invalid Employee code Range !")))
       << run.err.toStdString();
   EXPECT_FALSE(QFile::exists(none));
+}
+
+TEST_P(PrintCli, CpfVarianceListsTheExcessAboveTheCeiling) {
+  // The 2014 rates, as the payroll stores them.
+  const auto rates = compute::standardRates2014();
+  QString csv = QStringList(rates.front().second.toColumns().keys()).join(u',') + u'\n';
+  for (const auto& [table, row] : rates) {
+    QStringList values;
+    for (const QVariant& v : row.toColumns()) values << v.toString();
+    csv += values.join(u',') + u'\n';
+  }
+  import("CPFNEW2", csv);
+  import("EMPLOYEE", QStringLiteral("EMP_NO,EMP_NAME,HIRED_DATE,DOB,FUND_LEVY,FUND_AC_NO\n"
+                                    "E1,ZOE TAN,01/01/2010,15/06/1980,CLASS1,S7654321Z\n"
+                                    "E2,ADAM LEE,01/01/2010,15/06/1980,CLASS1,S1234567A\n"));
+  // ZOE TAN: 5000 a month and a bonus of 30000 with CPF paid on all of it; ADAM LEE far below
+  // the ceiling.
+  csv = QStringLiteral(
+      "EMPCODE,PERIOD,CYCLE,CPFOWWAGE,CPFAWWAGE,ACTUAL_AW_PAID,EMPLOYEECPF,"
+      "EMPLOYERCPF\n");
+  for (int month = 1; month <= 12; ++month)
+    csv += QStringLiteral("E1,2014%1,E,5000,0,0,-1000,800\n").arg(month, 2, 10, QChar(u'0'));
+  csv += QStringLiteral("E1,201412,B,0,30000,30000,-6000,4800\nE2,201405,E,1000,0,0,-200,170\n");
+  import("YTDEMPL", csv);
+
+  const QString pdf = files.filePath(QStringLiteral("variance.pdf"));
+  auto run = print(QStringLiteral("cpf-variance"), pdf);
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_TRUE(poppler(QStringLiteral("pdfinfo"), {pdf})
+                  .contains(QRegularExpression(QStringLiteral("Page size:\\s+842 x 595 pts"))));
+  const QString text =
+      poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+  EXPECT_TRUE(text.contains(QStringLiteral("CPF Adjustment Listing"))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("ACME PTE LTD")));
+  EXPECT_TRUE(text.contains(QStringLiteral("Negative variance means short CPF contribution")));
+  // The capping, the wages, both parts contributed and approved, and the excess on the 5000 of
+  // AW above the AW ceiling of 25000.
+  EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral(
+      "E1\\s+ZOE TAN\\s+S7654321Z\\s+85000\\.00\\s+90000\\.00\\s+60000\\.00\\s+30000\\.00\\s+"
+      "30000\\.00\\s+32400\\.00\\s+30600\\.00\\s+1800\\.00\\s+1000\\.00\\s+800\\.00"))))
+      << text.toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("ADAM LEE")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PrintCli, testing::ValuesIn(ye::test::engines()),

@@ -13,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -131,12 +130,8 @@ void VoluntaryReportScreen::preview() {
     m_from->selectAll();
     return;
   }
-  const QStringList printers = QPrinterInfo::availablePrinterNames();
-  const QString printer = m_context.printerIndex >= 0 && m_context.printerIndex < printers.size()
-                              ? printers.at(m_context.printerIndex)
-                              : QString();
   ReportPreview window(reports::voluntaryReportRun(m_db, m_context, selection),
-                       reports::kVoluntaryReportCaption, this, printer);
+                       reports::kVoluntaryReportCaption, this, printerOf(m_context));
   window.setObjectName(QStringLiteral("VoluntaryReportPreview"));
   window.exec();
   if (!window.status()) showError(this, window.status().message());

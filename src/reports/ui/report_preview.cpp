@@ -28,6 +28,13 @@ reports::PageSetup pageSetupForPrinter(const reports::PageSetup& page, const QPr
   return out;
 }
 
+QString printerOf(const data::YearContext& context) {
+  const QStringList printers = QPrinterInfo::availablePrinterNames();
+  return context.printerIndex >= 0 && context.printerIndex < printers.size()
+             ? printers.at(context.printerIndex)
+             : QString();
+}
+
 Status printDocument(const reports::Document& document, QPrinter& printer) {
   printer.setFullPage(true);
   return reports::paintDocument(document, printer);

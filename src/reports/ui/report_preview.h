@@ -3,6 +3,7 @@
 // printer it would print on and paints the same pages the PDF writer would.
 
 #include "app/result.h"
+#include "data/year_context.h"
 #include "reports/layout.h"
 
 #include <QPrintPreviewDialog>
@@ -17,6 +18,9 @@ namespace ye::ui {
 // Letter for any other; the report's own paper when there is no real printer (PDF output).
 QPageSize::PageSizeId paperForPrinter(const QPrinter& printer);
 reports::PageSetup pageSetupForPrinter(const reports::PageSetup& page, const QPrinter& printer);
+
+// The printer chosen at login (its place in the system's list), or empty for the default.
+QString printerOf(const data::YearContext& context);
 
 // Paints the pages on the printer from the paper's corner.
 Status printDocument(const reports::Document& document, QPrinter& printer);

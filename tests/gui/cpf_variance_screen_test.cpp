@@ -1,0 +1,86 @@
+// The CPF excess/short run of the menu: the listing in the maximised preview, and a failed
+// computation told without one.
+
+#include "support/test_db.h"  // readable Qt values in failures
+
+#include "app/progress.h"
+#include "app/working_set.h"
+#include "compute/ui/cpf_variance_screen.h"
+#include "gui_support.h"
+#include "support/fixtures.h"
+
+#include <QPrintPreviewWidget>
+#include <QTest>
+
+using namespace ye;
+using namespace ye::test;
+using data::Engine;
+
+namespace {
+
+class CpfVarianceRun : public testing::TestWithParam<Engine> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fillLoginCompany(db, QStringLiteral("DEMO PTE LTD"), 3).ok());
+    context.companyName = QStringLiteral("DEMO PTE LTD");
+    context.user = QStringLiteral("MASTER");
+    NullProgress progress;
+    ASSERT_TRUE(rebuildWorkingSet(db, context.user, context.year, progress).ok());
+    put(db, "YTDEMPL",
+        {{QStringLiteral("EMPCODE"), QStringLiteral("E002")},
+         {QStringLiteral("PERIOD"), QStringLiteral("201412")},
+         {QStringLiteral("CYCLE"), QStringLiteral("E")},
+         {QStringLiteral("CPFOWWAGE"), 60000.0},
+         {QStringLiteral("CPFAWWAGE"), 30000.0},
+         {QStringLiteral("ACTUAL_AW_PAID"), 30000.0}});
+  }
+
+  ScratchCompany company{GetParam()};
+  data::Database& db = company.db();
+  data::YearContext context;
+  RecordingMessages messages;
+  QWidget parent;
+};
+
+TEST_P(CpfVarianceRun, OpensTheListingInTheMaximisedPreview) {
+  int pages = 0;
+  QString title;
+  bool maximised = false;
+  whenModal(QStringLiteral("CpfVariancePreview"), [&](QWidget* w) {
+    title = w->windowTitle();
+    maximised = w->windowState() & Qt::WindowMaximized;
+    auto* view = w->findChild<QPrintPreviewWidget*>();
+    if (view && QTest::qWaitFor([&] { return view->pageCount() > 0; })) pages = view->pageCount();
+    static_cast<QDialog*>(w)->reject();
+  });
+  ui::printCpfVariance(&parent, db, context);
+  EXPECT_EQ(title, QStringLiteral("CPF Variance Report"));
+  EXPECT_TRUE(maximised);
+  EXPECT_EQ(pages, 1);
+  EXPECT_TRUE(messages.told.isEmpty()) << messages.told.join(u'\n').toStdString();
+}
+
+TEST_P(CpfVarianceRun, AFailedComputationIsToldAndNothingIsPreviewed) {
+  ASSERT_TRUE(db.execDdl(QStringLiteral("DROP TABLE ytdempl")).ok());
+  bool previewed = false;
+  QTimer guard;
+  QObject::connect(&guard, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal->objectName() == QLatin1String("CpfVariancePreview")) {
+      previewed = true;
+      static_cast<QDialog*>(modal)->reject();
+    }
+  });
+  guard.start(20);
+  ui::printCpfVariance(&parent, db, context);
+  guard.stop();
+  EXPECT_FALSE(previewed);
+  ASSERT_EQ(messages.told.size(), 1);
+  EXPECT_TRUE(messages.told.front().contains(QStringLiteral("ytdempl"), Qt::CaseInsensitive))
+      << messages.told.front().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, CpfVarianceRun, testing::ValuesIn(ye::test::engines()),
+                         ye::test::engineName);
+
+}  // namespace

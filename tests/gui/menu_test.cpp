@@ -250,6 +250,7 @@ TEST_P(Menu, SetupEntriesOpenTheirScreens) {
       {"IraslineCodeSetupAction", "TFormCodeSetup"},
       {"IraslineCountryCodeSetupAction", "TFormCodeSetup"},
       {"VoluntaryReportAction", "TFormVolRpt"},
+      {"RecalculateCpfButton", "TFormPrdInit"},
   };
   for (const auto& [trigger, screen] : entries) {
     SCOPED_TRACE(trigger);

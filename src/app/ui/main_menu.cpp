@@ -4,6 +4,7 @@
 #include "app/menu_actions.h"
 #include "app/ui/lookup_dialog.h"
 #include "app/ui/messages.h"
+#include "compute/ui/cpf_variance_screen.h"
 #include "compute/ui/fund_class_screen.h"
 #include "compute/ui/global_update_screen.h"
 #include "compute/ui/mosq_screen.h"
@@ -147,6 +148,14 @@ MainMenu::MainMenu(data::Database& db, data::YearContext& context, QWidget* pare
   openOn<TaxLineScreen>(button(QStringLiteral("TaxLineSetupButton")));
   openOn<MosqScreen>(button(QStringLiteral("MosqSetupButton")));
   openOn<PeriodInitScreen>(button(QStringLiteral("RecalculateCpfButton")));
+  QPushButton* excess = button(QStringLiteral("CpfExcessShortButton"));
+  excess->setEnabled(true);
+  connect(excess, &QPushButton::clicked, this, [this, excess] {
+    // One listing at a time.
+    excess->setEnabled(false);
+    printCpfVariance(this, m_db, m_context);
+    excess->setEnabled(true);
+  });
   openOn<GlobalUpdateScreen>(button(QStringLiteral("GlobalAllowanceButton")));
   openOn<VoluntaryScreen>(singaporean);
   openOn<FundClassScreen>(pr);

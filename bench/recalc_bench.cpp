@@ -1,0 +1,194 @@
+// The CPF recalculation on demo companies of several sizes, next to its floor: the same
+// process reading every input row of the run once and writing every output row once with
+// plain statements. Each size runs in a child process of its own, so that its peak memory is
+// its own.
+//
+//   yearend-bench [--employees 1000,10000]
+
+#include "app/demo_company.h"
+#include "app/progress.h"
+#include "app/prompter.h"
+#include "app/site.h"
+#include "app/working_set.h"
+#include "compute/period_init.h"
+#include "data/database.h"
+#include "data/migrations.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+
+using namespace ye;
+
+namespace {
+
+class QuietPrompter : public Prompter {
+ public:
+  void inform(const QString&) override {}
+  void error(const QString&) override {}
+  bool confirm(const QString&) override { return true; }
+};
+
+long peakKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+[[noreturn]] void die(const QString& why) {
+  QTextStream(stderr) << why << Qt::endl;
+  std::exit(1);
+}
+
+struct Measure {
+  double seconds = 0;
+  qint64 statements = 0;
+};
+
+// Reads what the run reads and writes what it writes, once, with plain statements.
+Measure floorOf(data::Database& db) {
+  QElapsedTimer clock;
+  clock.start();
+  const qint64 before = db.statementCount();
+  const data::Params range{{QStringLiteral("A"), QStringLiteral("201401")},
+                           {QStringLiteral("B"), QStringLiteral("201506")}};
+  for (const char* table : {"P_HTRX", "P_DTRXAW", "P_DTRXOT", "P_DTRXSF", "P_DTRXRD", "YTDEMPL",
+                            "CPFTRX", "EMPBONUS"}) {
+    const QString column =
+        QString::fromLatin1(qstrcmp(table, "CPFTRX") == 0 ? "PPERIOD" : "PERIOD");
+    Status s = db.forEach(QStringLiteral("SELECT * FROM %1 WHERE %2 >= :A AND %2 <= :B")
+                              .arg(QString::fromLatin1(table), column),
+                          range, [](const data::Row&) { return true; });
+    if (!s) die(s.message());
+  }
+  for (const char* table : {"EMPLOYEE", "EMPSERV", "EMPVOL"}) {
+    Status s = db.forEach(QStringLiteral("SELECT * FROM %1").arg(QString::fromLatin1(table)), {},
+                          [](const data::Row&) { return true; });
+    if (!s) die(s.message());
+  }
+  // Every row of the period range written once.
+  auto keys = db.select(QStringLiteral("SELECT EMPCODE, PERIOD, CYCLE, OWCPFEMPEE FROM YTDEMPL "
+                                       "WHERE PERIOD >= :A AND PERIOD <= :B"),
+                        range);
+  if (!keys) die(keys.message());
+  if (Status s = db.begin(); !s) die(s.message());
+  auto update = db.prepare(QStringLiteral(
+      "UPDATE YTDEMPL SET OWCPFEMPEE = :V, AWCPFEMPEE = :V, OWCPFEMPER = :V, AWCPFEMPER = :V, "
+      "NSPRATE = :V, NSPDAILY = :V WHERE EMPCODE = :E AND PERIOD = :P AND CYCLE = :C"));
+  if (!update) die(update.message());
+  for (const data::Row& r : *keys) {
+    auto done = update->exec({{QStringLiteral("V"), r.real(u"OWCPFEMPEE")},
+                              {QStringLiteral("E"), r.text(u"EMPCODE")},
+                              {QStringLiteral("P"), r.text(u"PERIOD")},
+                              {QStringLiteral("C"), r.text(u"CYCLE")}});
+    if (!done) die(done.message());
+  }
+  if (Status s = db.commit(); !s) die(s.message());
+  return {clock.elapsed() / 1000.0, db.statementCount() - before};
+}
+
+// Makes the demo company of one size in `file`.
+int makeCompany(const QString& file, int employees) {
+  auto db = data::Database::openSqlite(file);
+  if (!db) die(db.message());
+  if (Status s = data::migrate(**db, data::Scope::Company); !s) die(s.message());
+  DemoOptions options;
+  options.employees = employees;
+  if (Status s = generateDemoCompany(**db, options); !s) die(s.message());
+  NullProgress progress;
+  if (auto built = rebuildWorkingSet(**db, QStringLiteral("MASTER"), data::kIncomeYear, progress);
+      !built)
+    die(built.message());
+  return 0;
+}
+
+// The run (or its floor) on a company made before, in this process: prints "seconds statements
+// peak-kilobytes".
+int runOne(const QString& file, bool floorOnly) {
+  auto db = data::Database::openSqlite(file, false);
+  if (!db) die(db.message());
+  Measure run;
+  if (floorOnly) {
+    run = floorOf(**db);
+  } else {
+    data::YearContext context;
+    context.user = QStringLiteral("MASTER");
+    context.companyCode = QStringLiteral("BENCH");
+    const Site site = Site::forBase(QFileInfo(file).absolutePath());
+    QuietPrompter prompter;
+    NullProgress progress;
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 before = (*db)->statementCount();
+    auto done = compute::runRecalculation(**db, site, context, {}, prompter, progress);
+    if (!done) die(done.message());
+    run = {clock.elapsed() / 1000.0, (*db)->statementCount() - before};
+  }
+  std::printf("%.3f %lld %ld\n", run.seconds, static_cast<long long>(run.statements), peakKb());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const QStringList args = app.arguments();
+  if (args.size() == 4 && args.at(1) == QLatin1String("--make"))
+    return makeCompany(args.at(2), args.at(3).toInt());
+  if (args.size() >= 3 && args.at(1) == QLatin1String("--one"))
+    return runOne(args.at(2), args.size() > 3 && args.at(3) == QLatin1String("floor"));
+
+  QStringList sizes = {QStringLiteral("1000"), QStringLiteral("10000")};
+  if (const qsizetype i = args.indexOf(QStringLiteral("--employees")); i > 0 && i + 1 < args.size())
+    sizes = args.at(i + 1).split(QLatin1Char(','));
+
+  QTextStream out(stdout);
+  out << "CPF recalculation on SQLite (demo company, income year 2014)\n";
+  out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
+             .arg(QStringLiteral("employees"), 9)
+             .arg(QStringLiteral("floor s"), 9)
+             .arg(QStringLiteral("floor stm"), 10)
+             .arg(QStringLiteral("recalc s"), 9)
+             .arg(QStringLiteral("recalc stm"), 11)
+             .arg(QStringLiteral("x floor"), 8)
+             .arg(QStringLiteral("peak MB"), 8)
+             .arg(QStringLiteral("floor MB"), 10);
+  out.flush();
+  QTemporaryDir dir;
+  for (const QString& size : sizes) {
+    auto child = [&](const QStringList& args) {
+      QProcess p;
+      p.start(app.applicationFilePath(), args);
+      if (!p.waitForFinished(-1) || p.exitCode() != 0)
+        die(QStringLiteral("the run of %1 employees failed: %2")
+                .arg(size, QString::fromLocal8Bit(p.readAllStandardError())));
+      return QString::fromLatin1(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+    };
+    const QString company = dir.filePath(size + QStringLiteral(".sqlite"));
+    const QString copy = dir.filePath(size + QStringLiteral("-floor.sqlite"));
+    child({QStringLiteral("--make"), company, size});
+    if (!QFile::copy(company, copy)) die(QStringLiteral("cannot copy %1").arg(company));
+    const QStringList floor = child({QStringLiteral("--one"), copy, QStringLiteral("floor")});
+    const QStringList run = child({QStringLiteral("--one"), company});
+    const double ratio = run.at(0).toDouble() / qMax(0.001, floor.at(0).toDouble());
+    out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
+               .arg(size, 9)
+               .arg(floor.at(0), 9)
+               .arg(floor.at(1), 10)
+               .arg(run.at(0), 9)
+               .arg(run.at(1), 11)
+               .arg(QString::number(ratio, 'f', 1), 8)
+               .arg(QString::number(run.at(2).toDouble() / 1024, 'f', 0), 8)
+               .arg(QString::number(floor.at(2).toDouble() / 1024, 'f', 0), 10);
+    out.flush();
+  }
+  return 0;
+}

@@ -7,6 +7,17 @@
 //
 // Every call reads what it needs for all its employees with a fixed set of selections, works in
 // memory and writes in one transaction.
+//
+// The steps for each employee, as the comments in the code number them:
+//   1 reset, company year and pay group        9  rate row of the period
+//   2 the cycle's pay row                      10 the month so far (other cycles)
+//   3 wages of the cycle and bonus codes       11 band of the month's wages
+//   4 two passes: actual class, paid class     12 contributions: a prior-year bonus, b bonus
+//   5 category, age, residence                    employee share, c deferred-bonus stop,
+//   6 voluntary rates                             d the month (statutory and split)
+//   7 deferred bonus in the assessment year    13 the cycle's row (pass 1)
+//   8 mid-month cycle                          14 voluntary amounts and bonus fields (pass 1)
+//                                              15 the month settlement (pass 2)
 
 #include "app/progress.h"
 #include "app/prompter.h"

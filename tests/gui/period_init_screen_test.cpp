@@ -7,6 +7,7 @@
 #include "support/fixtures.h"
 #include "support/test_db.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -125,6 +126,44 @@ TEST_P(PeriodInitScreen, AYearWithoutCompanySetupIsRefusedAndCancelDoesNothing) 
   ui::PeriodInitScreen screen(db, context);
   EXPECT_EQ(screen.exec(), QDialog::Rejected);
   EXPECT_EQ(messages.told, QStringList{compute::recalc_messages::kNoYearOnOpen});
+}
+
+// Presses Escape on the progress window in the middle of its first call.
+class Interrupted : public compute::CycleProcessor {
+ public:
+  Result<compute::CycleRun> processCycle(int, const QString& period, QChar,
+                                         const QStringList& employees,
+                                         Progress& progress) override {
+    seen << period;
+    if (seen.size() == 1)
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("TFormInit") && w->isVisible())
+          QTest::keyClick(w, Qt::Key_Escape);
+    compute::CycleRun run;
+    for (int i = 0; i < employees.size(); ++i) progress.step();
+    return run;
+  }
+  QStringList seen;
+};
+
+TEST_P(PeriodInitScreen, EscapeOnTheProgressStopsTheRunBetweenCalls) {
+  put(db, "P_HTRX", {{"PERIOD", "201404"}, {"CYCLE", "E"}, {"EMPCODE", "E1"}});
+  ui::PeriodInitScreen screen(db, context);
+  auto* processor = new Interrupted;
+  screen.setProcessorFactory([&](data::Database&, int, const compute::RecalcOptions&,
+                                 Prompter&) -> Result<std::unique_ptr<compute::CycleProcessor>> {
+    return std::unique_ptr<compute::CycleProcessor>(processor);
+  });
+  screen.show();
+  messages.answers = {true};  // "Terminate processing ?"
+  click(&screen, "ProcessButton");
+  ASSERT_TRUE(screen.lastRun().has_value());
+  EXPECT_TRUE(screen.lastRun()->cancelled);
+  EXPECT_EQ(screen.lastRun()->stoppedBefore, QStringLiteral("201404 E"));
+  EXPECT_EQ(messages.asked.size(), 1);
+  EXPECT_TRUE(messages.asked.value(0).endsWith(QStringLiteral("Terminate processing ?")));
+  ASSERT_EQ(messages.told.size(), 1);
+  EXPECT_TRUE(messages.told.first().contains(QStringLiteral("201404 E")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PeriodInitScreen, testing::ValuesIn(engines()), engineName);

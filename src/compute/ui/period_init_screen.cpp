@@ -93,11 +93,11 @@ compute::RecalcOptions PeriodInitScreen::options() const {
 void PeriodInitScreen::process() {
   ScreenPrompter prompter(this);
   const Site site = Site::forBase(m_context.baseDir);
-  setEnabled(false);
+  // The progress window is application-modal while the run goes on, so the screen takes no
+  // input, and Escape reaches the window.
   auto run = compute::runRecalculation(m_db, site, m_context, options(), prompter,
                                        m_progress->progress(), m_factory);
   m_progress->finish();
-  setEnabled(true);
   if (!run) {
     showError(this, run.message());
     return;

@@ -230,6 +230,13 @@ QString employmentStatus(const StatusDates& e, const QDate& start, const QDate& 
 
 namespace {
 
+// Employees next to each other in the database's own order of employee numbers, so that a
+// range of numbers in that order holds them all (and maybe others, which are passed over).
+struct Chunk {
+  QStringList employees;  // as the caller named them
+  QString first, last;    // the stored numbers that bound them
+};
+
 class CycleCall {
  public:
   CycleCall(data::Database& db, const EngineSetup& setup, const RecalcOptions& options,
@@ -246,7 +253,8 @@ class CycleCall {
     m_monthStart = QDate(m_period.left(4).toInt(), m_period.mid(4, 2).toInt(), 1);
   }
 
-  Status load(const QSet<QString>& wanted);
+  // Reads the rows of a chunk of the call's employees.
+  Status load(const Chunk& chunk);
   Status prepare();
   Status memo(const QString& emp, const QString& text);
   Status oldPeriod(const QString& emp);
@@ -275,6 +283,9 @@ class CycleCall {
   Status writeRows(const QString& emp, PeriodRows& rows);
   Status writeRow(const QString& emp, const QString& period, YtdRow& r);
   Status yearRows();
+  // The statement restricted to the chunk's employees by `column`, with its parameters.
+  QString restricted(const QString& sql, const char16_t* column) const;
+  data::Params withChunk(const data::Params* params) const;
 
   data::Database& m_db;
   const EngineSetup& m_setup;
@@ -285,6 +296,9 @@ class CycleCall {
   QString m_cycleText;
   bool m_incomeMonth = false, m_assessmentMonth = false;
   QDate m_monthStart;
+
+  // The chunk's bounds, as parameters.
+  data::Params m_inParams;
 
   // Read once per call.
   QHash<QString, Employee> m_employees;
@@ -311,7 +325,30 @@ class CycleCall {
   std::optional<QString> m_pendingMemo;
 };
 
-Status CycleCall::load(const QSet<QString>& wanted) {
+QString CycleCall::restricted(const QString& sql, const char16_t* column) const {
+  const QString name = QString::fromUtf16(column);
+  const QString clause =
+      name + QStringLiteral(" >= :CHUNK_FIRST AND ") + name + QStringLiteral(" <= :CHUNK_LAST");
+  const qsizetype group = sql.indexOf(QStringLiteral(" GROUP BY "));
+  const QString head = group < 0 ? sql : sql.left(group);
+  const QString tail = group < 0 ? QString() : sql.mid(group);
+  return head +
+         (head.contains(QStringLiteral(" WHERE ")) ? QStringLiteral(" AND ")
+                                                   : QStringLiteral(" WHERE ")) +
+         clause + tail;
+}
+
+data::Params CycleCall::withChunk(const data::Params* params) const {
+  data::Params all = params ? *params : data::Params();
+  for (auto it = m_inParams.constBegin(); it != m_inParams.constEnd(); ++it)
+    all.insert(it.key(), it.value());
+  return all;
+}
+
+Status CycleCall::load(const Chunk& chunk) {
+  m_inParams = {{QStringLiteral("CHUNK_FIRST"), chunk.first},
+                {QStringLiteral("CHUNK_LAST"), chunk.last}};
+  const QSet<QString> wanted(chunk.employees.begin(), chunk.employees.end());
   const data::Params period{{QStringLiteral("PERIOD"), m_period}};
   const data::Params periodCycle{{QStringLiteral("PERIOD"), m_period},
                                  {QStringLiteral("CYCLE"), m_cycleText}};
@@ -324,7 +361,7 @@ Status CycleCall::load(const QSet<QString>& wanted) {
     return {row.text(u"CODE"), row.money(u"AMOUNT")};
   };
 
-  // Each selection reads the rows of every employee; those of the call's employees are kept.
+  // Each selection reads the rows of the chunk's employees.
   struct Selection {
     QString sql;
     const data::Params* params;
@@ -415,12 +452,12 @@ Status CycleCall::load(const QSet<QString>& wanted) {
   };
   for (const Selection& sel : selections) {
     if (sel.sql.isEmpty()) continue;
-    Status s =
-        m_db.forEach(sel.sql, sel.params ? *sel.params : data::Params(), [&](const data::Row& row) {
-          const QString emp = row.text(sel.employeeColumn);
-          if (wanted.contains(emp)) sel.keep(emp, row);
-          return true;
-        });
+    Status s = m_db.forEach(restricted(sel.sql, sel.employeeColumn), withChunk(sel.params),
+                            [&](const data::Row& row) {
+                              const QString emp = row.text(sel.employeeColumn);
+                              if (wanted.contains(emp)) sel.keep(emp, row);
+                              return true;
+                            });
     if (!s) return s;
   }
   // The engines may order the cycle letters differently; the walk wants text order.
@@ -440,12 +477,13 @@ Status CycleCall::load(const QSet<QString>& wanted) {
 Status CycleCall::yearRows() {
   if (m_yearLoaded) return {};
   m_yearLoaded = true;
+  const data::Params range{{QStringLiteral("FIRST"), m_period.left(4) + QStringLiteral("01")},
+                           {QStringLiteral("PERIOD"), m_period}};
   Status s = m_db.forEach(
-      QStringLiteral("SELECT EMPCODE, PERIOD, CYCLE, ") + ytdColumns() +
-          QStringLiteral(" FROM YTDEMPL WHERE PERIOD >= :FIRST AND PERIOD < :PERIOD"),
-      {{QStringLiteral("FIRST"), m_period.left(4) + QStringLiteral("01")},
-       {QStringLiteral("PERIOD"), m_period}},
-      [&](const data::Row& row) {
+      restricted(QStringLiteral("SELECT EMPCODE, PERIOD, CYCLE, ") + ytdColumns() +
+                     QStringLiteral(" FROM YTDEMPL WHERE PERIOD >= :FIRST AND PERIOD < :PERIOD"),
+                 u"EMPCODE"),
+      withChunk(&range), [&](const data::Row& row) {
         YtdRow r = YtdRow::read(row);
         r.cycle = row.text(u"PERIOD") + r.cycle;  // period and cycle: the walk's key order
         m_earlier[row.text(u"EMPCODE")].push_back(std::move(r));
@@ -1154,7 +1192,6 @@ Result<CycleRun> CpfEngine::processCycle(int processingYear, const QString& peri
   progress.message(caption(cycle, period));
   QStringList list;
   for (const QString& e : employees) list << rightTrimmed(e);
-  const QSet<QString> wanted(list.begin(), list.end());
 
   const QString year = QString::number(processingYear);
   if (!m_setup->payPara.contains(year)) {
@@ -1165,35 +1202,56 @@ Result<CycleRun> CpfEngine::processCycle(int processingYear, const QString& peri
     }
   }
 
-  CycleCall call(m_db, *m_setup, m_options, m_incomeYear, period, cycle);
-  // Reads happen before the transaction opens so that SQLite's write lock is held only for the
-  // writes.
-  if (Status s = call.load(wanted); !s) return s.error();
-
-  data::Transaction tx(m_db);
-  if (Status s = tx.begin(); !s) return s.error();
-  if (Status s = call.prepare(); !s) return s.error();
-
+  // Employees go in chunks, each read and written on its own, so that memory does not grow
+  // with the company. An employee's month is always written whole.
   CycleRun run;
   const bool old = period < QLatin1String("200707");
   QStringList payGroupMessages;
-  for (const QString& emp : list) {
-    if (call.hasPay(emp)) {
-      ++run.employees;
-      run.log << QStringLiteral("Employee Code [") + emp + QStringLiteral(" ]  ok!");
-    }
-    if (old) {
+  // The chunks follow the database's order of the numbers, whatever order the caller's list
+  // is in, so that each chunk is one range of that order.
+  const QSet<QString> wanted(list.begin(), list.end());
+  std::vector<Chunk> chunks;
+  QSet<QString> placed;
+  Status ordered = m_db.forEach(
+      QStringLiteral("SELECT EMP_NO FROM EMPLOYEE ORDER BY EMP_NO"), {}, [&](const data::Row& row) {
+        const QString stored = row.text(u"EMP_NO");
+        const QString emp = rightTrimmed(stored);
+        if (!wanted.contains(emp) || placed.contains(emp)) return true;
+        placed.insert(emp);
+        if (chunks.empty() || chunks.back().employees.size() >= m_chunkSize)
+          chunks.push_back({{}, stored, stored});
+        chunks.back().employees << emp;
+        chunks.back().last = stored;
+        return true;
+      });
+  if (!ordered) return ordered.error();
+  for (const Chunk& chunk : chunks) {
+    CycleCall call(m_db, *m_setup, m_options, m_incomeYear, period, cycle);
+    // Reads happen before the transaction opens so that SQLite's write lock is held only for
+    // the writes.
+    if (Status failed = call.load(chunk); !failed) return failed.error();
+
+    data::Transaction tx(m_db);
+    if (Status s = tx.begin(); !s) return s.error();
+    if (Status s = call.prepare(); !s) return s.error();
+    for (const QString& emp : chunk.employees) {
       if (call.hasPay(emp)) {
-        if (Status s = call.oldPeriod(emp); !s) return s.error();
+        ++run.employees;
+        run.log << QStringLiteral("Employee Code [") + emp + QStringLiteral(" ]  ok!");
       }
-    } else if (call.knows(emp)) {
-      std::optional<QString> missing;
-      if (Status s = call.employee(emp, missing); !s) return s.error();
-      if (missing && !m_told.contains(*missing)) payGroupMessages << *missing;
+      if (old) {
+        if (call.hasPay(emp)) {
+          if (Status s = call.oldPeriod(emp); !s) return s.error();
+        }
+      } else if (call.knows(emp)) {
+        std::optional<QString> missing;
+        if (Status s = call.employee(emp, missing); !s) return s.error();
+        if (missing && !m_told.contains(*missing)) payGroupMessages << *missing;
+      }
+      progress.step();
     }
-    progress.step();
+    if (Status s = tx.commit(); !s) return s.error();
   }
-  if (Status s = tx.commit(); !s) return s.error();
   for (const QString& m : payGroupMessages) {
     m_told.insert(m);
     m_prompter.inform(m);

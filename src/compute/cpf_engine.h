@@ -5,8 +5,8 @@
 // part) and follows the bonus that belongs to one year but is paid in another. Results go to
 // YTDEMPL, EMPBONUS and P_HTRX (with the wage option); warnings go to MEMO.
 //
-// Every call reads what it needs for all its employees with a fixed set of selections, works in
-// memory and writes in one transaction.
+// Every call takes its employees in chunks: for each chunk a fixed set of selections reads what
+// it needs, the chunk is worked out in memory and written in one transaction.
 //
 // The steps for each employee, as the comments in the code number them:
 //   1 reset, company year and pay group        9  rate row of the period
@@ -62,13 +62,17 @@ class CpfEngine {
                                                    const RecalcOptions& options,
                                                    Prompter& prompter);
 
-  // One period and cycle for the given employees (employee-number order), in one transaction:
-  // on failure nothing of the call is written. `processingYear` is the income year, or the
-  // following year while its first six months are processed. Warnings go to MEMO, the first
-  // one of each employee kept. One progress step per employee; the call always completes or
-  // rolls back.
+  // One period and cycle for the given employees (employee-number order), a chunk of employees
+  // per transaction: on failure nothing of the failing chunk is written, and an employee's
+  // month is never written in part. Numbers without an EMPLOYEE row are passed over.
+  // `processingYear` is the income year, or the following year while its first six months are
+  // processed. Warnings go to MEMO, the first one of each employee kept. One progress step per
+  // employee; the call always completes or rolls back.
   Result<CycleRun> processCycle(int processingYear, const QString& period, QChar cycle,
                                 const QStringList& employees, Progress& progress);
+
+  // Employees read and written together (1000 unless changed, as tests do to see several).
+  void setChunkSize(int employees) { m_chunkSize = qMax(1, employees); }
 
   // The progress caption of a call: "Process End Month Payroll Period : 201403".
   static QString caption(QChar cycle, const QString& period);
@@ -83,6 +87,7 @@ class CpfEngine {
   Prompter& m_prompter;
   std::unique_ptr<EngineSetup> m_setup;
   QSet<QString> m_told;  // messages already shown in this run
+  int m_chunkSize = 1000;
 };
 
 // Employment status for a period from the pay group's dates: "N" normal, "M" terminated in the

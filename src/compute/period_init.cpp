@@ -67,8 +67,12 @@ ProcessorFactory cpfEngineFactory() {
             Prompter& prompter) -> Result<std::unique_ptr<CycleProcessor>> {
     auto engine = CpfEngine::create(db, incomeYear, options, prompter);
     if (!engine) return engine.error();
-    return std::unique_ptr<CycleProcessor>(new EngineProcessor(std::move(*engine)));
+    return wrapEngine(std::move(*engine));
   };
+}
+
+std::unique_ptr<CycleProcessor> wrapEngine(std::unique_ptr<CpfEngine> engine) {
+  return std::make_unique<EngineProcessor>(std::move(engine));
 }
 
 Result<QStringList> recalcEmployees(const data::Database& db, const data::YearContext& context) {

@@ -46,6 +46,7 @@ using ProcessorFactory = std::function<Result<std::unique_ptr<CycleProcessor>>(
 
 // The CPF engine as the run's processor.
 ProcessorFactory cpfEngineFactory();
+std::unique_ptr<CycleProcessor> wrapEngine(std::unique_ptr<CpfEngine> engine);
 
 struct RecalcRun {
   int calls = 0;      // period and cycle calls that had payroll rows

@@ -3,11 +3,15 @@
 // company at a time.
 
 #include "compute/period_init.h"
+#include "app/demo_company.h"
+#include "app/working_set.h"
+#include "data/csv.h"
 #include "data/session_lock.h"
 #include "support/fixtures.h"
 #include "support/recording_prompter.h"
 #include "support/test_db.h"
 
+#include <QBuffer>
 #include <QTemporaryDir>
 
 using namespace ye;
@@ -205,6 +209,43 @@ TEST_P(PeriodInit, ASecondRecalculationOfTheCompanyIsRefusedWhileOneRuns) {
   NullProgress progress;
   EXPECT_TRUE(run(progress).ok());
   EXPECT_EQ(calls.seen.size(), 1);
+}
+
+// The engine takes employees in chunks; where the chunks end must not change a figure.
+TEST_P(PeriodInit, ChunksOfEmployeesGiveTheSameRowsAsOneChunk) {
+  auto recalculated = [&](int chunk) {
+    ScratchCompany demo(GetParam());
+    Status made = generateDemoCompany(demo.db(), DemoOptions{});
+    EXPECT_TRUE(made.ok()) << made.message().toStdString();
+    data::YearContext year;
+    year.user = QStringLiteral("MASTER");
+    year.companyCode = QStringLiteral("DEMO");
+    NullProgress progress;
+    EXPECT_TRUE(rebuildWorkingSet(demo.db(), year.user, year.year, progress).ok());
+    compute::ProcessorFactory factory = compute::cpfEngineFactory();
+    if (chunk > 0)
+      factory = [chunk](data::Database& d, int incomeYear, const compute::RecalcOptions& o,
+                        Prompter& p) -> Result<std::unique_ptr<compute::CycleProcessor>> {
+        auto engine = compute::CpfEngine::create(d, incomeYear, o, p);
+        if (!engine) return engine.error();
+        (*engine)->setChunkSize(chunk);
+        return compute::wrapEngine(std::move(*engine));
+      };
+    auto run = compute::runRecalculation(demo.db(), site, year, {}, prompter, progress, factory);
+    EXPECT_TRUE(run.ok()) << run.message().toStdString();
+    QString out;
+    for (const char* table : {"YTDEMPL", "EMPBONUS", "MEMO"}) {
+      QBuffer buf;
+      buf.open(QIODevice::WriteOnly);
+      EXPECT_TRUE(
+          data::exportCsv(demo.db(), **data::requireTable(QString::fromLatin1(table)), buf).ok());
+      out += QString::fromUtf8(buf.data());
+    }
+    return out;
+  };
+  const QString whole = recalculated(0);
+  EXPECT_GT(whole.count(QLatin1Char('\n')), 500);
+  EXPECT_EQ(recalculated(7), whole);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PeriodInit, testing::ValuesIn(engines()), engineName);

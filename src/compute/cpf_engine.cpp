@@ -256,6 +256,8 @@ class CycleCall {
   // Reads the rows of a chunk of the call's employees.
   Status load(const Chunk& chunk);
   Status prepare();
+  // Sends the writes still gathered; before the chunk's transaction ends.
+  Status finish() { return m_ytdBatch->flush(); }
   Status memo(const QString& emp, const QString& text);
   Status oldPeriod(const QString& emp);
   Status employee(const QString& emp, std::optional<QString>& payGroupMissing);
@@ -316,8 +318,10 @@ class CycleCall {
   Status m_walkStatus;                            // how reading them went
 
   // Statements written with, prepared once per call.
-  std::optional<data::Database::Prepared> m_updYtd, m_insYtd, m_delYtd, m_delBonus, m_insBonus,
-      m_updPay, m_insMemo;
+  std::optional<data::Database::Prepared> m_insYtd, m_delYtd, m_delBonus, m_insBonus, m_updPay,
+      m_insMemo;
+  // The changed rows of YTDEMPL, sent many at a time.
+  std::optional<data::BatchedUpdate> m_ytdBatch;
 
   // Per employee.
   std::optional<BonusRow> m_bonus;
@@ -496,9 +500,8 @@ Status CycleCall::yearRows() {
 }
 
 Status CycleCall::prepare() {
-  QStringList sets, cols, vals;
+  QStringList cols, vals;
   for (int f = 0; f < kWritten; ++f) {
-    sets << fieldName(f) + QStringLiteral(" = :") + fieldName(f);
     cols << fieldName(f);
     vals << QStringLiteral(":") + fieldName(f);
   }
@@ -509,7 +512,6 @@ Status CycleCall::prepare() {
     QString sql;
   };
   const Statement statements[] = {
-      {&m_updYtd, QStringLiteral("UPDATE YTDEMPL SET ") + sets.join(QStringLiteral(", ")) + where},
       {&m_insYtd, QStringLiteral("INSERT INTO YTDEMPL (EMPCODE, PERIOD, CYCLE, ") +
                       cols.join(QStringLiteral(", ")) +
                       QStringLiteral(", ACTUAL_AW_PAID) VALUES (:EMPCODE, :PERIOD, :CYCLE, ") +
@@ -528,6 +530,10 @@ Status CycleCall::prepare() {
     if (!p) return p.error();
     st.into->emplace(std::move(*p));
   }
+  m_ytdBatch.emplace(
+      m_db, QStringLiteral("YTDEMPL"),
+      QStringList{QStringLiteral("EMPCODE"), QStringLiteral("PERIOD"), QStringLiteral("CYCLE")},
+      cols);
   return {};
 }
 
@@ -1007,8 +1013,13 @@ Status CycleCall::writeRow(const QString& emp, const QString& period, YtdRow& r)
     return d ? Status() : Status(d.error());
   }
   if (r.inTable && !r.changed()) return {};
+  if (r.inTable) {
+    std::vector<double> values;
+    for (int f = 0; f < kWritten; ++f) values.push_back(r.v[f].roundTo(2).toDouble());
+    return m_ytdBatch->add({emp, period, r.cycle}, values);
+  }
   for (int f = 0; f < kWritten; ++f) p.insert(fieldName(f), r.v[f].roundTo(2).toDouble());
-  auto done = (r.inTable ? *m_updYtd : *m_insYtd).exec(p);
+  auto done = m_insYtd->exec(p);
   return done ? Status() : Status(done.error());
 }
 
@@ -1250,6 +1261,7 @@ Result<CycleRun> CpfEngine::processCycle(int processingYear, const QString& peri
       }
       progress.step();
     }
+    if (Status s = call.finish(); !s) return s.error();
     if (Status s = tx.commit(); !s) return s.error();
   }
   for (const QString& m : payGroupMessages) {

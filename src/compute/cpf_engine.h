@@ -71,7 +71,7 @@ class CpfEngine {
   Result<CycleRun> processCycle(int processingYear, const QString& period, QChar cycle,
                                 const QStringList& employees, Progress& progress);
 
-  // Employees read and written together (1000 unless changed, as tests do to see several).
+  // Employees read and written together (2,500 unless changed, as tests do to see several).
   void setChunkSize(int employees) { m_chunkSize = qMax(1, employees); }
 
   // The progress caption of a call: "Process End Month Payroll Period : 201403".
@@ -87,7 +87,7 @@ class CpfEngine {
   Prompter& m_prompter;
   std::unique_ptr<EngineSetup> m_setup;
   QSet<QString> m_told;  // messages already shown in this run
-  int m_chunkSize = 1000;
+  int m_chunkSize = 2500;
 };
 
 // Employment status for a period from the pay group's dates: "N" normal, "M" terminated in the

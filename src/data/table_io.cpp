@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <QTime>
+#include <utility>
 
 #include <charconv>
 #include <cmath>
@@ -331,6 +332,46 @@ Status insertRow(Database& db, const QString& tableName, const QVariantMap& valu
   auto w = TableWriter::insertInto(db, **table, cols);
   if (!w) return w.error();
   return w->insert(vals);
+}
+
+BatchedUpdate::BatchedUpdate(Database& db, QString table, QStringList keyColumns,
+                             QStringList valueColumns, int rowsPerStatement)
+    : m_db(db),
+      m_table(std::move(table)),
+      m_keys(std::move(keyColumns)),
+      m_values(std::move(valueColumns)),
+      m_rowsPerStatement(qMax(1, rowsPerStatement)) {}
+
+Status BatchedUpdate::add(const QStringList& key, const std::vector<double>& values) {
+  const int row = static_cast<int>(m_rows.size());
+  QStringList items;
+  for (qsizetype k = 0; k < m_keys.size(); ++k) {
+    const QString name = QStringLiteral("K%1_%2").arg(row).arg(k);
+    items << QLatin1Char(':') + name;
+    m_params.insert(name, textValue(key.value(k)));
+  }
+  // Seventeen significant digits give back the very same double.
+  for (double v : values) items << QString::number(v, 'g', 17);
+  m_rows << QLatin1Char('(') + items.join(QStringLiteral(", ")) + QLatin1Char(')');
+  if (m_rows.size() >= m_rowsPerStatement) return flush();
+  return {};
+}
+
+Status BatchedUpdate::flush() {
+  if (m_rows.isEmpty()) return {};
+  QStringList sets, match;
+  for (const QString& c : m_values) sets << c + QStringLiteral(" = v.") + c;
+  for (const QString& k : m_keys)
+    match << m_table + QLatin1Char('.') + k + QStringLiteral(" = v.") + k;
+  const QString sql =
+      QStringLiteral("WITH v(%1) AS (VALUES %2) UPDATE %3 SET %4 FROM v WHERE %5")
+          .arg((m_keys + m_values).join(QStringLiteral(", ")), m_rows.join(QStringLiteral(", ")),
+               m_table, sets.join(QStringLiteral(", ")), match.join(QStringLiteral(" AND ")));
+  m_rows.clear();
+  const Params params = std::exchange(m_params, {});
+  auto done = m_db.exec(sql, params);
+  if (!done) return done.error();
+  return {};
 }
 
 }  // namespace ye::data

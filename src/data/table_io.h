@@ -50,6 +50,27 @@ class TableWriter {
   std::vector<const Column*> m_columns;
 };
 
+// Updates many rows by their key with few statements: the rows are gathered and sent a batch at
+// a time as one UPDATE joined with a list of VALUES. The key texts are bound; the new values,
+// numbers only, go into the statement as exact literals so that it needs few parameters.
+class BatchedUpdate {
+ public:
+  BatchedUpdate(Database& db, QString table, QStringList keyColumns, QStringList valueColumns,
+                int rowsPerStatement = 100);
+  // Sends the batch once it is full.
+  Status add(const QStringList& key, const std::vector<double>& values);
+  // Sends what is gathered; call it before the transaction ends.
+  Status flush();
+
+ private:
+  Database& m_db;
+  QString m_table;
+  QStringList m_keys, m_values;
+  int m_rowsPerStatement;
+  QStringList m_rows;  // "(:K0_0, :K0_1, literal, ...)" each
+  Params m_params;
+};
+
 // One row, by column name.
 Status insertRow(Database& db, const QString& table, const QVariantMap& values);
 

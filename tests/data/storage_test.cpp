@@ -219,6 +219,46 @@ TEST_P(Storage, BadCsvIsRefusedWholeWithLineAndColumn) {
   EXPECT_EQ(exportOf("IRREFUND").count(QLatin1Char('\n')), 1);
 }
 
+TEST_P(Storage, BatchedUpdatesKeepKeysBoundAndValuesExact) {
+  ASSERT_TRUE(import("YTDEMPL", QStringLiteral("EMPCODE,PERIOD,CYCLE,NSPRATE,NSPDAILY\n"
+                                               "O'NEIL,201401,E,1,1\nA,201401,E,1,1\n"
+                                               "A,201402,E,1,1\nB,201401,E,1,1\n"))
+                  .ok());
+  BatchedUpdate batch(
+      db, QStringLiteral("YTDEMPL"),
+      {QStringLiteral("EMPCODE"), QStringLiteral("PERIOD"), QStringLiteral("CYCLE")},
+      {QStringLiteral("NSPRATE"), QStringLiteral("NSPDAILY")}, 2);
+  const qint64 before = db.statementCount();
+  ASSERT_TRUE(batch
+                  .add({QStringLiteral("O'NEIL"), QStringLiteral("201401"), QStringLiteral("E")},
+                       {0.1, -1234.56})
+                  .ok());
+  ASSERT_TRUE(
+      batch.add({QStringLiteral("A"), QStringLiteral("201402"), QStringLiteral("E")}, {1e-4, 0})
+          .ok());
+  ASSERT_TRUE(batch
+                  .add({QStringLiteral("B"), QStringLiteral("201401"), QStringLiteral("E")},
+                       {99999999.99, -0.0})
+                  .ok());
+  ASSERT_TRUE(batch.flush().ok());
+  EXPECT_EQ(db.statementCount() - before, 2);  // two rows, then one
+  auto rows = db.select(QStringLiteral(
+      "SELECT EMPCODE, PERIOD, NSPRATE, NSPDAILY FROM YTDEMPL ORDER BY EMPCODE, PERIOD"));
+  ASSERT_TRUE(rows.ok()) << rows.message().toStdString();
+  ASSERT_EQ(rows->size(), 4u);
+  const std::vector<std::tuple<QString, double, double>> expected = {
+      {QStringLiteral("A"), 1, 1},  // 201401 is not in the batch
+      {QStringLiteral("A"), 1e-4, 0},
+      {QStringLiteral("B"), 99999999.99, 0},
+      {QStringLiteral("O'NEIL"), 0.1, -1234.56}};
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const Row& r = rows->at(i);
+    EXPECT_EQ(r.text(u"EMPCODE"), std::get<0>(expected[i]));
+    EXPECT_EQ(r.real(u"NSPRATE"), std::get<1>(expected[i])) << i;
+    EXPECT_EQ(r.real(u"NSPDAILY"), std::get<2>(expected[i])) << i;
+  }
+}
+
 TEST_P(Storage, SecondConnectionSeesCommittedRowsOnly) {
   auto other = company.connectAgain();
   Transaction tx(db);

@@ -21,11 +21,8 @@ namespace {
 class CpfVarianceRun : public testing::TestWithParam<Engine> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(fillLoginCompany(db, QStringLiteral("DEMO PTE LTD"), 3).ok());
-    context.companyName = QStringLiteral("DEMO PTE LTD");
-    context.user = QStringLiteral("MASTER");
-    NullProgress progress;
-    ASSERT_TRUE(rebuildWorkingSet(db, context.user, context.year, progress).ok());
+    Status filled = loggedInCompany(db, context, QStringLiteral("DEMO PTE LTD"), 3);
+    ASSERT_TRUE(filled.ok()) << filled.message().toStdString();
     put(db, "YTDEMPL",
         {{QStringLiteral("EMPCODE"), QStringLiteral("E002")},
          {QStringLiteral("PERIOD"), QStringLiteral("201412")},

@@ -24,11 +24,9 @@ namespace {
 class Menu : public testing::TestWithParam<Engine> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(fillLoginCompany(db, QStringLiteral("DEMO PTE LTD"), 3).ok());
+    Status filled = loggedInCompany(db, context, QStringLiteral("DEMO PTE LTD"), 3);
+    ASSERT_TRUE(filled.ok()) << filled.message().toStdString();
     context.companyCode = QStringLiteral("DEMO");
-    context.user = QStringLiteral("MASTER");
-    NullProgress progress;
-    ASSERT_TRUE(rebuildWorkingSet(db, context.user, context.year, progress).ok());
   }
 
   void insert(const char* table, const QVariantMap& values) {

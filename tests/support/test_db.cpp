@@ -1,6 +1,8 @@
 #include "support/test_db.h"
 
+#include "app/progress.h"
 #include "app/site.h"
+#include "app/working_set.h"
 #include "data/migrations.h"
 #include "data/table_io.h"
 #include "data/year_context.h"
@@ -164,6 +166,17 @@ Status fillLoginCompany(data::Database& db, const QString& companyName, int empl
          {QStringLiteral("HIRED_DATE"), QDate(2010, 1, 1)}});
     if (!s) return s;
   }
+  return {};
+}
+
+Status loggedInCompany(data::Database& db, data::YearContext& context, const QString& companyName,
+                       int employees) {
+  if (Status s = fillLoginCompany(db, companyName, employees); !s) return s;
+  context.companyName = companyName;
+  context.user = QStringLiteral("MASTER");
+  NullProgress progress;
+  auto built = rebuildWorkingSet(db, context.user, context.year, progress);
+  if (!built) return built.error();
   return {};
 }
 

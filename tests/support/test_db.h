@@ -5,6 +5,7 @@
 
 #include "data/database.h"
 #include "data/workspace.h"
+#include "data/year_context.h"
 
 #include <QTemporaryDir>
 
@@ -79,5 +80,10 @@ inline const QString kClerkPassword = QStringLiteral("clerk1");
 // menu rights, and `employees` employees of the year, E001 upwards, whose identity numbers run
 // the other way (the last employee has the smallest).
 Status fillLoginCompany(data::Database& db, const QString& companyName, int employees);
+
+// The same company as MASTER sees it after the login: the context names the company and the
+// user, and the user's working set holds the employees.
+Status loggedInCompany(data::Database& db, data::YearContext& context, const QString& companyName,
+                       int employees);
 
 }  // namespace ye::test

@@ -16,6 +16,7 @@ std::vector<std::unique_ptr<Command>> allCommands() {
   out.push_back(std::make_unique<ParamsCommand>());
   out.push_back(std::make_unique<PrintCommand>());
   out.push_back(std::make_unique<RecalcCommand>());
+  out.push_back(std::make_unique<ComputeCommand>());
   return out;
 }
 

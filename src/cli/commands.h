@@ -25,6 +25,7 @@ YE_COMMAND(LinkEmployeesCommand)
 YE_COMMAND(ParamsCommand)
 YE_COMMAND(PrintCommand)
 YE_COMMAND(RecalcCommand)
+YE_COMMAND(ComputeCommand)
 
 #undef YE_COMMAND
 

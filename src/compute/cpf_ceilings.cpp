@@ -144,9 +144,14 @@ void compute(Employee& e, const data::YearContext& context, const RateTables& ra
   if (measure(v, context)) walk(e, rates);
 }
 
+// The employees of the user: one of them, those of a range of numbers, or all.
+struct Which {
+  std::optional<QString> empNo;
+  std::optional<std::pair<QString, QString>> range;
+};
+
 Result<std::vector<CpfVariance>> variances(const data::Database& db,
-                                           const data::YearContext& context,
-                                           const std::optional<QString>& empNo) {
+                                           const data::YearContext& context, const Which& which) {
   auto rates = RateTables::load(db);
   if (!rates) return rates.error();
 
@@ -162,9 +167,14 @@ Result<std::vector<CpfVariance>> variances(const data::Database& db,
       "JOIN EMPSERV ON EMPSERV.EMP_NO = EMPLOYEE.EMP_NO AND EMPSERV.USERID = :USERID "
       "JOIN YTDEMPL ON YTDEMPL.EMPCODE = EMPLOYEE.EMP_NO "
       "WHERE YTDEMPL.PERIOD >= :PERIOD1 AND YTDEMPL.PERIOD <= :PERIOD2");
-  if (empNo) {
+  if (which.empNo) {
     sql += QStringLiteral(" AND EMPLOYEE.EMP_NO = :EMPNO");
-    params.insert(QStringLiteral("EMPNO"), empNo->trimmed());
+    params.insert(QStringLiteral("EMPNO"), which.empNo->trimmed());
+  }
+  if (which.range) {
+    sql += QStringLiteral(" AND EMPLOYEE.EMP_NO >= :EMPFIRST AND EMPLOYEE.EMP_NO <= :EMPLAST");
+    params.insert(QStringLiteral("EMPFIRST"), which.range->first);
+    params.insert(QStringLiteral("EMPLAST"), which.range->second);
   }
   sql += context.employeeCondition().appendTo(db.dialect(), params) +
          context.hideWageCondition().appendTo(db.dialect(), params, QStringLiteral("HW"));
@@ -220,13 +230,19 @@ Result<std::vector<CpfVariance>> variances(const data::Database& db,
 
 Result<std::vector<CpfVariance>> cpfVariances(const data::Database& db,
                                               const data::YearContext& context) {
-  return variances(db, context, std::nullopt);
+  return variances(db, context, {});
+}
+
+Result<std::vector<CpfVariance>> cpfVariancesBetween(const data::Database& db,
+                                                     const data::YearContext& context,
+                                                     const QString& first, const QString& last) {
+  return variances(db, context, {std::nullopt, std::make_pair(first, last)});
 }
 
 Result<std::optional<CpfVariance>> cpfVarianceOf(const data::Database& db,
                                                  const data::YearContext& context,
                                                  const QString& empNo) {
-  auto rows = variances(db, context, empNo);
+  auto rows = variances(db, context, {empNo, std::nullopt});
   if (!rows) return rows.error();
   if (rows->empty()) return std::optional<CpfVariance>();
   return std::optional<CpfVariance>(std::move(rows->front()));

@@ -198,7 +198,7 @@ constexpr PayCode kPayCodes[] = {
     {"INCENT", "PERFORMANCE INCENTIVE", "2", 'A', ""},
     {"AWS", "ANNUAL WAGE SUPPLEMENT", "2", 'A', ""},
     {"BONUS", "VARIABLE BONUS", "2", 'A', ""},
-    {"BONUS13", "2013 BONUS PAID IN 2014", "21", 'A', ""},
+    {"BONUS13", "2013 BONUS PAID IN 2014", "2", 'A', ""},
     {"BONUSP", "2014 BONUS PAID IN 2015", "2", 'A', ""},
     {"DIRFEE", "DIRECTOR FEE", "3", 'N', ""},
     {"CLUB", "CLUB SUBSCRIPTION", "12", 'N', "CLUD_FEE"},

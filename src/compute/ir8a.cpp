@@ -471,7 +471,7 @@ Status Run::checkBenefitCodes() {
   return {};
 }
 
-const QStringList& diagnosticLegend() {
+const QStringList& legendLines() {
   static const QStringList lines = [] {
     QStringList l;
     l << QString(120, u'=') << QStringLiteral("Variables :")
@@ -537,7 +537,7 @@ Status Run::writeLegend() {
     return done.error();
   QStringList values;
   data::Params params;
-  const QStringList& legend = diagnosticLegend();
+  const QStringList& legend = legendLines();
   for (qsizetype i = 0; i < legend.size(); ++i) {
     values << QStringLiteral("(:L%1)").arg(i);
     params.insert(QStringLiteral("L%1").arg(i), legend[i]);
@@ -1384,6 +1384,8 @@ Status Run::adjust() {
 }
 
 }  // namespace
+
+const QStringList& diagnosticLegend() { return legendLines(); }
 
 Result<Ir8aRun> computeIr8a(data::Database& db, const data::YearContext& context,
                             const Ir8aOptions& options, Prompter& prompter, Progress& progress) {

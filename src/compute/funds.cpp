@@ -36,6 +36,11 @@ MosqSplit splitMosq(Money c, const QString& period) {
 Result<MosqRun> generateMosq(data::Database& db, const QString& year, const QString& user) {
   data::Transaction tx(db);
   if (Status s = tx.begin(); !s) return s.error();
+  // Two users' runs may generate at the same moment: one waits for the other, so that neither
+  // writes rows the other has just written.
+  if (const QString lock = db.dialect().lockTable(QStringLiteral("CONTR_FUND")); !lock.isEmpty()) {
+    if (auto locked = db.exec(lock); !locked) return locked.error();
+  }
   auto removed =
       db.exec(QStringLiteral("DELETE FROM CONTR_FUND WHERE COALESCE(ADJUST, '') <> 'T'"));
   if (!removed) return removed.error();

@@ -1163,13 +1163,17 @@ Status Run::flushChunk() {
     for (Appendix& a : in.appendix) {
       if (!a.dirty()) continue;
       if (!a.stored) {
-        QVariantMap values = a.changes;
-        values.insert(QStringLiteral("EMPCODE"), a.empCode);
-        values.insert(QStringLiteral("YEAR"), a.year);
-        values.insert(QStringLiteral("REC_ID"), a.recId);
-        values.insert(QStringLiteral("REC_COUNT_ID"), a.place);
-        if (Status s = data::insertRow(m_db, QStringLiteral("IRDX8A"), values); !s) return s;
-        continue;
+        // Another user's run may be creating the same record: the one that comes second
+        // finds it there and sets the same values.
+        auto created = m_db.exec(
+            QStringLiteral("INSERT INTO IRDX8A (EMPCODE, YEAR, REC_ID, REC_COUNT_ID) VALUES "
+                           "(:EMPCODE, :YEAR, :REC_ID, :PLACE) ON CONFLICT DO NOTHING"),
+            {{QStringLiteral("EMPCODE"), a.empCode},
+             {QStringLiteral("YEAR"), a.year},
+             {QStringLiteral("REC_ID"), a.recId},
+             {QStringLiteral("PLACE"), a.place}});
+        if (!created) return created.error();
+        if (a.changes.isEmpty()) continue;
       }
       data::Params params{{QStringLiteral("K_EMP"), a.empCode},
                           {QStringLiteral("K_YEAR"), a.year},

@@ -1,0 +1,46 @@
+#pragma once
+// What every writer of the Income Tax Format run is given, and what it gives back. The run
+// recomputes the IR8A figures of the user's selection first, then calls the writers in order;
+// each reads its rows for the user, logs what is wrong through the error log and goes on.
+
+#include "app/progress.h"
+#include "app/prompter.h"
+#include "app/result.h"
+#include "data/database.h"
+#include "data/year_context.h"
+#include "submission/error_log.h"
+#include "submission/output_files.h"
+#include "submission/record_layout.h"
+
+#include <QDate>
+#include <QString>
+
+namespace ye::submission {
+
+struct ItfOptions {
+  QString batch = QStringLiteral("O");  // "O" original, "A" amendment
+  bool zero = false;                    // the figures were computed as zero values
+  bool excludeIr21 = true;
+  bool supplement = false;  // write the IR8A supplement file
+};
+
+struct WriterContext {
+  data::Database& db;
+  const data::YearContext& context;  // user, year of income, selection conditions
+  const ItfOptions& options;
+  ErrorLog& log;
+  Progress& progress;  // step() false: the user asked to stop
+  QDate today;         // the batch date of the headers
+};
+
+// What a writer made of its file.
+struct FileCount {
+  qint64 details = 0;      // detail records written
+  bool cancelled = false;  // the user stopped it; the run leaves no file
+};
+
+// Renders the record and writes it as one line. Fields whose value had to be cut to fit are
+// logged for `who` ("Employee 000123", "IR8A header"), never cut silently.
+Status writeRecord(QFile& file, const Record& record, ErrorLog& log, const QString& who);
+
+}  // namespace ye::submission

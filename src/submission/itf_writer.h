@@ -30,6 +30,7 @@ struct WriterContext {
   const ItfOptions& options;
   ErrorLog& log;
   Progress& progress;  // step() false: the user asked to stop
+  Prompter& prompter;  // message boxes that are not validation messages
   QDate today;         // the batch date of the headers
 };
 
@@ -38,6 +39,20 @@ struct FileCount {
   qint64 details = 0;      // detail records written
   bool cancelled = false;  // the user stopped it; the run leaves no file
 };
+
+// The writers, in the order of the run. Each creates its file(s) through `files` (a file that
+// ends without details is dropped where its rules say so), logs what is wrong and goes on, and
+// fails only when it cannot go on (the database, the disk, more employees than a file holds).
+Result<FileCount> writeIr8aFile(WriterContext& ctx, OutputFiles& files, const QString& target);
+Result<FileCount> writeIr8sFile(WriterContext& ctx, OutputFiles& files, const QString& target);
+Result<FileCount> writeAppendix8aFile(WriterContext& ctx, OutputFiles& files,
+                                      const QString& target);
+// Up to five numbered files named from the base path; the count is that of the last file
+// written.
+Result<FileCount> writeAppendix8bFiles(WriterContext& ctx, OutputFiles& files,
+                                       const QString& basePath);
+Result<FileCount> writeSupplementFile(WriterContext& ctx, OutputFiles& files,
+                                      const QString& target);
 
 // Renders the record and writes it as one line. Fields whose value had to be cut to fit are
 // logged for `who` ("Employee 000123", "IR8A header"), never cut silently.

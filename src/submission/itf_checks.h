@@ -1,0 +1,71 @@
+#pragma once
+// The checks that come before a submission run writes anything: nationality codes without an
+// IRAS code, and employees without a nationality, a FIN, a gender or an address. Each finds
+// the employees to fix; the screens show them in the employee code dialog, the command line
+// lists them. Also the marking of foreign addresses.
+
+#include "app/result.h"
+#include "data/database.h"
+#include "data/year_context.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace ye::submission {
+
+namespace check_messages {
+inline const QString kMappingUndefined =
+    QStringLiteral("Nationlity code not defined. Please setup the IRAS code!");
+inline const QString kMappingStillUndefined =
+    QStringLiteral("Please setup the IRAS code to continue the IRAS submission!");
+inline const QString kGenderInvalid = QStringLiteral("Gender must be F or M.");
+inline QString unknownNationality(const QString& code) {
+  return QStringLiteral("Nationality code %1 is not defined.").arg(code);
+}
+}  // namespace check_messages
+
+enum class EmployeeCheck { Nationality, Fin, Gender, Address };
+
+struct CheckColumn {
+  enum class Lookup { None, Nationality, Gender };
+  QString column;  // the EMPLOYEE column
+  QString title;
+  int width;
+  bool editable;
+  Lookup lookup = Lookup::None;
+};
+
+struct CheckSpec {
+  QString caption;
+  QString prompt;
+  QString stopMessage;               // shown after the dialog: the run stops
+  std::vector<CheckColumn> columns;  // after the employee number and name
+};
+const CheckSpec& checkSpec(EmployeeCheck check);
+// In the order the run makes them.
+const std::vector<EmployeeCheck>& employeeChecks();
+
+struct CheckRow {
+  QString empNo, name;
+  QStringList values;  // by the spec's columns
+};
+
+// The nationality codes (CODE rows of NAT) that have no IRAS code.
+Result<QStringList> unmappedNationalities(const data::Database& db);
+
+// The employees of the year's window that the check finds, restricted to the user's selection
+// when the user works with conditions, in employee-number order.
+Result<std::vector<CheckRow>> employeesToFix(const data::Database& db,
+                                             const data::YearContext& context, EmployeeCheck check);
+
+// Stores the editable values of a row; a gender other than F or M, or a nationality that is no
+// nationality code, is refused and nothing is stored.
+Status saveCheckRow(data::Database& db, EmployeeCheck check, const CheckRow& row);
+
+// Marks every employee of the window whose postal code is not six characters long as having a
+// foreign address (IS_EA_OLD "F"); returns how many rows were marked.
+Result<qint64> markForeignAddresses(data::Database& db, const data::YearContext& context);
+
+}  // namespace ye::submission

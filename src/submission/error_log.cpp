@@ -6,6 +6,7 @@ namespace ye::submission {
 
 Status ErrorLog::clear() {
   m_messages.clear();
+  m_entries.clear();
   auto done = m_db.exec(QStringLiteral("DELETE FROM ERRORLOG WHERE USERID = :USERID"),
                         {{QStringLiteral("USERID"), m_user}});
   if (!done) return done.error();
@@ -14,6 +15,7 @@ Status ErrorLog::clear() {
 
 void ErrorLog::log(const QString& message) {
   m_messages << message;
+  m_entries.push_back({m_file, m_employee, message});
   Status s =
       data::insertRow(m_db, QStringLiteral("ERRORLOG"),
                       {{QStringLiteral("USERID"), m_user}, {QStringLiteral("MSG"), message}});

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace ye::submission {
 
 namespace log_messages {
@@ -30,8 +32,20 @@ class ErrorLog {
   // happens, so a failure to store it is kept and reported by status().
   void log(const QString& message);
 
+  // Where the messages that follow come from: the file being written, the employee being
+  // written (empty: the file's header or trailer).
+  void setFile(const QString& file) {
+    m_file = file;
+    m_employee.clear();
+  }
+  void setEmployee(const QString& empNo) { m_employee = empNo; }
+
+  struct Entry {
+    QString file, employee, message;
+  };
   // Messages logged by this object, in order.
   const QStringList& messages() const { return m_messages; }
+  const std::vector<Entry>& entries() const { return m_entries; }
   bool flagged() const { return !m_messages.isEmpty(); }
   // The first failure to store a message, if any.
   const Status& status() const { return m_status; }
@@ -45,6 +59,8 @@ class ErrorLog {
   data::Database& m_db;
   QString m_user;
   QStringList m_messages;
+  std::vector<Entry> m_entries;
+  QString m_file, m_employee;
   Status m_status;
 };
 

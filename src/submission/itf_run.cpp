@@ -1,0 +1,188 @@
+#include "submission/itf_run.h"
+
+#include "compute/ir8a.h"
+#include "submission/itf_common.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace ye::submission {
+
+QString fileCode(const QString& companyCode) {
+  QString out;
+  for (QChar c : companyCode.trimmed())
+    if ((c.isLetterOrNumber() && c.unicode() < 128) || c == u'_' || c == u'-') out += c;
+  return out;
+}
+
+QString defaultItfFolder() {
+#ifdef Q_OS_WIN
+  return QStringLiteral("C:\\ZORELOFT\\ZP8\\IRAS\\");
+#else
+  return QDir::home().filePath(QStringLiteral("ZORELOFT/ZP8/IRAS")) + QLatin1Char('/');
+#endif
+}
+
+namespace {
+
+QString withSeparator(const QString& folder) {
+  if (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))) return folder;
+  return folder + QDir::separator();
+}
+
+}  // namespace
+
+ItfPaths defaultItfPaths(const QString& folder, const QString& companyCode, int assessmentYear) {
+  const QString head = withSeparator(folder) + fileCode(companyCode) + QLatin1Char('_');
+  const QString tail = QString::number(assessmentYear) + QStringLiteral(".txt");
+  return {head + QStringLiteral("IRAS_IR8A_") + tail, head + QStringLiteral("IRAS_IR8S_") + tail,
+          head + QStringLiteral("IRAS_App8A_") + tail,
+          head + QStringLiteral("IRAS_IR8ASUP_") + tail,
+          head + QStringLiteral("IRAS_APP8B_") + tail};
+}
+
+ItfPaths changedItfPaths(const QString& folder, const QString& companyCode) {
+  const QString head = withSeparator(folder) + fileCode(companyCode);
+  return {head + QStringLiteral("_IR8A.txt"), head + QStringLiteral("_IR8S.txt"),
+          head + QStringLiteral("_App8A.txt"), head + QStringLiteral("_IR8ASUP.txt"),
+          head + QStringLiteral("_APP8B.txt")};
+}
+
+QString appendix8bPath(const QString& basePath, int k) {
+  QString path = basePath.toUpper();
+  const QString suffix = QStringLiteral(".TXT");
+  const QString numbered = QStringLiteral("_%1.TXT").arg(k);
+  if (path.endsWith(suffix)) return path.left(path.size() - suffix.size()) + numbered;
+  return path + numbered;
+}
+
+Status checkPaths(const ItfPaths& paths, bool supplement) {
+  QStringList all{paths.ir8a, paths.ir8s, paths.appendix8a, paths.appendix8b};
+  if (supplement) all << paths.supplement;
+  for (int k = 1; k <= 5; ++k) all << appendix8bPath(paths.appendix8b, k);
+  QStringList seen;
+  for (const QString& p : all) {
+    if (p.trimmed().isEmpty()) return fail(QStringLiteral("Every file of the run needs a name."));
+    const QFileInfo info(p);
+    if (info.isDir())
+      return fail(QStringLiteral("%1 is a folder, not a file.").arg(QDir::toNativeSeparators(p)));
+    const QString key = info.absoluteFilePath().toUpper();
+    if (seen.contains(key)) return fail(run_messages::kSamePath.arg(QDir::toNativeSeparators(p)));
+    seen << key;
+  }
+  return {};
+}
+
+namespace {
+
+Result<ItfFile> describe(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly))
+    return fail(
+        QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+  ItfFile out;
+  out.path = path;
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  QByteArray last;
+  while (!f.atEnd()) {
+    const QByteArray line = f.readLine();
+    hash.addData(line);
+    ++out.records;
+    last = line;
+  }
+  if (last.startsWith('2')) out.trailer = QString::fromLatin1(last).trimmed();
+  out.sha256 = hash.result().toHex();
+  return out;
+}
+
+}  // namespace
+
+Result<ItfResult> generateItf(data::Database& db, const data::YearContext& context,
+                              const ItfOptions& options, const ItfPaths& paths, Prompter& prompter,
+                              Progress& progress, bool checkOnly) {
+  if (Status s = checkPaths(paths, options.supplement); !s) return s.error();
+  const QString year = context.yearText();
+  auto company = db.selectOne(QStringLiteral("SELECT YEAR FROM PAYPARA1 WHERE YEAR = :YEAR"),
+                              {{QStringLiteral("YEAR"), year}});
+  if (!company) return company.error();
+  if (!*company) prompter.inform(run_messages::kNoCompanyYear);
+  auto parameters = yearParameters(db, year);
+  if (!parameters) return parameters.error();
+  if (!*parameters) prompter.inform(run_messages::kNoParameterYear);
+  if (auto cleared = db.exec(QStringLiteral("UPDATE IRAS_ADDR SET POSTAL_CODE = ''")); !cleared)
+    return cleared.error();
+
+  ErrorLog log(db, context.user);
+  if (Status s = log.clear(); !s) return s.error();
+
+  ItfResult result;
+  compute::Ir8aOptions computation;
+  computation.batch = options.batch;
+  computation.globalZero = options.zero;
+  computation.excludeIr21 = options.excludeIr21;
+  auto computed = compute::computeIr8a(db, context, computation, prompter, progress);
+  if (!computed) return computed.error();
+  result.amendments = computed->adjusted;
+  if (computed->cancelled) {
+    result.cancelled = true;
+    return result;
+  }
+  // The files hold at most 9999 employees: found before any of them is made.
+  auto selected = selectionCount(db, context, QString());
+  if (!selected) return selected.error();
+  if (*selected > kMaxEmployees) return fail(itf_messages::kTooMany);
+
+  OutputFiles files;
+  WriterContext writer{db, context, options, log, progress, prompter, QDate::currentDate()};
+  struct Step {
+    const char* name;
+    Result<FileCount> (*write)(WriterContext&, OutputFiles&, const QString&);
+    const QString* path;
+    qint64* count;
+  };
+  std::vector<Step> steps{
+      {"IR8A", &writeIr8aFile, &paths.ir8a, &result.ir8a},
+      {"IR8S", &writeIr8sFile, &paths.ir8s, &result.ir8s},
+      {"Appendix 8A", &writeAppendix8aFile, &paths.appendix8a, &result.appendix8a},
+      {"Appendix 8B", &writeAppendix8bFiles, &paths.appendix8b, &result.appendix8b}};
+  if (options.supplement)
+    steps.push_back(
+        {"IR8A Supplement", &writeSupplementFile, &paths.supplement, &result.supplement});
+  for (const Step& step : steps) {
+    log.setFile(QString::fromLatin1(step.name));
+    progress.show(static_cast<int>(*selected), QString());
+    auto written = step.write(writer, files, *step.path);
+    if (!written) return written.error();
+    *step.count = written->details;
+    if (written->cancelled) {
+      result.cancelled = true;
+      return result;
+    }
+  }
+  if (!log.status()) return log.status().error();
+
+  auto logged = log.rows();
+  if (!logged) return logged.error();
+  result.messages = *logged;
+  result.entries = log.entries();
+  if (!logged->isEmpty()) {
+    result.voided = true;
+    return result;
+  }
+  if (checkOnly) return result;
+
+  QStringList stale{paths.ir8a, paths.ir8s, paths.appendix8a, paths.supplement};
+  for (int k = 1; k <= 5; ++k) stale << appendix8bPath(paths.appendix8b, k);
+  const QStringList written = files.targets();
+  if (Status s = files.commit(stale); !s) return s.error();
+  for (const QString& path : written) {
+    auto file = describe(path);
+    if (!file) return file.error();
+    result.files.push_back(*file);
+  }
+  return result;
+}
+
+}  // namespace ye::submission

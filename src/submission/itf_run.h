@@ -1,0 +1,71 @@
+#pragma once
+// The Income Tax Format run: the IR8A figures of the user's selection are recomputed, then the
+// IR8A, IR8S, Appendix 8A, Appendix 8B and (on request) supplement files are written, all or
+// nothing. A run whose validation logged anything, that the user cancelled, or that failed
+// leaves no file of its own and the previous files as they were.
+
+#include "app/progress.h"
+#include "app/prompter.h"
+#include "app/result.h"
+#include "data/database.h"
+#include "data/year_context.h"
+#include "submission/itf_writer.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace ye::submission {
+
+namespace run_messages {
+inline const QString kNoCompanyYear = QStringLiteral("DataBase Year not defined !");
+inline const QString kNoParameterYear = QStringLiteral("IR8A Year not defined !");
+inline const QString kSucceeded = QStringLiteral("All files have been generated successfully.");
+inline const QString kCancelled = QStringLiteral("User cancels the process....");
+inline const QString kSamePath = QStringLiteral("Two files of the run have the same name: %1");
+}  // namespace run_messages
+
+struct ItfPaths {
+  QString ir8a, ir8s, appendix8a, supplement, appendix8b;
+};
+
+// The company code as it may appear in a file name: letters, digits, "_" and "-" only.
+QString fileCode(const QString& companyCode);
+// The folder the panel starts in: C:\ZORELOFT\ZP8\IRAS\ on Windows, the same folders under the
+// user's home directory elsewhere.
+QString defaultItfFolder();
+// folder + code + "_IRAS_IR8A_" + year of assessment + ".txt", and so on.
+ItfPaths defaultItfPaths(const QString& folder, const QString& companyCode, int assessmentYear);
+// folder + code + "_IR8A.txt", and so on ("Change Path").
+ItfPaths changedItfPaths(const QString& folder, const QString& companyCode);
+// File k (1 to 5) of the Appendix 8B base path: its ".TXT" replaced by "_k.TXT", upper case.
+QString appendix8bPath(const QString& basePath, int k);
+
+// The paths must name distinct files, none of them a folder.
+Status checkPaths(const ItfPaths& paths, bool supplement);
+
+struct ItfFile {
+  QString path;
+  qint64 records = 0;  // lines
+  QString trailer;     // the trailer record, when the file has one
+  QByteArray sha256;   // hex
+};
+
+struct ItfResult {
+  qint64 ir8a = 0, ir8s = 0, appendix8a = 0, appendix8b = 0, supplement = 0;
+  qint64 amendments = 0;  // adjusted rows of the recomputation
+  bool cancelled = false;
+  bool voided = false;                   // the validation logged messages: no file was kept
+  QStringList messages;                  // what the validation logged, in order
+  std::vector<ErrorLog::Entry> entries;  // the same with their file and employee
+  std::vector<ItfFile> files;            // the files in place, when the run succeeded
+};
+
+// The run. With `checkOnly` everything is done but no file is kept.
+Result<ItfResult> generateItf(data::Database& db, const data::YearContext& context,
+                              const ItfOptions& options, const ItfPaths& paths, Prompter& prompter,
+                              Progress& progress, bool checkOnly = false);
+
+}  // namespace ye::submission

@@ -25,6 +25,12 @@ Fit text(const QString& value, int width) {
   return f;
 }
 
+Fit textRight(const QString& value, int width) {
+  Fit f = text(value, width);
+  if (!f.overflow) f.text = f.text.trimmed().rightJustified(width, u' ');
+  return f;
+}
+
 Fit digits(const QString& value, int width) {
   Fit f;
   f.overflow = value.size() > width;

@@ -20,6 +20,9 @@ struct Fit {
 // right with blanks or cut to `width`. An empty value gives `width` blanks.
 Fit text(const QString& value, int width);
 
+// The same, right-justified: padded on the left with blanks.
+Fit textRight(const QString& value, int width);
+
 // A digit string right-justified with leading zeros; a longer one keeps its first `width`
 // characters (and says so).
 Fit digits(const QString& value, int width);

@@ -86,6 +86,10 @@ Result<Fit> encode(const FieldSpec& f, const FieldValue& v) {
     case Encoding::Blank:
       if (none) return Fit{blank(f.width), false};
       break;
+    case Encoding::TextRight:
+      if (none) return Fit{blank(f.width), false};
+      if (s) return textRight(*s, f.width);
+      break;
   }
   return fail(QStringLiteral("field %1 (%2) cannot hold a value of that kind")
                   .arg(f.no)

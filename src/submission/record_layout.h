@@ -23,6 +23,8 @@ enum class Encoding {
   Cents,    // Money
   Date,     // QDate (8 blanks without one), or an 8-character text already in YYYYMMDD
   Blank,    // nothing
+  // QString, right-justified with blanks
+  TextRight,
 };
 
 struct FieldSpec {

@@ -1,0 +1,85 @@
+#pragma once
+// The Appendix 8B files of the Income Tax Format run: the gains from employee share options
+// and share plans. One file per block of five company group numbers (1-5, 6-10, ... 21-25),
+// each with a header, a detail per employee with shares and a trailer of totals; records are
+// 9300 characters long. A detail holds four sections (A to D) of fifteen grant lines each.
+//
+// writeAppendix8bFiles (itf_writer.h) writes them.
+
+#include "submission/record_layout.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace ye::submission {
+
+namespace appendix8b_messages {
+inline const QString kProgress = QStringLiteral("Process Employee ");
+inline QString blankNationality(const QString& empNo, const QString& nationality) {
+  return QStringLiteral("Employee # ") + empNo + QStringLiteral(" blank IRAS national_code ID : ") +
+         nationality;
+}
+inline QString blankSex(const QString& empNo) {
+  return QStringLiteral("Employee No ") + empNo + QStringLiteral(" Sex cannot be blank !");
+}
+inline QString blankBirthDate(const QString& empNo) {
+  return QStringLiteral("Employee ") + empNo + QStringLiteral(" DOB cannot be blank!");
+}
+inline QString noErisDate(const QString& empNo) {
+  return QStringLiteral("Employee ") + empNo +
+         QStringLiteral("ERIS Incorporation Date cannot be blank !");
+}
+// A section has room for fifteen grants: more are never left out unseen.
+inline QString tooManyGrants(const QString& empNo, const QString& section) {
+  return QStringLiteral("Employee No ") + empNo + QLatin1Char(' ') + section +
+         QStringLiteral(
+             " has more than 15 share records. Only 15 can be submitted in "
+             "Appendix 8B!");
+}
+}  // namespace appendix8b_messages
+
+inline constexpr int kAppendix8bFiles = 5;
+inline constexpr int kAppendix8bLines = 15;
+
+// File k (1..5) of a base path: the base path's name in capitals with "_k" before its ".TXT"
+// (the folder is kept as it is).
+QString appendix8bFileName(const QString& basePath, int k);
+// All five, for the run to remove what an earlier run left.
+QStringList appendix8bFileNames(const QString& basePath);
+
+const Layout& appendix8bHeaderLayout();
+const Layout& appendix8bDetailLayout();
+const Layout& appendix8bTrailerLayout();
+
+// The items of a grant line, in the order they stand; sections B to D have the scheme gain,
+// section A has not.
+enum class GrantItem {
+  Filler = 1,
+  Registration,
+  Company,
+  ShareType,
+  GrantDate,
+  ExerciseDate,
+  ExercisePrice,
+  GrantValue,
+  ExerciseValue,
+  Shares,
+  SchemeGain,
+  NotQualifying,
+  Gains,
+};
+// The detail's field number of an item of a line (section 1..4 for A..D, line 1..15) and of a
+// section total (1..4 in section A, 1..6 in sections B to D, in the order they stand).
+inline constexpr int appendix8bLineField(int section, int line, GrantItem item) {
+  return section * 10000 + line * 100 + static_cast<int>(item);
+}
+inline constexpr int appendix8bTotalField(int section, int total) {
+  return section * 10000 + 1600 + total;
+}
+// The trailer's field number of a section's total summed over the file (section 1..4), and of
+// a grand total (section 5, total 1..4).
+inline constexpr int appendix8bTrailerField(int section, int total) {
+  return section * 100 + total;
+}
+
+}  // namespace ye::submission

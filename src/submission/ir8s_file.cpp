@@ -1,0 +1,355 @@
+#include "submission/ir8s_file.h"
+
+#include "app/helpers.h"
+#include "submission/itf_common.h"
+#include "submission/itf_writer.h"
+#include "submission/writer_support.h"
+
+#include <array>
+
+namespace ye::submission {
+
+const Layout& ir8sHeaderLayout() {
+  static const Layout layout = employerHeaderLayout("IR8S header", 1200);
+  return layout;
+}
+
+namespace {
+
+constexpr const char* kMonthNames[12] = {"January",   "February", "March",    "April",
+                                         "May",       "June",     "July",     "August",
+                                         "September", "October",  "November", "December"};
+constexpr const char* kMonthTitles[6] = {"ordinary wages",
+                                         "employer's contribution on ordinary wages",
+                                         "employee's contribution on ordinary wages",
+                                         "additional wages",
+                                         "employer's contribution on additional wages",
+                                         "employee's contribution on additional wages"};
+struct RefundItem {
+  int width;
+  Encoding encoding;
+  const char* title;
+};
+constexpr RefundItem kRefundItems[10] = {{7, Encoding::Digits, "additional wages"},
+                                         {8, Encoding::Date, "wages from"},
+                                         {8, Encoding::Date, "wages to"},
+                                         {8, Encoding::Date, "wages paid on"},
+                                         {7, Encoding::Digits, "employer's refund"},
+                                         {7, Encoding::Digits, "employer's interest"},
+                                         {8, Encoding::Date, "employer refunded on"},
+                                         {7, Encoding::Digits, "employee's refund"},
+                                         {7, Encoding::Digits, "employee's interest"},
+                                         {8, Encoding::Date, "employee refunded on"}};
+
+Layout buildDetail() {
+  Layout l = detailLayoutStart("IR8S detail", 1200);
+  int position = 95;
+  for (int m = 1; m <= 12; ++m) {
+    for (int c = 1; c <= 6; ++c) {
+      l.fields.push_back({ir8sMonthField(m, c), position, 9, Encoding::Cents,
+                          keptTitle(std::string(kMonthNames[m - 1]) + " " + kMonthTitles[c - 1])});
+      position += 9;
+    }
+  }
+  const FieldSpec middle[] = {
+      {7, 743, 7, Encoding::Dollars, "Total ordinary wages"},
+      {8, 750, 7, Encoding::Dollars, "Total employer contribution on ordinary wages"},
+      {9, 757, 7, Encoding::Dollars, "Total employee contribution on ordinary wages"},
+      {10, 764, 7, Encoding::Dollars, "Total additional wages"},
+      {11, 771, 7, Encoding::Dollars, "Total employer contribution on additional wages"},
+      {12, 778, 7, Encoding::Dollars, "Total employee contribution on additional wages"},
+      {13, 785, 8, Encoding::Date, "Overseas posting from"},
+      {14, 793, 8, Encoding::Date, "Overseas posting to"},
+      {15, 801, 1, Encoding::Text, "Obligatory overseas contribution"},
+      {16, 802, 1, Encoding::Text, "Contributions capped"},
+      {17, 803, 1, Encoding::Text, "Permanent resident for less than two years"},
+      {18, 804, 1, Encoding::Text, "Full rates for the permanent resident"},
+      // Blank unless there is an excess contribution or a payment in lieu: text, not amount.
+      {19, 805, 7, Encoding::Text, "Payment in lieu of notice"},
+      {20, 812, 7, Encoding::Dollars, "Employee's voluntary contribution"}};
+  for (const FieldSpec& f : middle) l.fields.push_back(f);
+  position = 819;
+  for (int g = 1; g <= 3; ++g) {
+    for (int i = 1; i <= 10; ++i) {
+      const RefundItem& item = kRefundItems[i - 1];
+      l.fields.push_back(
+          {ir8sRefundField(g, i), position, item.width, item.encoding,
+           keptTitle("Refund " + std::to_string(g) + " " + std::string(item.title))});
+      position += item.width;
+    }
+  }
+  l.fields.push_back({22, 1044, 107, Encoding::Blank, "Filler"});
+  l.fields.push_back({23, 1151, 50, Encoding::Blank, "Filler"});
+  return l;
+}
+
+// A refund amount: rounded to whole dollars, halves away from zero.
+qint64 wholeDollars(Money m) { return m.roundDollar().units() / Money::kUnitsPerDollar; }
+
+// The figures of one employee's IR8S, read for a block of employees.
+struct BlockInputs {
+  RowsByEmployee appendix;  // the IRDX8A "O" row of the year, first place first
+  RowsByEmployee refunds;   // IRREFUND of the year, in the order they were entered
+  RowsByEmployee ir8s;      // the IR8S table's months
+  RowsByEmployee monthly;   // YTDEMPL sums per period
+  RowsByEmployee bonuses;   // EMPBONUS of the year and the next, in period order
+  RowsByEmployee pay;       // pay history of the year: one row when there is any
+};
+
+Result<BlockInputs> readBlock(const data::Database& db, const data::YearContext& c,
+                              const EmployeeBlock& block) {
+  const data::Params params{{QStringLiteral("YEAR"), c.yearText()},
+                            {QStringLiteral("P1"), c.firstPeriod()},
+                            {QStringLiteral("P2"), c.lastPeriod()},
+                            {QStringLiteral("N2"), c.assessmentYear() + QStringLiteral("12")}};
+  auto only = [&](std::initializer_list<const char*> names) {
+    data::Params p;
+    for (const char* n : names) {
+      const QString name = QString::fromLatin1(n);
+      p.insert(name, params.value(name));
+    }
+    return p;
+  };
+  const QString sums = QStringLiteral(
+      "SUM(CPFOWWAGE) AS CPFOWWAGE, SUM(OWCPFEMPER) AS OWCPFEMPER, SUM(OWCPFEMPEE) AS "
+      "OWCPFEMPEE, SUM(CPFAWWAGE) AS CPFAWWAGE, SUM(AWCPFEMPER) AS AWCPFEMPER, SUM(AWCPFEMPEE) "
+      "AS AWCPFEMPEE");
+  BlockInputs in;
+  struct Read {
+    RowsByEmployee* into;
+    QString select, column, tail;
+    data::Params params;
+  };
+  const Read reads[] = {
+      {&in.appendix,
+       QStringLiteral("SELECT EMPCODE, OVERSEA_FROM, OVERSEA_TO, OVERSEA_CONTRIBUTE, IS_CAPPING, "
+                      "PR_CONT_STATUS FROM IRDX8A WHERE YEAR = :YEAR AND REC_ID = 'O'"),
+       QStringLiteral("EMPCODE"), QStringLiteral("ORDER BY EMPCODE, COALESCE(REC_COUNT_ID, 1)"),
+       only({"YEAR"})},
+      {&in.refunds, QStringLiteral("SELECT * FROM IRREFUND WHERE YEAR1 = :YEAR"),
+       QStringLiteral("EMPCODE"), QStringLiteral("ORDER BY EMPCODE, RECNO"), only({"YEAR"})},
+      {&in.ir8s,
+       QStringLiteral("SELECT EMPCODE, PERIOD, ") + sums +
+           QStringLiteral(" FROM IR8S WHERE PERIOD >= :P1 AND PERIOD <= :P2"),
+       QStringLiteral("EMPCODE"), QStringLiteral("GROUP BY EMPCODE, PERIOD"), only({"P1", "P2"})},
+      {&in.monthly,
+       QStringLiteral("SELECT EMPCODE, PERIOD, ") + sums +
+           QStringLiteral(" FROM YTDEMPL WHERE PERIOD >= :P1 AND PERIOD <= :P2"),
+       QStringLiteral("EMPCODE"), QStringLiteral("GROUP BY EMPCODE, PERIOD"), only({"P1", "P2"})},
+      {&in.bonuses,
+       QStringLiteral("SELECT EMPCODE, PERIOD, BONUS FROM EMPBONUS WHERE PERIOD >= :P1 AND "
+                      "PERIOD <= :N2"),
+       QStringLiteral("EMPCODE"), QStringLiteral("ORDER BY EMPCODE, PERIOD, CYCLE"),
+       only({"P1", "N2"})},
+      {&in.pay,
+       QStringLiteral("SELECT EMPCODE, COUNT(*) AS N FROM P_HTRX WHERE PERIOD >= :P1 AND "
+                      "PERIOD <= :P2"),
+       QStringLiteral("EMPCODE"), QStringLiteral("GROUP BY EMPCODE"), only({"P1", "P2"})},
+  };
+  for (const Read& r : reads) {
+    auto rows = rowsOfBlock(db, r.select, r.column, r.params, block, r.tail);
+    if (!rows) return rows.error();
+    *r.into = std::move(*rows);
+  }
+  return in;
+}
+
+// The bonus that the monthly totals count as additional wages of a month although it belongs
+// to another year: a month's own bonus rows are taken off; December also adds what was paid
+// in the following year.
+Money bonusAdjustment(const data::Rows& bonuses, const QString& period, bool december,
+                      const QString& year) {
+  Money adjustment;
+  for (const data::Row& b : bonuses) {
+    const QString p = b.text(u"PERIOD");
+    if (p < period) continue;
+    if (!december && p != period) break;
+    const Money bonus = b.money(u"BONUS").cutDollar();
+    if (p.startsWith(year))
+      adjustment -= bonus;
+    else
+      adjustment += bonus;
+  }
+  return adjustment;
+}
+
+class Ir8sWriter {
+ public:
+  Ir8sWriter(WriterContext& ctx, QFile& file) : m_ctx(ctx), m_file(file) {}
+
+  // Writes the employee's record when he needs an IR8S; says whether he did.
+  Result<bool> employee(const data::Row& e, const BlockInputs& in);
+
+ private:
+  bool qualifies(const data::Row& e, const data::Rows& refunds, bool hasPay,
+                 const data::Row* appendix) const;
+  void months(Record& r, const QString& empNo, const BlockInputs& in) const;
+  void refunds(Record& r, const QString& empNo, const data::Rows& rows) const;
+
+  WriterContext& m_ctx;
+  QFile& m_file;
+};
+
+bool Ir8sWriter::qualifies(const data::Row& e, const data::Rows& refunds, bool hasPay,
+                           const data::Row* appendix) const {
+  for (const data::Row& r : refunds)
+    if (!(r.money(u"ER_REFUND").abs() + r.money(u"EE_REFUND").abs()).isZero()) return true;
+  if (hasPay && (!e.money(u"PAYMENT_IN_LIEU").isZero() || !e.money(u"VARIANCE").isZero() ||
+                 !e.money(u"VOLEMPEE").isZero()))
+    return true;
+  return appendix && appendix->date(u"OVERSEA_FROM").isValid();
+}
+
+void Ir8sWriter::months(Record& r, const QString& empNo, const BlockInputs& in) const {
+  const data::YearContext& c = m_ctx.context;
+  const data::Rows& edited = rowsOf(in.ir8s, empNo);
+  // The months come from the IR8S table as edited when it holds January, else from the
+  // payroll's monthly totals.
+  bool fromEdited = false;
+  for (const data::Row& m : edited)
+    if (m.text(u"PERIOD") == c.firstPeriod()) fromEdited = true;
+  const data::Rows& source = fromEdited ? edited : rowsOf(in.monthly, empNo);
+  const data::Rows& bonuses = rowsOf(in.bonuses, empNo);
+
+  std::array<Money, 6> totals{};
+  for (int month = 1; month <= 12; ++month) {
+    const QString period = periodOf(c.year, month);
+    const data::Row* row = nullptr;
+    for (const data::Row& m : source)
+      if (m.text(u"PERIOD") == period) row = &m;
+    for (int column = 1; column <= 6; ++column) {
+      const QString name = QString::fromLatin1(kIr8sMonthColumns[column - 1]);
+      Money value = row ? row->money(name).cutDollar() : Money();
+      if (!fromEdited && column == 4)
+        value += bonusAdjustment(bonuses, period, month == 12, c.yearText());
+      value = value.abs().cutDollar();
+      r.set(ir8sMonthField(month, column), value);
+      totals[column - 1] += value;
+    }
+  }
+  for (int column = 1; column <= 6; ++column) r.set(6 + column, totals[column - 1]);
+}
+
+void Ir8sWriter::refunds(Record& r, const QString& empNo, const data::Rows& rows) const {
+  if (rows.size() > 3) m_ctx.log.log(ir8s_messages::tooManyRefunds(empNo));
+  for (int g = 1; g <= 3; ++g) {
+    const data::Row* row = g <= static_cast<int>(rows.size()) ? &rows[g - 1] : nullptr;
+    auto amount = [&](const char16_t* column) -> FieldValue {
+      return row ? wholeDollars(row->money(column)) : qint64{0};
+    };
+    auto day = [&](const char16_t* column) -> FieldValue {
+      return row ? row->date(column) : QDate();
+    };
+    r.set(ir8sRefundField(g, 1), amount(u"ADD_WAGES"))
+        .set(ir8sRefundField(g, 2), day(u"ADD_FROM_DATE"))
+        .set(ir8sRefundField(g, 3), day(u"ADD_TO_DATE"))
+        .set(ir8sRefundField(g, 4), day(u"ADD_PAY_DATE"))
+        .set(ir8sRefundField(g, 5), amount(u"ER_REFUND"))
+        .set(ir8sRefundField(g, 6), amount(u"ER_INT"))
+        .set(ir8sRefundField(g, 7), day(u"REFUND_ER_DATE"))
+        .set(ir8sRefundField(g, 8), amount(u"EE_REFUND"))
+        .set(ir8sRefundField(g, 9), amount(u"EE_INT"))
+        .set(ir8sRefundField(g, 10), day(u"REFUND_EE_DATE"));
+  }
+}
+
+Result<bool> Ir8sWriter::employee(const data::Row& e, const BlockInputs& in) {
+  const QString empNo = e.text(u"EMP_NO");
+  const data::Rows& appendixRows = rowsOf(in.appendix, empNo);
+  const data::Row* appendix = appendixRows.empty() ? nullptr : &appendixRows.front();
+  const data::Rows& refundRows = rowsOf(in.refunds, empNo);
+  if (!qualifies(e, refundRows, in.pay.contains(empNo), appendix)) return false;
+
+  const QString who = QStringLiteral("Employee ") + empNo;
+  Record r(ir8sDetailLayout());
+  const Identity id = identityOf(e, empNo, m_ctx.log, false, itf_messages::noIdentity(empNo));
+  r.set(1, QStringLiteral("1")).set(2, id.type).set(3, id.number).set(4, e.text(u"EMP_NAME"));
+  months(r, empNo, in);
+
+  const QString none;
+  auto fromAppendix = [&](const char16_t* column) {
+    return appendix ? appendix->text(column) : none;
+  };
+  r.set(13, appendix ? appendix->date(u"OVERSEA_FROM") : QDate())
+      .set(14, appendix ? appendix->date(u"OVERSEA_TO") : QDate())
+      .set(15, yesNo(fromAppendix(u"OVERSEA_CONTRIBUTE")))
+      .set(16, yesNo(fromAppendix(u"IS_CAPPING")));
+
+  const QDate pr = e.date(u"PR_APPROVE_DATE");
+  const bool recentPr = pr.isValid() && pr >= QDate(m_ctx.context.year - 2, 1, 1);
+  r.set(17, recentPr ? QStringLiteral("Y") : QStringLiteral("N"));
+  const QString status = fromAppendix(u"PR_CONT_STATUS").trimmed();
+  QString fullRates = yesNo(status);
+  if (status.isEmpty() && pr.isValid())
+    fullRates = e.text(u"FUND_LEVY").trimmed() == QLatin1String("PR_ER") ? QStringLiteral("Y")
+                                                                         : QStringLiteral("N");
+  r.set(18, fullRates);
+
+  const Money inLieu = e.money(u"PAYMENT_IN_LIEU");
+  const FieldSpec* lieuField = ir8sDetailLayout().field(19);
+  r.set(19, inLieu.isZero() && e.money(u"VARIANCE").isZero()
+                ? QString()
+                : amountText(dollars(inLieu, lieuField->width), m_ctx.log, who, lieuField->title));
+  r.set(20, e.money(u"VOLEMPEE"));
+  refunds(r, empNo, refundRows);
+
+  if (Status s = writeRecord(m_file, r, m_ctx.log, who); !s) return s.error();
+  return true;
+}
+
+}  // namespace
+
+const Layout& ir8sDetailLayout() {
+  static const Layout layout = buildDetail();
+  return layout;
+}
+
+Result<FileCount> writeIr8sFile(WriterContext& ctx, OutputFiles& files, const QString& target) {
+  const data::YearContext& c = ctx.context;
+  auto employees = employeesWithinLimit(ctx);
+  if (!employees) return employees.error();
+  auto source = headerSource(ctx.db, c);
+  if (!source) return source.error();
+  auto file = files.create(target);
+  if (!file) return file.error();
+
+  Record h(ir8sHeaderLayout());
+  if (source->payerIdType.trimmed().isEmpty()) ctx.log.log(ir8s_messages::kNoPayerIdType);
+  // The batch indicator says original also in an amendment run.
+  setEmployerHeader(h, *source, ctx, QStringLiteral("O"), QStringLiteral("IR8S"));
+  if (Status s = writeRecord(**file, h, ctx.log, QStringLiteral("IR8S header")); !s)
+    return s.error();
+
+  FileCount count;
+  ctx.progress.show(static_cast<int>(*employees), ir8s_messages::kProgress);
+  Ir8sWriter writer(ctx, **file);
+  SelectionBlocks blocks(
+      ctx.db, c,
+      QStringLiteral(
+          "EMPLOYEE.EMP_NO, EMPLOYEE.EMP_NAME, EMPLOYEE.NEW_IC, EMPLOYEE.INCOME_TAX_AC_NO, "
+          "EMPLOYEE.EMP_PASS_AC_NO, EMPLOYEE.PASSPORT_NO, EMPLOYEE.PR_APPROVE_DATE, "
+          "EMPLOYEE.FUND_LEVY, IR8AR.PAYMENT_IN_LIEU, IR8AR.VARIANCE, IR8AR.VOLEMPEE"),
+      QStringLiteral("C"));
+  BlockInputs in;
+  Status s = forEachEmployee(
+      ctx, blocks, ir8s_messages::kProgress,
+      [&](const EmployeeBlock& block) -> Status {
+        auto read = readBlock(ctx.db, c, block);
+        if (!read) return read.error();
+        in = std::move(*read);
+        return {};
+      },
+      [&](const data::Row& e) -> Result<qint64> {
+        auto written = writer.employee(e, in);
+        if (!written) return written.error();
+        return *written ? 1 : 0;
+      },
+      count);
+  if (!s) return s.error();
+  if (count.cancelled) return count;
+  if (count.details == 0) files.drop(target);
+  ctx.progress.message(ir8s_messages::kDone);
+  return count;
+}
+
+}  // namespace ye::submission

@@ -1,0 +1,125 @@
+// What the IR8S, Appendix 8A and Appendix 8B writers do alike: a selection beyond the most
+// employees a file may hold fails the writer before any file exists, a cancel stops it, and
+// the employees are read in blocks by a fixed number of statements per block.
+
+#include "submission/appendix8b_file.h"
+#include "submission/itf_common.h"
+#include "submission/writer_support.h"
+#include "writer_test_support.h"
+
+#include <functional>
+
+using namespace ye;
+using namespace ye::data;
+using namespace ye::submission;
+using namespace ye::test;
+
+namespace {
+
+using Writer = std::function<Result<FileCount>(WriterContext&, OutputFiles&, const QString&)>;
+struct Named {
+  const char* name;
+  Writer write;
+};
+const Named kWriters[] = {{"IR8S", writeIr8sFile},
+                          {"Appendix 8A", writeAppendix8aFile},
+                          {"Appendix 8B", writeAppendix8bFiles}};
+
+class Ir8sAndAppendices : public WriterTest {
+ protected:
+  // Employees E00001.. with everything that makes each file write them.
+  void everyoneReported(int employees) {
+    const QString numbers =
+        q("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < %1) ")
+            .arg(employees);
+    const QString no = q("'E' || SUBSTR(CAST(100000 + I AS VARCHAR(10)), 2, 5)");
+    sql(q("INSERT INTO EMPLOYEE (EMP_NO, EMP_NAME, NEW_IC, SEX, DOB) ") + numbers +
+            q("SELECT %1, 'NAME', 'S1234567D', 'F', :DOB FROM N").arg(no),
+        {{q("DOB"), QDate(1980, 1, 1)}});
+    sql(q("INSERT INTO EMPSERV (EMP_NO, USERID) ") + numbers +
+        q("SELECT %1, 'MASTER' FROM N").arg(no));
+    sql(q("INSERT INTO IR8AR (USERID, EMPCODE, TYPE, VALUEINKIND) ") + numbers +
+        q("SELECT 'MASTER', %1, 'C', 100 FROM N").arg(no));
+    sql(q("INSERT INTO IRDX8A (EMPCODE, YEAR, REC_ID, REC_COUNT_ID, OVERSEA_FROM, "
+          "FURNITURE_RENT) ") +
+            numbers + q("SELECT %1, '2014', 'O', 1, :FROM, 100 FROM N").arg(no),
+        {{q("FROM"), QDate(2014, 1, 1)}});
+    sql(q("INSERT INTO APPD8B (EMP_NO, YEAR, GRPID, TYPE, NUM_SHARE_ACQ, GROSS_SOG) ") + numbers +
+        q("SELECT %1, '2014', 1, 'A_ESOP', 10, 5 FROM N").arg(no));
+  }
+};
+
+TEST_P(Ir8sAndAppendices, MoreEmployeesThanAFileHoldsFailBeforeAnyFile) {
+  everyoneReported(static_cast<int>(kMaxEmployees) + 1);
+  for (const Named& w : kWriters) {
+    SCOPED_TRACE(w.name);
+    OutputFiles files;
+    WriterContext ctx = writerContext();
+    auto count = w.write(ctx, files, path("file.txt"));
+    ASSERT_FALSE(count.ok());
+    EXPECT_EQ(count.message(), itf_messages::kTooMany);
+    EXPECT_TRUE(files.targets().isEmpty());
+  }
+}
+
+TEST_P(Ir8sAndAppendices, ACancelStopsAtTheNextEmployeeAndBlocksAreReadWhole) {
+  everyoneReported(5);
+  for (const Named& w : kWriters) {
+    SCOPED_TRACE(w.name);
+    progress.steps = 0;
+    progress.stopAt = 3;
+    OutputFiles files;
+    WriterContext ctx = writerContext();
+    auto count = w.write(ctx, files, path("file.txt"));
+    ASSERT_TRUE(count.ok()) << count.message().toStdString();
+    EXPECT_TRUE(count->cancelled);
+    EXPECT_EQ(count->details, 2);
+    EXPECT_EQ(progress.steps, 3);
+  }
+  // Blocks of two employees: three blocks, the last one short, nobody twice or left out.
+  SelectionBlocks blocks(db, context, q("EMPLOYEE.EMP_NO"), q("C"), 2);
+  QStringList seen;
+  int reads = 0;
+  for (;;) {
+    auto block = blocks.next();
+    ASSERT_TRUE(block.ok()) << block.message().toStdString();
+    if (block->isEmpty()) break;
+    ++reads;
+    auto grants =
+        rowsOfBlock(db, q("SELECT EMP_NO FROM APPD8B WHERE 1 = 1"), q("EMP_NO"), {}, *block);
+    ASSERT_TRUE(grants.ok()) << grants.message().toStdString();
+    EXPECT_EQ(grants->size(), static_cast<qsizetype>(block->employees.size()));
+    for (const Row& e : block->employees) seen << e.text(u"EMP_NO");
+  }
+  EXPECT_EQ(reads, 3);
+  EXPECT_EQ(seen, (QStringList{q("E00001"), q("E00002"), q("E00003"), q("E00004"), q("E00005")}));
+}
+
+TEST_P(Ir8sAndAppendices, StatementsDoNotGrowWithTheEmployees) {
+  // Within a block, the statements of a file are the same for 5 employees as for 50.
+  auto statements = [&](int employees) {
+    sql(q("DELETE FROM EMPLOYEE"));
+    sql(q("DELETE FROM EMPSERV"));
+    sql(q("DELETE FROM IR8AR"));
+    sql(q("DELETE FROM IRDX8A"));
+    sql(q("DELETE FROM APPD8B"));
+    everyoneReported(employees);
+    std::vector<qint64> counts;
+    for (const Named& w : kWriters) {
+      OutputFiles files;
+      WriterContext ctx = writerContext();
+      const qint64 before = db.statementCount();
+      auto count = w.write(ctx, files, path("file.txt"));
+      EXPECT_TRUE(count.ok()) << count.message().toStdString();
+      EXPECT_EQ(count.ok() ? count->details : 0, employees) << w.name;
+      counts.push_back(db.statementCount() - before);
+    }
+    return counts;
+  };
+  const std::vector<qint64> few = statements(5), more = statements(50);
+  for (size_t i = 0; i < few.size(); ++i) EXPECT_EQ(few[i], more[i]) << kWriters[i].name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, Ir8sAndAppendices, testing::ValuesIn(engines()), engineName);
+
+}  // namespace

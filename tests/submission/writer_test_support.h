@@ -1,0 +1,163 @@
+#pragma once
+// What the tests of the submission writers share: a small company on an engine, the writers'
+// context, a progress that records and stops, the files read back, and the comparison with a
+// golden file that points at the first difference.
+
+#include "submission/itf_writer.h"
+#include "submission/record_layout.h"
+#include "support/fixtures.h"
+#include "support/recording_prompter.h"
+#include "support/test_db.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace ye::test {
+
+inline QString q(const char* s) { return QString::fromLatin1(s); }
+
+// Records the texts shown and stops when told.
+class RecordingProgress : public Progress {
+ public:
+  QStringList texts;
+  int stopAt = -1;  // step() answers false at this step (1-based); -1 never
+  int steps = 0;
+
+  void show(int, const QString& text) override { texts << text; }
+  void message(const QString& text) override { texts << text; }
+  bool step() override { return ++steps != stopAt; }
+  void close() override {}
+};
+
+// A field of a record's table as the file's description gives it.
+struct FieldRow {
+  int no;
+  int position;
+  int width;
+};
+
+// The header of the IR8S and Appendix 8A files, as both their tables give it.
+inline std::vector<FieldRow> employerHeaderTable(int length) {
+  return {{1, 1, 1},    {2, 2, 1},    {3, 3, 4},     {4, 7, 1},     {5, 8, 12},
+          {6, 20, 30},  {7, 50, 30},  {8, 80, 60},   {9, 140, 20},  {10, 160, 60},
+          {11, 220, 1}, {12, 221, 8}, {13, 229, 30}, {14, 259, 10}, {15, 269, length - 268}};
+}
+
+// The layout holds exactly the tabled fields, in order, and adds up to its length.
+inline void expectLayout(const submission::Layout& layout, int length,
+                         const std::vector<FieldRow>& table) {
+  SCOPED_TRACE(layout.name);
+  ASSERT_TRUE(layout.check().ok()) << layout.check().message().toStdString();
+  EXPECT_EQ(layout.length, length);
+  ASSERT_EQ(layout.fields.size(), table.size());
+  for (size_t i = 0; i < table.size(); ++i) {
+    const submission::FieldSpec& f = layout.fields[i];
+    EXPECT_EQ(f.no, table[i].no) << "at index " << i;
+    EXPECT_EQ(f.position, table[i].position) << "field " << table[i].no;
+    EXPECT_EQ(f.width, table[i].width) << "field " << table[i].no;
+  }
+}
+
+inline QByteArray readBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The lines of a written file without their CR LF (which each line must have).
+inline QStringList fileLines(const QString& path) {
+  const QByteArray bytes = readBytes(path);
+  EXPECT_TRUE(bytes.endsWith("\r\n")) << path.toStdString();
+  QStringList lines = QString::fromLatin1(bytes).split(QStringLiteral("\r\n"));
+  lines.removeLast();
+  return lines;
+}
+
+// The characters first..first+width-1 (1-based) of a record.
+inline QString at(const QString& record, int position, int width) {
+  return record.mid(position - 1, width);
+}
+
+inline QString goldenPath(const char* name) {
+  return QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(QStringLiteral("../golden/itf/")) +
+         QString::fromLatin1(name);
+}
+
+// The file equals the golden file byte for byte; a difference is shown by line and position.
+inline void expectGolden(const QString& written, const char* golden) {
+  const QByteArray actual = readBytes(written), expected = readBytes(goldenPath(golden));
+  ASSERT_FALSE(expected.isEmpty()) << "no golden file " << golden;
+  if (actual == expected) return;
+  const QList<QByteArray> a = actual.split('\n'), e = expected.split('\n');
+  for (qsizetype i = 0; i < std::max(a.size(), e.size()); ++i) {
+    const QByteArray la = a.value(i), le = e.value(i);
+    if (la == le) continue;
+    qsizetype p = 0;
+    while (p < la.size() && p < le.size() && la[p] == le[p]) ++p;
+    ADD_FAILURE() << golden << ": line " << i + 1 << " differs at position " << p + 1
+                  << "\n  written: " << la.mid(std::max<qsizetype>(0, p - 20), 60).toStdString()
+                  << "\n  golden:  " << le.mid(std::max<qsizetype>(0, p - 20), 60).toStdString();
+    return;
+  }
+}
+
+// A company of the income year with its parameters, and the writers' context for MASTER.
+class WriterTest : public testing::TestWithParam<data::Engine> {
+ protected:
+  void SetUp() override {
+    context.user = QStringLiteral("MASTER");
+    put(db, "PAYPARA1",
+        {{QStringLiteral("YEAR"), QStringLiteral("2014")},
+         {QStringLiteral("COMPANY"), QStringLiteral("Example Trading Pte Ltd")},
+         {QStringLiteral("CO_REG"), QStringLiteral("200012345.K")},
+         {QStringLiteral("CTEL_NO"), QStringLiteral("6123 4567")}});
+    put(db, "IR8APARA",
+        {{QStringLiteral("YEAR"), QStringLiteral("2014")},
+         {QStringLiteral("COMPANY_TYPE"), QStringLiteral("8")},
+         {QStringLiteral("PAYER_ID"), QStringLiteral("7")},
+         {QStringLiteral("AUTHORISED_PERSON"), QStringLiteral("Tan Ah Kow")},
+         {QStringLiteral("DESIGNATION"), QStringLiteral("Finance Director")},
+         {QStringLiteral("EMAIL_ADDR"), QStringLiteral("hr@example.com")}});
+  }
+
+  // An employee of MASTER's working set.
+  void employee(const QString& no, const QVariantMap& values = {},
+                const QString& user = QStringLiteral("MASTER")) {
+    putEmployee(db, no, values);
+    put(db, "EMPSERV", {{QStringLiteral("EMP_NO"), no}, {QStringLiteral("USERID"), user}});
+  }
+  // The user's IR8A row of the year for the employee.
+  void ir8a(const QString& no, QVariantMap values = {},
+            const QString& user = QStringLiteral("MASTER")) {
+    values.insert(QStringLiteral("USERID"), user);
+    values.insert(QStringLiteral("EMPCODE"), no);
+    if (!values.contains(QStringLiteral("TYPE"))) values.insert(QStringLiteral("TYPE"), "C");
+    put(db, "IR8AR", values);
+  }
+  void sql(const QString& statement, const data::Params& params = {}) {
+    auto done = db.exec(statement, params);
+    ASSERT_TRUE(done.ok()) << done.message().toStdString();
+  }
+
+  submission::WriterContext writerContext() {
+    return {db, context, options, log, progress, prompter, QDate(2015, 2, 10)};
+  }
+  QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+  QStringList logged() const { return log.messages(); }
+
+  ScratchCompany company{GetParam()};
+  data::Database& db = company.db();
+  data::YearContext context;
+  submission::ItfOptions options;
+  submission::ErrorLog log{db, QStringLiteral("MASTER")};
+  RecordingProgress progress;
+  RecordingPrompter prompter;
+  QTemporaryDir dir;
+};
+
+}  // namespace ye::test

@@ -1,6 +1,7 @@
 #include "submission/itf_run.h"
 
 #include "compute/ir8a.h"
+#include "submission/appendix8b_file.h"
 #include "submission/itf_common.h"
 
 #include <QCryptographicHash>
@@ -50,18 +51,10 @@ ItfPaths changedItfPaths(const QString& folder, const QString& companyCode) {
           head + QStringLiteral("_APP8B.txt")};
 }
 
-QString appendix8bPath(const QString& basePath, int k) {
-  QString path = basePath.toUpper();
-  const QString suffix = QStringLiteral(".TXT");
-  const QString numbered = QStringLiteral("_%1.TXT").arg(k);
-  if (path.endsWith(suffix)) return path.left(path.size() - suffix.size()) + numbered;
-  return path + numbered;
-}
-
 Status checkPaths(const ItfPaths& paths, bool supplement) {
   QStringList all{paths.ir8a, paths.ir8s, paths.appendix8a, paths.appendix8b};
   if (supplement) all << paths.supplement;
-  for (int k = 1; k <= 5; ++k) all << appendix8bPath(paths.appendix8b, k);
+  all << appendix8bFileNames(paths.appendix8b);
   QStringList seen;
   for (const QString& p : all) {
     if (p.trimmed().isEmpty()) return fail(QStringLiteral("Every file of the run needs a name."));
@@ -174,7 +167,7 @@ Result<ItfResult> generateItf(data::Database& db, const data::YearContext& conte
   if (checkOnly) return result;
 
   QStringList stale{paths.ir8a, paths.ir8s, paths.appendix8a, paths.supplement};
-  for (int k = 1; k <= 5; ++k) stale << appendix8bPath(paths.appendix8b, k);
+  stale << appendix8bFileNames(paths.appendix8b);
   const QStringList written = files.targets();
   if (Status s = files.commit(stale); !s) return s.error();
   for (const QString& path : written) {

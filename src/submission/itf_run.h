@@ -40,8 +40,6 @@ QString defaultItfFolder();
 ItfPaths defaultItfPaths(const QString& folder, const QString& companyCode, int assessmentYear);
 // folder + code + "_IR8A.txt", and so on ("Change Path").
 ItfPaths changedItfPaths(const QString& folder, const QString& companyCode);
-// File k (1 to 5) of the Appendix 8B base path: its ".TXT" replaced by "_k.TXT", upper case.
-QString appendix8bPath(const QString& basePath, int k);
 
 // The paths must name distinct files, none of them a folder.
 Status checkPaths(const ItfPaths& paths, bool supplement);

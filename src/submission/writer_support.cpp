@@ -152,7 +152,9 @@ Status forEachEmployee(WriterContext& ctx, SelectionBlocks& blocks, const QStrin
         count.cancelled = true;
         return {};
       }
+      ctx.log.setEmployee(e.text(u"EMP_NO"));
       auto written = onEmployee(e);
+      ctx.log.setEmployee({});
       if (!written) return written.error();
       count.details += *written;
     }

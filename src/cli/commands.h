@@ -26,6 +26,7 @@ YE_COMMAND(ParamsCommand)
 YE_COMMAND(PrintCommand)
 YE_COMMAND(RecalcCommand)
 YE_COMMAND(ComputeCommand)
+YE_COMMAND(GenerateCommand)
 
 #undef YE_COMMAND
 

@@ -28,8 +28,10 @@ QString condition(EmployeeCheck check) {
       return QStringLiteral("(EMPLOYEE.NATIONAL_CODE = 'SPR' OR ") + blank("NATIONAL_CODE") +
              QLatin1Char(')');
     case EmployeeCheck::Fin:
-      return QStringLiteral("(") + blank("INCOME_TAX_AC_NO") +
-             QStringLiteral(" AND SUBSTR(EMPLOYEE.NEW_IC, 1, 1) <> 'S')");
+      // An identity number that is not an NRIC asks for the FIN; without one (a work permit
+      // or passport holder) there is nothing to ask.
+      return QStringLiteral("(") + blank("INCOME_TAX_AC_NO") + QStringLiteral(" AND NOT ") +
+             blank("NEW_IC") + QStringLiteral(" AND SUBSTR(EMPLOYEE.NEW_IC, 1, 1) <> 'S')");
     case EmployeeCheck::Gender:
       return blank("SEX");
     case EmployeeCheck::Address:

@@ -59,6 +59,8 @@ TEST_P(ItfChecks, EachCheckFindsTheEmployeesOfTheWindowThatLackItsData) {
   employee("N2", {{q("NATIONAL_CODE"), QString()}});
   employee("F1", {{q("NEW_IC"), q("G1234567X")}});
   employee("F2", {{q("NEW_IC"), q("G7654321X")}, {q("INCOME_TAX_AC_NO"), q("G7654321X")}});
+  // A work permit holder with no identity card number is not asked for a FIN.
+  employee("F3", {{q("NEW_IC"), QString()}, {q("EMP_PASS_AC_NO"), q("0 12345678")}});
   employee("G1", {{q("SEX"), QString()}});
   employee("A1", {{q("ADDR1"), QString()}});
   employee("A2", {{q("POSTAL_CODE"), QString()}});

@@ -16,6 +16,7 @@
 #include "records/linked_employees.h"
 #include "records/ui/linked_employees_screen.h"
 #include "records/ui/parameters_screen.h"
+#include "submission/ui/itf_panel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -132,8 +133,8 @@ MainMenu::MainMenu(data::Database& db, data::YearContext& context, QWidget* pare
 
   QPushButton* submission = addButton(QStringLiteral("5.) e-Submission"),
                                       QStringLiteral("ESubmissionButton"), 3, 1, true);
-  addEntry(submission->menu(), QStringLiteral("Income Tax Format"),
-           QStringLiteral("IncomeTaxFormatAction"));
+  QAction* incomeTax = addEntry(submission->menu(), QStringLiteral("Income Tax Format"),
+                                QStringLiteral("IncomeTaxFormatAction"));
   addEntry(submission->menu(), QStringLiteral("Crimson Logic Format"),
            QStringLiteral("CrimsonLogicFormatAction"));
   addEntry(submission->menu(), QStringLiteral("IRAS File Checker"),
@@ -163,6 +164,7 @@ MainMenu::MainMenu(data::Database& db, data::YearContext& context, QWidget* pare
   openOn<NationalityCodeScreen>(nationality);
   openOn<NationalityCodeScreen>(country);
   openOn<VoluntaryReportScreen>(voluntaryReport);
+  openOn<ItfPanel>(incomeTax);
   for (QAction* a : {selection, company, nric, clear, parameters}) a->setEnabled(true);
   connect(parameters, &QAction::triggered, this, &MainMenu::editIrasParameters);
   connect(selection, &QAction::triggered, this, &MainMenu::querySelection);

@@ -1,0 +1,150 @@
+#include "cli/commands.h"
+
+#include "data/csv.h"
+#include "submission/itf_checks.h"
+#include "submission/itf_run.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace ye::cli {
+
+QString GenerateCommand::name() const { return QStringLiteral("generate"); }
+QString GenerateCommand::summary() const {
+  return QStringLiteral(
+      "Write the Income Tax Format submission files (itf) of the user's employees into a "
+      "folder, all or nothing.");
+}
+void GenerateCommand::setup(QCommandLineParser& parser) {
+  addLoginOptions(parser);
+  parser.addPositionalArgument(QStringLiteral("FORMAT"), QStringLiteral("itf"));
+  parser.addOption(
+      {QStringLiteral("out"), QStringLiteral("The folder of the files."), QStringLiteral("DIR")});
+  parser.addOption({QStringLiteral("batch"),
+                    QStringLiteral("O for the original submission (the default), A for an "
+                                   "amendment."),
+                    QStringLiteral("O|A")});
+  parser.addOption(
+      {QStringLiteral("zero"), QStringLiteral("Global update of the submission to zero values.")});
+  parser.addOption(
+      {QStringLiteral("include-ir21"), QStringLiteral("Include the employees marked for IR21.")});
+  parser.addOption(
+      {QStringLiteral("supplement"), QStringLiteral("Also write the IR8A supplement file.")});
+  parser.addOption({QStringLiteral("check-only"),
+                    QStringLiteral("Run the checks and the validation; write no file.")});
+  parser.addOption({QStringLiteral("errors"),
+                    QStringLiteral("Also write the problems found as CSV (employee, file, "
+                                   "message)."),
+                    QStringLiteral("FILE.csv")});
+}
+
+namespace {
+
+struct Problem {
+  QString employee, file, message;
+};
+
+}  // namespace
+
+int GenerateCommand::run(QCommandLineParser& parser) {
+  const QStringList args = parser.positionalArguments();
+  if (args != QStringList{QStringLiteral("itf")})
+    return failure(QStringLiteral("Say which submission: yearend-cli generate itf --out DIR"),
+                   kUsage);
+  const bool checkOnly = parser.isSet(QStringLiteral("check-only"));
+  const QString outDir = parser.value(QStringLiteral("out")).trimmed();
+  if (outDir.isEmpty() && !checkOnly)
+    return failure(QStringLiteral("--out DIR names the folder of the files."), kUsage);
+  if (!outDir.isEmpty() && !QFileInfo(outDir).isDir())
+    return failure(QStringLiteral("%1 is not a folder.").arg(outDir), kUsage);
+  submission::ItfOptions options;
+  options.batch = parser.isSet(QStringLiteral("batch"))
+                      ? parser.value(QStringLiteral("batch")).trimmed().toUpper()
+                      : QStringLiteral("O");
+  if (options.batch != QLatin1String("O") && options.batch != QLatin1String("A"))
+    return failure(QStringLiteral("--batch takes O or A, not \"%1\".").arg(options.batch), kUsage);
+  options.zero = parser.isSet(QStringLiteral("zero"));
+  options.excludeIr21 = !parser.isSet(QStringLiteral("include-ir21"));
+  options.supplement = parser.isSet(QStringLiteral("supplement"));
+  const QString errorsFile = parser.value(QStringLiteral("errors")).trimmed();
+
+  int code = kOk;
+  auto session = login(parser, &code);
+  if (!session) return failure(session.message(), code);
+  data::Database& db = *(*session)->db;
+  const data::YearContext& context = (*session)->context;
+
+  std::vector<Problem> problems;
+  auto report = [&]() -> int {
+    for (const Problem& p : problems)
+      out() << (p.employee.isEmpty() ? QString() : p.employee + QStringLiteral(": ")) << p.message
+            << Qt::endl;
+    if (!errorsFile.isEmpty()) {
+      QFile f(errorsFile);
+      if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return failure(QStringLiteral("Cannot write %1: %2").arg(errorsFile, f.errorString()));
+      QByteArray csv = "EMPLOYEE,FILE,MESSAGE\n";
+      for (const Problem& p : problems)
+        csv += (data::csvField(p.employee) + QLatin1Char(',') + data::csvField(p.file) +
+                QLatin1Char(',') + data::csvField(p.message) + QLatin1Char('\n'))
+                   .toUtf8();
+      f.write(csv);
+    }
+    return problems.empty() ? kOk : kBadInput;
+  };
+
+  // What must be fixed before any file is written.
+  auto unmapped = submission::unmappedNationalities(db);
+  if (!unmapped) return failure(unmapped.message());
+  for (const QString& nationality : *unmapped)
+    problems.push_back({{},
+                        {},
+                        submission::check_messages::kMappingStillUndefined +
+                            QStringLiteral(" (nationality code ") + nationality +
+                            QLatin1Char(')')});
+  for (submission::EmployeeCheck check : submission::employeeChecks()) {
+    auto rows = submission::employeesToFix(db, context, check);
+    if (!rows) return failure(rows.message());
+    for (const submission::CheckRow& r : *rows)
+      problems.push_back({r.empNo,
+                          {},
+                          submission::checkSpec(check).stopMessage + QStringLiteral(" (") + r.name +
+                              QLatin1Char(')')});
+  }
+  if (!problems.empty()) {
+    err() << "Nothing was written: fix these first." << Qt::endl;
+    return report();
+  }
+  if (auto marked = submission::markForeignAddresses(db, context); !marked)
+    return failure(marked.message());
+
+  const QString folder = outDir.isEmpty() ? QDir::tempPath() : QDir(outDir).absolutePath();
+  const submission::ItfPaths paths =
+      submission::defaultItfPaths(folder, context.companyCode, context.year + 1);
+  CliPrompter prompter(err());
+  NullProgress progress;
+  auto run = submission::generateItf(db, context, options, paths, prompter, progress, checkOnly);
+  if (!run) return failure(run.message());
+  if (run->voided) {
+    for (const auto& e : run->entries) problems.push_back({e.employee, e.file, e.message});
+    err() << submission::log_messages::kVoided << Qt::endl;
+    return report();
+  }
+  if (checkOnly) {
+    out() << "The checks and the validation found nothing; no file was written." << Qt::endl;
+    return kOk;
+  }
+  for (const submission::ItfFile& f : run->files) {
+    out() << QDir::toNativeSeparators(f.path) << ": " << f.records << " records, SHA-256 "
+          << f.sha256 << Qt::endl;
+    if (!f.trailer.isEmpty()) out() << "  trailer " << f.trailer.left(151).trimmed() << Qt::endl;
+  }
+  out() << "IR8A " << run->ir8a << ", IR8S " << run->ir8s << ", Appendix 8A " << run->appendix8a
+        << ", Appendix 8B " << run->appendix8b << ", supplement " << run->supplement
+        << "; amendments " << run->amendments << Qt::endl;
+  out() << submission::run_messages::kSucceeded << Qt::endl;
+  return kOk;
+}
+
+}  // namespace ye::cli

@@ -301,10 +301,10 @@ Result<bool> FileWriter::employee(const data::Row& e, const data::Rows& grants) 
     m_ctx.log.log(appendix8b_messages::blankNationality(empNo, nationality));
   r.set(6, code ? *code : QStringLiteral("999"));
   const QString sex = e.text(u"SEX");
-  if (sex.trimmed().isEmpty()) m_ctx.log.log(appendix8b_messages::blankSex(empNo));
+  if (sex.trimmed().isEmpty()) m_ctx.log.log(appendix8b_messages::noSex(empNo));
   r.set(7, sex);
   const QDate born = e.date(u"DOB");
-  if (!born.isValid()) m_ctx.log.log(appendix8b_messages::blankBirthDate(empNo));
+  if (!born.isValid()) m_ctx.log.log(appendix8b_messages::noBirthDate(empNo));
   r.set(8, born);
 
   Totals own;

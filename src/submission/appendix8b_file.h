@@ -6,6 +6,7 @@
 //
 // writeAppendix8bFiles (itf_writer.h) writes them.
 
+#include "submission/itf_common.h"
 #include "submission/record_layout.h"
 
 #include <QString>
@@ -15,16 +16,9 @@ namespace ye::submission {
 
 namespace appendix8b_messages {
 inline const QString kProgress = QStringLiteral("Process Employee ");
-inline QString blankNationality(const QString& empNo, const QString& nationality) {
-  return QStringLiteral("Employee # ") + empNo + QStringLiteral(" blank IRAS national_code ID : ") +
-         nationality;
-}
-inline QString blankSex(const QString& empNo) {
-  return QStringLiteral("Employee No ") + empNo + QStringLiteral(" Sex cannot be blank !");
-}
-inline QString blankBirthDate(const QString& empNo) {
-  return QStringLiteral("Employee ") + empNo + QStringLiteral(" DOB cannot be blank!");
-}
+using itf_messages::blankNationality;
+using itf_messages::noBirthDate;
+using itf_messages::noSex;
 inline QString noErisDate(const QString& empNo) {
   return QStringLiteral("Employee ") + empNo +
          QStringLiteral("ERIS Incorporation Date cannot be blank !");

@@ -52,16 +52,9 @@ inline QString blankCountry(const QString& no, const QString& nationality) {
 inline QString invalidNationality(const QString& no) {
   return QStringLiteral("Employee No ") + no + QStringLiteral("  Invalid Nationality Code!");
 }
-inline QString blankNationality(const QString& no, const QString& nationality) {
-  return QStringLiteral("Employee # ") + no + QStringLiteral(" blank IRAS national_code ID : ") +
-         nationality;
-}
-inline QString noSex(const QString& no) {
-  return QStringLiteral("Employee No ") + no + QStringLiteral(" Sex cannot be blank !");
-}
-inline QString noBirthDate(const QString& no) {
-  return QStringLiteral("Employee ") + no + QStringLiteral(" DOB cannot be blank!");
-}
+using itf_messages::blankNationality;
+using itf_messages::noBirthDate;
+using itf_messages::noSex;
 inline QString noApproval(const QString& no) {
   return QStringLiteral("ERR 1000 Employee # ") + no +
          QStringLiteral(

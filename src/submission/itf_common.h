@@ -34,6 +34,16 @@ inline QString invalidFin(const QString& empNo) {
 inline QString invalidWorkPermit(const QString& empNo) {
   return QStringLiteral("Invalid WP Number# Employee ID: ") + empNo;
 }
+inline QString blankNationality(const QString& empNo, const QString& nationality) {
+  return QStringLiteral("Employee # ") + empNo + QStringLiteral(" blank IRAS national_code ID : ") +
+         nationality;
+}
+inline QString noSex(const QString& empNo) {
+  return QStringLiteral("Employee No ") + empNo + QStringLiteral(" Sex cannot be blank !");
+}
+inline QString noBirthDate(const QString& empNo) {
+  return QStringLiteral("Employee ") + empNo + QStringLiteral(" DOB cannot be blank!");
+}
 }  // namespace itf_messages
 
 // The most employees a file may hold.

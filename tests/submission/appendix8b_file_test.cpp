@@ -308,8 +308,8 @@ TEST_P(Appendix8bFiles, DetailChecks) {
   auto count = write();
   ASSERT_TRUE(count.ok()) << count.message().toStdString();
   EXPECT_EQ(logged(), (QStringList{appendix8b_messages::blankNationality(q("E001"), q("ZZ")),
-                                   appendix8b_messages::blankSex(q("E001")),
-                                   appendix8b_messages::blankBirthDate(q("E001")),
+                                   appendix8b_messages::noSex(q("E001")),
+                                   appendix8b_messages::noBirthDate(q("E001")),
                                    appendix8b_messages::noErisDate(q("E001"))}));
   const QStringList lines = fileLines(file(1));
   ASSERT_EQ(lines.size(), 3);

@@ -291,7 +291,8 @@ class CycleCall {
   Status writeRows(const QString& emp, PeriodRows& rows);
   Status writeRow(const QString& emp, const QString& period, YtdRow& r);
   Status yearRows();
-  // The statement restricted to the chunk's employees by `column`, with its parameters.
+  // The statement (each part of a UNION ALL) restricted to the chunk's employees by `column`,
+  // with its parameters.
   QString restricted(const QString& sql, const char16_t* column) const;
   data::Params withChunk(const data::Params* params) const;
 
@@ -337,6 +338,12 @@ class CycleCall {
 };
 
 QString CycleCall::restricted(const QString& sql, const char16_t* column) const {
+  const QString unionAll = QStringLiteral(" UNION ALL ");
+  if (sql.contains(unionAll)) {
+    QStringList parts = sql.split(unionAll);
+    for (QString& part : parts) part = restricted(part, column);
+    return parts.join(unionAll);
+  }
   const QString name = QString::fromUtf16(column);
   const QString clause =
       name + QStringLiteral(" >= :CHUNK_FIRST AND ") + name + QStringLiteral(" <= :CHUNK_LAST");
@@ -415,23 +422,26 @@ Status CycleCall::load(const Chunk& chunk) {
          p.cpfWage = row.money(u"CPF_WAGE");
          m_pays.insert(key(emp, row.text(u"CYCLE")), p);
        }},
-      {QStringLiteral("SELECT EMPCODE, ALLW_DED_CODE AS CODE, AMOUNT FROM P_DTRXAW") + detailWhere,
+      // The cycle's allowance, overtime, shift and rest-day lines in one reading.
+      {QStringLiteral("SELECT 'A' AS KIND, EMPCODE, ALLW_DED_CODE AS CODE, AMOUNT FROM P_DTRXAW") +
+           detailWhere +
+           QStringLiteral(" UNION ALL SELECT 'O', EMPCODE, OTTYPE, AMOUNT FROM P_DTRXOT") +
+           detailWhere +
+           QStringLiteral(" UNION ALL SELECT 'S', EMPCODE, SHIFT_STATUS, AMOUNT FROM P_DTRXSF") +
+           detailWhere +
+           QStringLiteral(" UNION ALL SELECT 'R', EMPCODE, '', AMOUNT FROM P_DTRXRD") + detailWhere,
        &periodCycle, u"EMPCODE",
        [&](const QString& emp, const data::Row& row) {
-         m_lines[emp].allowances.push_back(line(row));
-       }},
-      {QStringLiteral("SELECT EMPCODE, OTTYPE AS CODE, AMOUNT FROM P_DTRXOT") + detailWhere,
-       &periodCycle, u"EMPCODE",
-       [&](const QString& emp, const data::Row& row) {
-         m_lines[emp].overtime.push_back(line(row));
-       }},
-      {QStringLiteral("SELECT EMPCODE, SHIFT_STATUS AS CODE, AMOUNT FROM P_DTRXSF") + detailWhere,
-       &periodCycle, u"EMPCODE",
-       [&](const QString& emp, const data::Row& row) { m_lines[emp].shifts.push_back(line(row)); }},
-      {QStringLiteral("SELECT EMPCODE, AMOUNT FROM P_DTRXRD") + detailWhere, &periodCycle,
-       u"EMPCODE",
-       [&](const QString& emp, const data::Row& row) {
-         m_lines[emp].restDays += row.money(u"AMOUNT");
+         Lines& lines = m_lines[emp];
+         const QString kind = row.text(u"KIND");
+         if (kind == QLatin1String("A"))
+           lines.allowances.push_back(line(row));
+         else if (kind == QLatin1String("O"))
+           lines.overtime.push_back(line(row));
+         else if (kind == QLatin1String("S"))
+           lines.shifts.push_back(line(row));
+         else
+           lines.restDays += row.money(u"AMOUNT");
        }},
       {ytdSelect, &period, u"EMPCODE",
        [&](const QString& emp, const data::Row& row) {

@@ -1,9 +1,17 @@
 // The CPF recalculation on demo companies of several sizes, next to its floor: the same
 // process reading every input row of the run once and writing every output row once with
 // plain statements. Each size runs in a child process of its own, so that its peak memory is
-// its own.
+// its own (on the server: the program's memory, not the server's).
 //
-//   yearend-bench [--employees 1000,10000]
+//   yearend-bench [--employees 1000,10000] [--postgres] [--recalculate-wages]
+//
+// --recalculate-wages runs with that option, which rewrites the paid CPF wage of every pay row:
+// the demo payroll is consistent, so without it the run has few rows to write.
+//
+// With --postgres the same runs go to a PostgreSQL server too, the one named by
+// YEAREND_TEST_PG_HOST / _PORT / _DATABASE / _USER (and YEAREND_PG_PASSWORD) as for the tests;
+// scripts/bench starts a throw-away server for it. Each company is a schema of its own, dropped
+// afterwards; its floor runs after the recalculation on the same rows.
 
 #include "app/demo_company.h"
 #include "app/progress.h"
@@ -23,8 +31,10 @@
 #include <QTextStream>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 
 using namespace ye;
 
@@ -46,6 +56,31 @@ long peakKb() {
 [[noreturn]] void die(const QString& why) {
   QTextStream(stderr) << why << Qt::endl;
   std::exit(1);
+}
+
+QString env(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
+
+// The server the tests use, from the environment.
+data::PgSettings server() {
+  data::PgSettings s;
+  s.host = env("YEAREND_TEST_PG_HOST");
+  s.port = env("YEAREND_TEST_PG_PORT").toInt();
+  s.database = env("YEAREND_TEST_PG_DATABASE");
+  s.user = env("YEAREND_TEST_PG_USER");
+  s.password = env("YEAREND_PG_PASSWORD");
+  if (s.database.isEmpty())
+    die(
+        QStringLiteral("--postgres needs a server: YEAREND_TEST_PG_HOST, _PORT, _DATABASE and "
+                       "_USER (scripts/bench starts one)."));
+  return s;
+}
+
+// A company: "sqlite FILE" or "pg SCHEMA".
+std::unique_ptr<data::Database> open(const QString& engine, const QString& where, bool create) {
+  auto db = engine == QLatin1String("pg") ? data::Database::openPostgres(server(), where, create)
+                                          : data::Database::openSqlite(where, create);
+  if (!db) die(db.message());
+  return std::move(*db);
 }
 
 struct Measure {
@@ -95,16 +130,15 @@ Measure floorOf(data::Database& db) {
   return {clock.elapsed() / 1000.0, db.statementCount() - before};
 }
 
-// Makes the demo company of one size in `file`.
-int makeCompany(const QString& file, int employees) {
-  auto db = data::Database::openSqlite(file);
-  if (!db) die(db.message());
-  if (Status s = data::migrate(**db, data::Scope::Company); !s) die(s.message());
+// Makes the demo company of one size.
+int makeCompany(const QString& engine, const QString& where, int employees) {
+  auto db = open(engine, where, true);
+  if (Status s = data::migrate(*db, data::Scope::Company); !s) die(s.message());
   DemoOptions options;
   options.employees = employees;
-  if (Status s = generateDemoCompany(**db, options); !s) die(s.message());
+  if (Status s = generateDemoCompany(*db, options); !s) die(s.message());
   NullProgress progress;
-  if (auto built = rebuildWorkingSet(**db, QStringLiteral("MASTER"), data::kIncomeYear, progress);
+  if (auto built = rebuildWorkingSet(*db, QStringLiteral("MASTER"), data::kIncomeYear, progress);
       !built)
     die(built.message());
   return 0;
@@ -112,27 +146,37 @@ int makeCompany(const QString& file, int employees) {
 
 // The run (or its floor) on a company made before, in this process: prints "seconds statements
 // peak-kilobytes".
-int runOne(const QString& file, bool floorOnly) {
-  auto db = data::Database::openSqlite(file, false);
-  if (!db) die(db.message());
+int runOne(const QString& engine, const QString& where, bool floorOnly, const QString& lockDir,
+           bool recalculateWages) {
+  auto db = open(engine, where, false);
   Measure run;
   if (floorOnly) {
-    run = floorOf(**db);
+    run = floorOf(*db);
   } else {
     data::YearContext context;
     context.user = QStringLiteral("MASTER");
     context.companyCode = QStringLiteral("BENCH");
-    const Site site = Site::forBase(QFileInfo(file).absolutePath());
+    const Site site = Site::forBase(lockDir);
     QuietPrompter prompter;
     NullProgress progress;
     QElapsedTimer clock;
     clock.start();
-    const qint64 before = (*db)->statementCount();
-    auto done = compute::runRecalculation(**db, site, context, {}, prompter, progress);
+    const qint64 before = db->statementCount();
+    compute::RecalcOptions options;
+    options.recalculateWages = recalculateWages;
+    auto done = compute::runRecalculation(*db, site, context, options, prompter, progress);
     if (!done) die(done.message());
-    run = {clock.elapsed() / 1000.0, (*db)->statementCount() - before};
+    run = {clock.elapsed() / 1000.0, db->statementCount() - before};
   }
   std::printf("%.3f %lld %ld\n", run.seconds, static_cast<long long>(run.statements), peakKb());
+  return 0;
+}
+
+int dropSchema(const QString& schema) {
+  auto db = open(QStringLiteral("pg"), QStringLiteral("public"), false);
+  Status s = db->execDdl(
+      QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(data::Dialect::quote(schema)));
+  if (!s) die(s.message());
   return 0;
 }
 
@@ -141,18 +185,31 @@ int runOne(const QString& file, bool floorOnly) {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
-  if (args.size() == 4 && args.at(1) == QLatin1String("--make"))
-    return makeCompany(args.at(2), args.at(3).toInt());
-  if (args.size() >= 3 && args.at(1) == QLatin1String("--one"))
-    return runOne(args.at(2), args.size() > 3 && args.at(3) == QLatin1String("floor"));
+  const bool recalculateWages = args.contains(QStringLiteral("--recalculate-wages"));
+  // The children: --make ENGINE WHERE N, --one ENGINE WHERE LOCKDIR [floor], --drop SCHEMA.
+  if (args.size() == 5 && args.at(1) == QLatin1String("--make"))
+    return makeCompany(args.at(2), args.at(3), args.at(4).toInt());
+  if (args.size() >= 5 && args.at(1) == QLatin1String("--one"))
+    return runOne(args.at(2), args.at(3), args.contains(QStringLiteral("floor")), args.at(4),
+                  recalculateWages);
+  if (args.size() == 3 && args.at(1) == QLatin1String("--drop")) return dropSchema(args.at(2));
 
   QStringList sizes = {QStringLiteral("1000"), QStringLiteral("10000")};
   if (const qsizetype i = args.indexOf(QStringLiteral("--employees")); i > 0 && i + 1 < args.size())
     sizes = args.at(i + 1).split(QLatin1Char(','));
+  const bool postgres = args.contains(QStringLiteral("--postgres"));
+  if (postgres) (void)server();
 
   QTextStream out(stdout);
-  out << "CPF recalculation on SQLite (demo company, income year 2014)\n";
-  out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
+  out << "CPF recalculation (demo company, income year 2014"
+      << (recalculateWages ? ", recalculating wages)" : ")");
+  if (postgres) {
+    const data::PgSettings pg = server();
+    out << "; PostgreSQL at " << pg.host << ':' << pg.port;
+  }
+  out << '\n';
+  out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+             .arg(QStringLiteral("engine"), 10)
              .arg(QStringLiteral("employees"), 9)
              .arg(QStringLiteral("floor s"), 9)
              .arg(QStringLiteral("floor stm"), 10)
@@ -160,35 +217,61 @@ int main(int argc, char** argv) {
              .arg(QStringLiteral("recalc stm"), 11)
              .arg(QStringLiteral("x floor"), 8)
              .arg(QStringLiteral("peak MB"), 8)
-             .arg(QStringLiteral("floor MB"), 10);
+             .arg(QStringLiteral("floor MB"), 9);
+  if (postgres) out << QStringLiteral(" %1").arg(QStringLiteral("x SQLite"), 9);
+  out << '\n';
   out.flush();
+
   QTemporaryDir dir;
   for (const QString& size : sizes) {
-    auto child = [&](const QStringList& args) {
+    auto child = [&](QStringList childArgs) {
+      if (recalculateWages) childArgs << QStringLiteral("--recalculate-wages");
       QProcess p;
-      p.start(app.applicationFilePath(), args);
+      p.start(app.applicationFilePath(), childArgs);
       if (!p.waitForFinished(-1) || p.exitCode() != 0)
         die(QStringLiteral("the run of %1 employees failed: %2")
                 .arg(size, QString::fromLocal8Bit(p.readAllStandardError())));
       return QString::fromLatin1(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
     };
+    auto line = [&](const QString& engine, const QStringList& floor, const QStringList& run,
+                    const QString& versus) {
+      const double ratio = run.at(0).toDouble() / qMax(0.001, floor.at(0).toDouble());
+      out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+                 .arg(engine, 10)
+                 .arg(size, 9)
+                 .arg(floor.at(0), 9)
+                 .arg(floor.at(1), 10)
+                 .arg(run.at(0), 9)
+                 .arg(run.at(1), 11)
+                 .arg(QString::number(ratio, 'f', 1), 8)
+                 .arg(QString::number(run.at(2).toDouble() / 1024, 'f', 0), 8)
+                 .arg(QString::number(floor.at(2).toDouble() / 1024, 'f', 0), 9);
+      if (postgres) out << QStringLiteral(" %1").arg(versus, 9);
+      out << '\n';
+      out.flush();
+    };
+
+    const QString sqlite = QStringLiteral("sqlite");
     const QString company = dir.filePath(size + QStringLiteral(".sqlite"));
     const QString copy = dir.filePath(size + QStringLiteral("-floor.sqlite"));
-    child({QStringLiteral("--make"), company, size});
+    child({QStringLiteral("--make"), sqlite, company, size});
     if (!QFile::copy(company, copy)) die(QStringLiteral("cannot copy %1").arg(company));
-    const QStringList floor = child({QStringLiteral("--one"), copy, QStringLiteral("floor")});
-    const QStringList run = child({QStringLiteral("--one"), company});
-    const double ratio = run.at(0).toDouble() / qMax(0.001, floor.at(0).toDouble());
-    out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
-               .arg(size, 9)
-               .arg(floor.at(0), 9)
-               .arg(floor.at(1), 10)
-               .arg(run.at(0), 9)
-               .arg(run.at(1), 11)
-               .arg(QString::number(ratio, 'f', 1), 8)
-               .arg(QString::number(run.at(2).toDouble() / 1024, 'f', 0), 8)
-               .arg(QString::number(floor.at(2).toDouble() / 1024, 'f', 0), 10);
-    out.flush();
+    const QStringList floor =
+        child({QStringLiteral("--one"), sqlite, copy, dir.path(), QStringLiteral("floor")});
+    const QStringList run = child({QStringLiteral("--one"), sqlite, company, dir.path()});
+    line(QStringLiteral("SQLite"), floor, run, QString());
+
+    if (postgres) {
+      const QString pg = QStringLiteral("pg");
+      const QString schema = QStringLiteral("bench_%1_%2").arg(::getpid()).arg(size);
+      child({QStringLiteral("--make"), pg, schema, size});
+      const QStringList pgRun = child({QStringLiteral("--one"), pg, schema, dir.path()});
+      const QStringList pgFloor =
+          child({QStringLiteral("--one"), pg, schema, dir.path(), QStringLiteral("floor")});
+      child({QStringLiteral("--drop"), schema});
+      line(QStringLiteral("PostgreSQL"), pgFloor, pgRun,
+           QString::number(pgRun.at(0).toDouble() / qMax(0.001, run.at(0).toDouble()), 'f', 1));
+    }
   }
   return 0;
 }

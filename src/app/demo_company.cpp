@@ -9,14 +9,11 @@
 
 #include <QDate>
 #include <QHash>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStringList>
 
 #include <algorithm>
 #include <initializer_list>
 #include <map>
-#include <memory>
 #include <optional>
 #include <set>
 #include <utility>
@@ -1264,98 +1261,43 @@ class Output {
   qint64 m_rows = 0;
 };
 
-// Many rows into one table: values converted as the column stores them, then sent fifty rows
-// to a prepared statement. The pay history is most of the demo; one statement per row, or
-// binding by position (which the driver turns into a name per value), would cost several
-// times the writing itself.
+// Many rows into one table, fifty rows to a statement. The pay history is most of the demo; one
+// statement per row would cost several times the writing itself.
 class Batch {
  public:
   static constexpr int kRowsPerStatement = 50;
 
   Batch(Output& out, const char* table, const QStringList& columns)
       : m_out(out), m_table(latin(table)) {
-    auto t = data::requireTable(m_table);
-    if (!t) {
-      out.fail(m_table, t.message());
+    auto batch = data::BatchedInsert::into(out.db(), m_table, columns, kRowsPerStatement);
+    if (!batch) {
+      out.fail(m_table, batch.message());
       return;
     }
-    m_def = *t;
-    for (const QString& name : columns) {
-      const data::Column* c = data::findColumn(*m_def, name.toStdString());
-      if (!c) {
-        out.fail(m_table, QStringLiteral("there is no column %1").arg(name));
-        return;
-      }
-      m_columns.push_back(c);
-    }
-    m_full = prepare(kRowsPerStatement);
+    m_batch.emplace(std::move(*batch));
   }
 
   void put(const std::vector<QVariant>& values) {
-    if (!m_full || !m_out.ok()) return;
-    for (size_t i = 0; i < m_columns.size(); ++i) {
-      auto v = data::toStorage(*m_columns[i], i < values.size() ? values[i] : QVariant());
-      if (!v) {
-        m_out.fail(m_table, QStringLiteral("column %1: %2")
-                                .arg(QString::fromUtf8(m_columns[i]->name), v.message()));
-        return;
-      }
-      m_pending.push_back(std::move(*v));
+    if (!m_batch || !m_out.ok()) return;
+    if (Status s = m_batch->add(values); !s) {
+      m_out.fail(m_table, s.message());
+      return;
     }
-    ++m_count;
     m_out.counted();
-    if (m_pending.size() == m_columns.size() * kRowsPerStatement) send(*m_full);
   }
 
   // Sends the rows still waiting.
   void finish() {
-    if (m_pending.empty() || !m_out.ok()) return;
-    if (auto q = prepare(static_cast<int>(m_pending.size() / m_columns.size()))) send(*q);
+    if (!m_batch || !m_out.ok()) return;
+    if (Status s = m_batch->flush(); !s) m_out.fail(m_table, s.message());
   }
 
-  qint64 count() const { return m_count; }
+  qint64 count() const { return m_batch ? m_batch->count() : 0; }
 
  private:
-  std::unique_ptr<QSqlQuery> prepare(int rows) {
-    QStringList names, tuples;
-    for (const data::Column* c : m_columns) names << data::Dialect::quote(c->name);
-    const qsizetype values = rows * static_cast<qsizetype>(m_columns.size());
-    while (m_marks.size() < values) m_marks << QStringLiteral(":v%1").arg(m_marks.size());
-    for (qsizetype r = 0; r < rows; ++r)
-      tuples << QLatin1Char('(') +
-                    m_marks
-                        .mid(r * static_cast<qsizetype>(m_columns.size()),
-                             static_cast<qsizetype>(m_columns.size()))
-                        .join(QLatin1String(", ")) +
-                    QLatin1Char(')');
-    m_sql = QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-                .arg(data::Dialect::quote(m_def->name), names.join(QLatin1String(", ")),
-                     tuples.join(QLatin1String(", ")));
-    auto q = std::make_unique<QSqlQuery>(m_out.db().handle());
-    if (!q->prepare(m_sql)) {
-      m_out.fail(m_table, q->lastError().text());
-      return nullptr;
-    }
-    return q;
-  }
-
-  void send(QSqlQuery& q) {
-    for (size_t i = 0; i < m_pending.size(); ++i)
-      q.bindValue(m_marks.at(static_cast<qsizetype>(i)), m_pending[i]);
-    if (!q.exec())
-      m_out.fail(m_table, q.lastError().text() + QStringLiteral("\nStatement: ") + m_sql.left(200));
-    q.finish();
-    m_pending.clear();
-  }
-
   Output& m_out;
-  QString m_table, m_sql;
-  QStringList m_marks;  // :v0, :v1, ... bound by name, which the driver finds by hashing
-  const data::Table* m_def = nullptr;
-  std::vector<const data::Column*> m_columns;
-  std::unique_ptr<QSqlQuery> m_full;
-  std::vector<QVariant> m_pending;
-  qint64 m_count = 0;
+  QString m_table;
+  std::optional<data::BatchedInsert> m_batch;
 };
 
 QVariantMap row(std::initializer_list<std::pair<const char*, QVariant>> values) {

@@ -228,26 +228,32 @@ QString employmentStatus(const StatusDates& e, const QDate& start, const QDate& 
 // ---------------------------------------------------------------------------------------------
 // One call: the rows of all its employees, then each employee in memory, then the writes
 
+struct EngineChunks {
+  // Employees next to each other in the database's own order of employee numbers, so that a
+  // range of numbers in that order holds them all (and maybe others, which are passed over).
+  struct Chunk {
+    QStringList employees;  // as the caller named them
+    QString first, last;    // the stored numbers that bound them
+  };
+  std::vector<Chunk> list;
+};
+
 namespace {
 
-// Employees next to each other in the database's own order of employee numbers, so that a
-// range of numbers in that order holds them all (and maybe others, which are passed over).
-struct Chunk {
-  QStringList employees;  // as the caller named them
-  QString first, last;    // the stored numbers that bound them
-};
+using Chunk = EngineChunks::Chunk;
 
 class CycleCall {
  public:
   CycleCall(data::Database& db, const EngineSetup& setup, const RecalcOptions& options,
-            int incomeYear, QString period, QChar cycle)
+            int incomeYear, QString period, QChar cycle, QString bonusFlag)
       : m_db(db),
         m_setup(setup),
         m_options(options),
         m_incomeYear(incomeYear),
         m_period(std::move(period)),
         m_cycle(cycle),
-        m_cycleText(cycle) {
+        m_cycleText(cycle),
+        m_bonusFlag(std::move(bonusFlag)) {
     m_incomeMonth = m_period.left(4) == QString::number(incomeYear);
     m_assessmentMonth = m_period.left(4) == QString::number(incomeYear + 1);
     m_monthStart = QDate(m_period.left(4).toInt(), m_period.mid(4, 2).toInt(), 1);
@@ -257,7 +263,7 @@ class CycleCall {
   Status load(const Chunk& chunk);
   Status prepare();
   // Sends the writes still gathered; before the chunk's transaction ends.
-  Status finish() { return m_ytdBatch->flush(); }
+  Status finish();
   Status memo(const QString& emp, const QString& text);
   Status oldPeriod(const QString& emp);
   Status employee(const QString& emp, std::optional<QString>& payGroupMissing);
@@ -285,7 +291,8 @@ class CycleCall {
   Status writeRows(const QString& emp, PeriodRows& rows);
   Status writeRow(const QString& emp, const QString& period, YtdRow& r);
   Status yearRows();
-  // The statement restricted to the chunk's employees by `column`, with its parameters.
+  // The statement (each part of a UNION ALL) restricted to the chunk's employees by `column`,
+  // with its parameters.
   QString restricted(const QString& sql, const char16_t* column) const;
   data::Params withChunk(const data::Params* params) const;
 
@@ -311,17 +318,18 @@ class CycleCall {
   QHash<QString, Voluntary> m_empVol;  // percentages
   QSet<QString> m_bonusStored;
   QSet<QString> m_memo;
-  QString m_bonusFlag;
+  QString m_bonusFlag;                // of the period's bonus run, read once per call
   QHash<QString, YtdRow> m_december;  // the income year's December "E" rows
   bool m_yearLoaded = false;
   QHash<QString, std::vector<YtdRow>> m_earlier;  // earlier periods of the year, for the walk
   Status m_walkStatus;                            // how reading them went
 
-  // Statements written with, prepared once per call.
-  std::optional<data::Database::Prepared> m_insYtd, m_delYtd, m_delBonus, m_insBonus, m_updPay,
-      m_insMemo;
-  // The changed rows of YTDEMPL, sent many at a time.
-  std::optional<data::BatchedUpdate> m_ytdBatch;
+  // The chunk's writes, each kind gathered and sent many rows at a time. A deleted row may
+  // come back under the same key (an "E" row replaced by a fresh main row, a bonus row
+  // rewritten), so each table's deletes are sent before its inserts.
+  std::optional<data::BatchedUpdate> m_ytdUpdate, m_payUpdate;
+  std::optional<data::BatchedDelete> m_ytdDelete, m_bonusDelete;
+  std::optional<data::BatchedInsert> m_ytdInsert, m_bonusInsert, m_memoInsert;
 
   // Per employee.
   std::optional<BonusRow> m_bonus;
@@ -330,6 +338,12 @@ class CycleCall {
 };
 
 QString CycleCall::restricted(const QString& sql, const char16_t* column) const {
+  const QString unionAll = QStringLiteral(" UNION ALL ");
+  if (sql.contains(unionAll)) {
+    QStringList parts = sql.split(unionAll);
+    for (QString& part : parts) part = restricted(part, column);
+    return parts.join(unionAll);
+  }
   const QString name = QString::fromUtf16(column);
   const QString clause =
       name + QStringLiteral(" >= :CHUNK_FIRST AND ") + name + QStringLiteral(" <= :CHUNK_LAST");
@@ -408,23 +422,26 @@ Status CycleCall::load(const Chunk& chunk) {
          p.cpfWage = row.money(u"CPF_WAGE");
          m_pays.insert(key(emp, row.text(u"CYCLE")), p);
        }},
-      {QStringLiteral("SELECT EMPCODE, ALLW_DED_CODE AS CODE, AMOUNT FROM P_DTRXAW") + detailWhere,
+      // The cycle's allowance, overtime, shift and rest-day lines in one reading.
+      {QStringLiteral("SELECT 'A' AS KIND, EMPCODE, ALLW_DED_CODE AS CODE, AMOUNT FROM P_DTRXAW") +
+           detailWhere +
+           QStringLiteral(" UNION ALL SELECT 'O', EMPCODE, OTTYPE, AMOUNT FROM P_DTRXOT") +
+           detailWhere +
+           QStringLiteral(" UNION ALL SELECT 'S', EMPCODE, SHIFT_STATUS, AMOUNT FROM P_DTRXSF") +
+           detailWhere +
+           QStringLiteral(" UNION ALL SELECT 'R', EMPCODE, '', AMOUNT FROM P_DTRXRD") + detailWhere,
        &periodCycle, u"EMPCODE",
        [&](const QString& emp, const data::Row& row) {
-         m_lines[emp].allowances.push_back(line(row));
-       }},
-      {QStringLiteral("SELECT EMPCODE, OTTYPE AS CODE, AMOUNT FROM P_DTRXOT") + detailWhere,
-       &periodCycle, u"EMPCODE",
-       [&](const QString& emp, const data::Row& row) {
-         m_lines[emp].overtime.push_back(line(row));
-       }},
-      {QStringLiteral("SELECT EMPCODE, SHIFT_STATUS AS CODE, AMOUNT FROM P_DTRXSF") + detailWhere,
-       &periodCycle, u"EMPCODE",
-       [&](const QString& emp, const data::Row& row) { m_lines[emp].shifts.push_back(line(row)); }},
-      {QStringLiteral("SELECT EMPCODE, AMOUNT FROM P_DTRXRD") + detailWhere, &periodCycle,
-       u"EMPCODE",
-       [&](const QString& emp, const data::Row& row) {
-         m_lines[emp].restDays += row.money(u"AMOUNT");
+         Lines& lines = m_lines[emp];
+         const QString kind = row.text(u"KIND");
+         if (kind == QLatin1String("A"))
+           lines.allowances.push_back(line(row));
+         else if (kind == QLatin1String("O"))
+           lines.overtime.push_back(line(row));
+         else if (kind == QLatin1String("S"))
+           lines.shifts.push_back(line(row));
+         else
+           lines.restDays += row.money(u"AMOUNT");
        }},
       {ytdSelect, &period, u"EMPCODE",
        [&](const QString& emp, const data::Row& row) {
@@ -468,12 +485,6 @@ Status CycleCall::load(const Chunk& chunk) {
   for (PeriodRows& p : m_ytd)
     std::sort(p.rows.begin(), p.rows.end(),
               [](const YtdRow& a, const YtdRow& b) { return a.cycle < b.cycle; });
-
-  auto flag = m_db.selectOne(
-      QStringLiteral("SELECT FLAG FROM CYCLE WHERE PERIOD = :PERIOD AND CYCLE = :CYCLE"),
-      {{QStringLiteral("PERIOD"), m_period}, {QStringLiteral("CYCLE"), QStringLiteral("B")}});
-  if (!flag) return flag.error();
-  if (*flag) m_bonusFlag = (*flag)->text(u"FLAG");
   return {};
 }
 
@@ -500,50 +511,53 @@ Status CycleCall::yearRows() {
 }
 
 Status CycleCall::prepare() {
-  QStringList cols, vals;
-  for (int f = 0; f < kWritten; ++f) {
-    cols << fieldName(f);
-    vals << QStringLiteral(":") + fieldName(f);
-  }
-  const QString where =
-      QStringLiteral(" WHERE EMPCODE = :EMPCODE AND PERIOD = :PERIOD AND CYCLE = :CYCLE");
-  struct Statement {
-    std::optional<data::Database::Prepared>* into;
-    QString sql;
+  const QStringList key{QStringLiteral("EMPCODE"), QStringLiteral("PERIOD"),
+                        QStringLiteral("CYCLE")};
+  QStringList ytdValues;
+  for (int f = 0; f < kWritten; ++f) ytdValues << fieldName(f);
+  m_ytdUpdate.emplace(m_db, QStringLiteral("YTDEMPL"), key, ytdValues);
+  m_payUpdate.emplace(m_db, QStringLiteral("P_HTRX"), key, QStringList{QStringLiteral("CPF_WAGE")});
+  m_ytdDelete.emplace(m_db, QStringLiteral("YTDEMPL"), key);
+  m_bonusDelete.emplace(m_db, QStringLiteral("EMPBONUS"), key);
+  struct Insert {
+    std::optional<data::BatchedInsert>* into;
+    const char* table;
+    QStringList columns;
+    data::BatchedDelete* after;
   };
-  const Statement statements[] = {
-      {&m_insYtd, QStringLiteral("INSERT INTO YTDEMPL (EMPCODE, PERIOD, CYCLE, ") +
-                      cols.join(QStringLiteral(", ")) +
-                      QStringLiteral(", ACTUAL_AW_PAID) VALUES (:EMPCODE, :PERIOD, :CYCLE, ") +
-                      vals.join(QStringLiteral(", ")) + QStringLiteral(", 0)")},
-      {&m_delYtd, QStringLiteral("DELETE FROM YTDEMPL") + where},
-      {&m_delBonus, QStringLiteral("DELETE FROM EMPBONUS") + where},
-      {&m_insBonus,
-       QStringLiteral("INSERT INTO EMPBONUS (EMPCODE, PERIOD, CYCLE, BONUS, BONUSP, "
-                      "ACT_AWCPFEMPEE, ACT_AWCPFEMPER) VALUES (:EMPCODE, :PERIOD, :CYCLE, "
-                      ":BONUS, :BONUSP, :ACT_AWCPFEMPEE, :ACT_AWCPFEMPER)")},
-      {&m_updPay, QStringLiteral("UPDATE P_HTRX SET CPF_WAGE = :CPF_WAGE") + where},
-      {&m_insMemo, QStringLiteral("INSERT INTO MEMO (EMPCODE, MEMO) VALUES (:EMPCODE, :MEMO)")},
+  const Insert inserts[] = {
+      {&m_ytdInsert, "YTDEMPL", key + ytdValues + QStringList{QStringLiteral("ACTUAL_AW_PAID")},
+       &*m_ytdDelete},
+      {&m_bonusInsert, "EMPBONUS",
+       key + QStringList{QStringLiteral("BONUS"), QStringLiteral("BONUSP"),
+                         QStringLiteral("ACT_AWCPFEMPEE"), QStringLiteral("ACT_AWCPFEMPER")},
+       &*m_bonusDelete},
+      {&m_memoInsert, "MEMO", {QStringLiteral("EMPCODE"), QStringLiteral("MEMO")}, nullptr},
   };
-  for (const Statement& st : statements) {
-    auto p = m_db.prepare(st.sql);
-    if (!p) return p.error();
-    st.into->emplace(std::move(*p));
+  for (const Insert& in : inserts) {
+    auto batch = data::BatchedInsert::into(m_db, QString::fromLatin1(in.table), in.columns);
+    if (!batch) return batch.error();
+    in.into->emplace(std::move(*batch));
+    if (in.after) (*in.into)->sendAfter(*in.after);
   }
-  m_ytdBatch.emplace(
-      m_db, QStringLiteral("YTDEMPL"),
-      QStringList{QStringLiteral("EMPCODE"), QStringLiteral("PERIOD"), QStringLiteral("CYCLE")},
-      cols);
   return {};
+}
+
+Status CycleCall::finish() {
+  // Deletes before the inserts that may reuse their keys.
+  if (Status s = m_ytdDelete->flush(); !s) return s;
+  if (Status s = m_ytdInsert->flush(); !s) return s;
+  if (Status s = m_ytdUpdate->flush(); !s) return s;
+  if (Status s = m_bonusDelete->flush(); !s) return s;
+  if (Status s = m_bonusInsert->flush(); !s) return s;
+  if (Status s = m_memoInsert->flush(); !s) return s;
+  return m_payUpdate->flush();
 }
 
 Status CycleCall::memo(const QString& emp, const QString& text) {
   if (m_memo.contains(emp)) return {};
   m_memo.insert(emp);
-  auto r = m_insMemo->exec(
-      {{QStringLiteral("EMPCODE"), emp}, {QStringLiteral("MEMO"), data::textValue(text)}});
-  if (!r) return r.error();
-  return {};
+  return m_memoInsert->add({emp, data::textValue(text)});
 }
 
 Status CycleCall::oldPeriod(const QString& emp) {
@@ -1004,23 +1018,17 @@ Status CycleCall::pendingMemo(const QString& emp) {
 }
 
 Status CycleCall::writeRow(const QString& emp, const QString& period, YtdRow& r) {
-  data::Params p{{QStringLiteral("EMPCODE"), emp},
-                 {QStringLiteral("PERIOD"), period},
-                 {QStringLiteral("CYCLE"), r.cycle}};
-  if (r.deleted) {
-    if (!r.inTable) return {};
-    auto d = m_delYtd->exec(p);
-    return d ? Status() : Status(d.error());
-  }
+  if (r.deleted) return r.inTable ? m_ytdDelete->add({emp, period, r.cycle}) : Status();
   if (r.inTable && !r.changed()) return {};
   if (r.inTable) {
     std::vector<double> values;
     for (int f = 0; f < kWritten; ++f) values.push_back(r.v[f].roundTo(2).toDouble());
-    return m_ytdBatch->add({emp, period, r.cycle}, values);
+    return m_ytdUpdate->add({emp, period, r.cycle}, values);
   }
-  for (int f = 0; f < kWritten; ++f) p.insert(fieldName(f), r.v[f].roundTo(2).toDouble());
-  auto done = m_insYtd->exec(p);
-  return done ? Status() : Status(done.error());
+  std::vector<QVariant> values{emp, period, r.cycle};
+  for (int f = 0; f < kWritten; ++f) values.push_back(r.v[f].roundTo(2).toDouble());
+  values.push_back(0.0);  // ACTUAL_AW_PAID
+  return m_ytdInsert->add(values);
 }
 
 Status CycleCall::writeRows(const QString& emp, PeriodRows& rows) {
@@ -1032,19 +1040,13 @@ Status CycleCall::writeRows(const QString& emp, PeriodRows& rows) {
     dec.stored = dec.v;
     for (Money& m : dec.stored) m = m.roundTo(2);
   }
-  const data::Params k{{QStringLiteral("EMPCODE"), emp},
-                       {QStringLiteral("PERIOD"), m_period},
-                       {QStringLiteral("CYCLE"), m_cycleText}};
   if (m_bonusStored.contains(emp)) {
-    if (auto d = m_delBonus->exec(k); !d) return d.error();
+    if (Status s = m_bonusDelete->add({emp, m_period, m_cycleText}); !s) return s;
   }
   if (m_bonus) {
-    data::Params p = k;
-    p.insert(QStringLiteral("BONUS"), m_bonus->bonus.toDouble());
-    p.insert(QStringLiteral("BONUSP"), m_bonus->bonusp);
-    p.insert(QStringLiteral("ACT_AWCPFEMPEE"), m_bonus->actEe.toDouble());
-    p.insert(QStringLiteral("ACT_AWCPFEMPER"), m_bonus->actEr.toDouble());
-    if (auto d = m_insBonus->exec(p); !d) return d.error();
+    return m_bonusInsert->add({emp, m_period, m_cycleText, m_bonus->bonus.toDouble(),
+                               m_bonus->bonusp, m_bonus->actEe.toDouble(),
+                               m_bonus->actEr.toDouble()});
   }
   return {};
 }
@@ -1071,11 +1073,8 @@ Status CycleCall::employee(const QString& emp, std::optional<QString>& payGroupM
       passOneResults(first, w, rows, *pay, emp);
       if (m_options.recalculateWages) {
         const Money cpfWage = pay->ee.isZero() && pay->er.isZero() ? Money() : w.ow + w.aw;
-        auto u = m_updPay->exec({{QStringLiteral("EMPCODE"), emp},
-                                 {QStringLiteral("PERIOD"), m_period},
-                                 {QStringLiteral("CYCLE"), m_cycleText},
-                                 {QStringLiteral("CPF_WAGE"), cpfWage.toDouble()}});
-        if (!u) return u.error();
+        if (Status s = m_payUpdate->add({emp, m_period, m_cycleText}, {cpfWage.toDouble()}); !s)
+          return s;
       }
     }
     runPass(paid, e.fundLevy, e, w, rows, *pay, emp);
@@ -1177,6 +1176,34 @@ Result<std::unique_ptr<CpfEngine>> CpfEngine::create(data::Database& db, int inc
       new CpfEngine(db, incomeYear, options, prompter, std::move(setup)));
 }
 
+Result<const EngineChunks*> CpfEngine::chunksOf(const QStringList& employees) {
+  // Every call of a run names the same employees: their chunks are found once.
+  if (m_chunks && m_chunkedList == employees && m_chunkedSize == m_chunkSize) return m_chunks.get();
+  auto chunks = std::make_unique<EngineChunks>();
+  // The chunks follow the database's order of the numbers, whatever order the caller's list
+  // is in, so that each chunk is one range of that order.
+  const QSet<QString> wanted(employees.begin(), employees.end());
+  QSet<QString> placed;
+  std::vector<Chunk>& out = chunks->list;
+  Status ordered = m_db.forEach(QStringLiteral("SELECT EMP_NO FROM EMPLOYEE ORDER BY EMP_NO"), {},
+                                [&](const data::Row& row) {
+                                  const QString stored = row.text(u"EMP_NO");
+                                  const QString emp = rightTrimmed(stored);
+                                  if (!wanted.contains(emp) || placed.contains(emp)) return true;
+                                  placed.insert(emp);
+                                  if (out.empty() || out.back().employees.size() >= m_chunkSize)
+                                    out.push_back({{}, stored, stored});
+                                  out.back().employees << emp;
+                                  out.back().last = stored;
+                                  return true;
+                                });
+  if (!ordered) return ordered.error();
+  m_chunks = std::move(chunks);
+  m_chunkedList = employees;
+  m_chunkedSize = m_chunkSize;
+  return m_chunks.get();
+}
+
 QString CpfEngine::caption(QChar cycle, const QString& period) {
   QString text;
   switch (cycle.unicode()) {
@@ -1218,26 +1245,19 @@ Result<CycleRun> CpfEngine::processCycle(int processingYear, const QString& peri
   CycleRun run;
   const bool old = period < QLatin1String("200707");
   QStringList payGroupMessages;
-  // The chunks follow the database's order of the numbers, whatever order the caller's list
-  // is in, so that each chunk is one range of that order.
-  const QSet<QString> wanted(list.begin(), list.end());
-  std::vector<Chunk> chunks;
-  QSet<QString> placed;
-  Status ordered = m_db.forEach(
-      QStringLiteral("SELECT EMP_NO FROM EMPLOYEE ORDER BY EMP_NO"), {}, [&](const data::Row& row) {
-        const QString stored = row.text(u"EMP_NO");
-        const QString emp = rightTrimmed(stored);
-        if (!wanted.contains(emp) || placed.contains(emp)) return true;
-        placed.insert(emp);
-        if (chunks.empty() || chunks.back().employees.size() >= m_chunkSize)
-          chunks.push_back({{}, stored, stored});
-        chunks.back().employees << emp;
-        chunks.back().last = stored;
-        return true;
-      });
-  if (!ordered) return ordered.error();
-  for (const Chunk& chunk : chunks) {
-    CycleCall call(m_db, *m_setup, m_options, m_incomeYear, period, cycle);
+  auto chunks = chunksOf(list);
+  if (!chunks) return chunks.error();
+
+  // The bonus run's flag of the period, the same for every chunk.
+  QString bonusFlag;
+  auto flag = m_db.selectOne(
+      QStringLiteral("SELECT FLAG FROM CYCLE WHERE PERIOD = :PERIOD AND CYCLE = :CYCLE"),
+      {{QStringLiteral("PERIOD"), period}, {QStringLiteral("CYCLE"), QStringLiteral("B")}});
+  if (!flag) return flag.error();
+  if (*flag) bonusFlag = (*flag)->text(u"FLAG");
+
+  for (const Chunk& chunk : (*chunks)->list) {
+    CycleCall call(m_db, *m_setup, m_options, m_incomeYear, period, cycle, bonusFlag);
     // Reads happen before the transaction opens so that SQLite's write lock is held only for
     // the writes.
     if (Status failed = call.load(chunk); !failed) return failed.error();

@@ -48,6 +48,8 @@ struct CycleRun {
 
 // What the engine reads once per run: the income year's parameters and code tables.
 struct EngineSetup;
+// The employees of the calls in chunks of the database's order, found once per run.
+struct EngineChunks;
 
 class CpfEngine {
  public:
@@ -80,6 +82,7 @@ class CpfEngine {
  private:
   CpfEngine(data::Database& db, int incomeYear, const RecalcOptions& options, Prompter& prompter,
             std::unique_ptr<EngineSetup> setup);
+  Result<const EngineChunks*> chunksOf(const QStringList& employees);
 
   data::Database& m_db;
   int m_incomeYear;
@@ -88,6 +91,9 @@ class CpfEngine {
   std::unique_ptr<EngineSetup> m_setup;
   QSet<QString> m_told;  // messages already shown in this run
   int m_chunkSize = 2500;
+  std::unique_ptr<EngineChunks> m_chunks;
+  QStringList m_chunkedList;  // the employees m_chunks holds, and in chunks of which size
+  int m_chunkedSize = 0;
 };
 
 // Employment status for a period from the pay group's dates: "N" normal, "M" terminated in the

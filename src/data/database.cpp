@@ -4,6 +4,7 @@
 
 #include <QAtomicInteger>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -95,8 +96,11 @@ QDate Row::date(QStringView name) const {
 // ---------------------------------------------------------------------------------------------
 // Connections
 
-Database::Database(QSqlDatabase db, Engine engine, QString description)
-    : m_db(std::move(db)), m_dialect(engine), m_description(std::move(description)) {}
+Database::Database(QSqlDatabase db, Engine engine, QString description, QString place)
+    : m_db(std::move(db)),
+      m_dialect(engine),
+      m_description(std::move(description)),
+      m_place(std::move(place)) {}
 
 Database::~Database() {
   const QString name = m_db.connectionName();
@@ -119,7 +123,7 @@ Result<std::unique_ptr<Database>> Database::openSqlite(const QString& file, bool
     QSqlDatabase::removeDatabase(name);
     return fail(QStringLiteral("Cannot open %1: %2").arg(file, text));
   }
-  std::unique_ptr<Database> out(new Database(db, Engine::Sqlite, file));
+  std::unique_ptr<Database> out(new Database(db, Engine::Sqlite, file, file));
   for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
                              "PRAGMA foreign_keys=OFF", "PRAGMA case_sensitive_like=ON"}) {
     if (Status s = out->raw(QString::fromLatin1(pragma)); !s) return s.error();
@@ -147,21 +151,44 @@ Result<std::unique_ptr<Database>> Database::openPostgres(const PgSettings& setti
     QSqlDatabase::removeDatabase(name);
     return fail(QStringLiteral("Cannot connect to %1: %2").arg(where, text));
   }
-  std::unique_ptr<Database> out(new Database(db, Engine::Postgres, where));
+  std::unique_ptr<Database> out(new Database(db, Engine::Postgres, where, schema));
+  if (Status s = startServerSession(*out, schema, create); !s) return s.error();
+  return out;
+}
+
+Status Database::startServerSession(Database& db, const QString& schema, bool create) {
   const QString quoted = Dialect::quote(schema);
   if (!create) {
-    auto found = out->selectOne(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = :S"),
-                                {{QStringLiteral("S"), schema.toLower()}});
+    auto found = db.selectOne(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = :S"),
+                              {{QStringLiteral("S"), schema.toLower()}});
     if (!found) return found.error();
-    if (!*found) return fail(QStringLiteral("The company database %1 does not exist.").arg(where));
+    if (!*found)
+      return fail(QStringLiteral("The company database %1 does not exist.").arg(db.m_description));
   }
   for (const QString& sql :
        {QStringLiteral("SET client_min_messages TO WARNING"),
         QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(quoted),
         QStringLiteral("SET search_path TO %1").arg(quoted),
         QStringLiteral("SET datestyle TO ISO, YMD"), QStringLiteral("SET TIME ZONE 'UTC'")}) {
-    if (Status s = out->raw(sql); !s) return s.error();
+    if (Status s = db.raw(sql); !s) return s;
   }
+  return {};
+}
+
+Result<std::unique_ptr<Database>> Database::openAnother() const {
+  if (engine() == Engine::Sqlite) return openSqlite(m_place, false);
+  // The thread-safe clone: it reads the settings of the named connection, whichever thread
+  // that belongs to.
+  const QString name = nextConnectionName();
+  QSqlDatabase db = QSqlDatabase::cloneDatabase(m_db.connectionName(), name);
+  if (!db.open()) {
+    const QString text = errorText(db.lastError());
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+    return fail(QStringLiteral("Cannot connect to %1: %2").arg(m_description, text));
+  }
+  std::unique_ptr<Database> out(new Database(db, Engine::Postgres, m_description, m_place));
+  if (Status s = startServerSession(*out, m_place, false); !s) return s.error();
   return out;
 }
 
@@ -172,8 +199,12 @@ Status Database::raw(const QString& sql) {
   return {};
 }
 
-QStringList Database::placeholders(const QString& sql) {
-  QStringList out;
+namespace {
+
+// The placeholders of a statement outside quotes and comments: each :NAME once, in order of
+// appearance, and the count of positional ? marks.
+void scanPlaceholders(const QString& sql, QStringList* names, int* positional) {
+  QSet<QString> seen;
   const qsizetype n = sql.size();
   QChar quote;
   for (qsizetype i = 0; i < n; ++i) {
@@ -186,6 +217,8 @@ QStringList Database::placeholders(const QString& sql) {
       quote = c;
     } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
       while (i < n && sql.at(i) != QLatin1Char('\n')) ++i;
+    } else if (c == QLatin1Char('?')) {
+      if (positional) ++*positional;
     } else if (c == QLatin1Char(':')) {
       if (i + 1 < n && sql.at(i + 1) == QLatin1Char(':')) {  // a cast, ::type
         ++i;
@@ -195,11 +228,21 @@ QStringList Database::placeholders(const QString& sql) {
       if (j < n && (sql.at(j).isLetter() || sql.at(j) == QLatin1Char('_'))) {
         while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_'))) ++j;
         const QString name = sql.mid(i + 1, j - i - 1);
-        if (!out.contains(name)) out << name;
+        if (names && !seen.contains(name)) {
+          seen.insert(name);
+          *names << name;
+        }
         i = j - 1;
       }
     }
   }
+}
+
+}  // namespace
+
+QStringList Database::placeholders(const QString& sql) {
+  QStringList out;
+  scanPlaceholders(sql, &out, nullptr);
   return out;
 }
 
@@ -330,11 +373,15 @@ Status Database::rollback() {
 }
 
 Database::Prepared::Prepared(std::unique_ptr<QSqlQuery> query, QString sql,
-                             QStringList placeholders, qint64* counter)
+                             QStringList placeholders, int positional, qint64* counter)
     : m_query(std::move(query)),
       m_counter(counter),
       m_sql(std::move(sql)),
-      m_placeholders(std::move(placeholders)) {}
+      m_placeholders(std::move(placeholders)),
+      m_positional(positional) {
+  m_marks.reserve(m_placeholders.size());
+  for (const QString& name : m_placeholders) m_marks << QLatin1Char(':') + name;
+}
 Database::Prepared::Prepared(Prepared&&) noexcept = default;
 Database::Prepared::~Prepared() = default;
 
@@ -347,11 +394,35 @@ Result<qint64> Database::Prepared::exec(const Params& params) {
   return n;
 }
 
+Result<qint64> Database::Prepared::execValues(const std::vector<QVariant>& values) {
+  if (values.size() != static_cast<size_t>(placeholderCount()))
+    return fail(QStringLiteral("%1 values for %2 parameters\nStatement: %3")
+                    .arg(values.size())
+                    .arg(placeholderCount())
+                    .arg(m_sql.left(200).simplified()));
+  if (m_positional > 0) {
+    for (size_t i = 0; i < values.size(); ++i)
+      m_query->bindValue(static_cast<int>(i), bindable(values[i]));
+  } else {
+    for (qsizetype i = 0; i < m_marks.size(); ++i)
+      m_query->bindValue(m_marks.at(i), bindable(values[static_cast<size_t>(i)]));
+  }
+  ++*m_counter;
+  if (!m_query->exec()) return sqlError(m_query->lastError(), m_sql.left(2000));
+  const qint64 n = m_query->numRowsAffected();
+  m_query->finish();
+  return n;
+}
+
 Result<Database::Prepared> Database::prepare(const QString& sql) const {
   auto q = std::make_unique<QSqlQuery>(m_db);
   q->setForwardOnly(true);
-  if (!q->prepare(sql)) return sqlError(q->lastError(), sql);
-  return Prepared(std::move(q), sql, placeholders(sql), &m_statements);
+  if (!q->prepare(sql)) return sqlError(q->lastError(), sql.left(2000));
+  QStringList names;
+  int positional = 0;
+  scanPlaceholders(sql, &names, &positional);
+  if (!names.isEmpty()) positional = 0;
+  return Prepared(std::move(q), sql, std::move(names), positional, &m_statements);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -85,6 +85,13 @@ class Database {
   static Result<std::unique_ptr<Database>> openPostgres(const PgSettings& settings,
                                                         const QString& schema, bool create = true);
 
+  // Another connection to the same database, opened on the calling thread, which it then
+  // belongs to (a worker's own connection): the same SQLite file, or the same server, user and
+  // schema. The server's password is taken from this connection, where the driver keeps it in
+  // memory; it is written nowhere. May be called from any thread while this connection stays
+  // open.
+  Result<std::unique_ptr<Database>> openAnother() const;
+
   Engine engine() const { return m_dialect.engine(); }
   const Dialect& dialect() const { return m_dialect; }
   QString describe() const { return m_description; }
@@ -113,16 +120,25 @@ class Database {
     Prepared(Prepared&&) noexcept;
     ~Prepared();
     Result<qint64> exec(const Params& params);
+    // The values in the order of the statement's placeholders, :NAME or positional ? marks
+    // (the many rows of a batch: the engines look a name up by going through the names, which
+    // a statement of thousands of values cannot afford).
+    Result<qint64> execValues(const std::vector<QVariant>& values);
     const QString& sql() const { return m_sql; }
+    int placeholderCount() const {
+      return m_positional > 0 ? m_positional : static_cast<int>(m_placeholders.size());
+    }
 
    private:
     friend class Database;
     Prepared(std::unique_ptr<QSqlQuery> query, QString sql, QStringList placeholders,
-             qint64* counter);
+             int positional, qint64* counter);
     std::unique_ptr<QSqlQuery> m_query;
     qint64* m_counter;
     QString m_sql;
     QStringList m_placeholders;
+    QStringList m_marks;   // the placeholders with their colon, as the driver binds them
+    int m_positional = 0;  // ? marks, in a statement without names
   };
   Result<Prepared> prepare(const QString& sql) const;
 
@@ -135,7 +151,9 @@ class Database {
   static QStringList placeholders(const QString& sql);
 
  private:
-  Database(QSqlDatabase db, Engine engine, QString description);
+  Database(QSqlDatabase db, Engine engine, QString description, QString place);
+  // The session settings every server connection starts with.
+  static Status startServerSession(Database& db, const QString& schema, bool create);
   Result<std::unique_ptr<QSqlQuery>> run(const QString& sql, const Params& params,
                                          bool forwardOnly) const;
   Status raw(const QString& sql);
@@ -143,6 +161,7 @@ class Database {
   QSqlDatabase m_db;
   Dialect m_dialect;
   QString m_description;
+  QString m_place;  // the SQLite file, or the server schema
   bool m_inTransaction = false;
   mutable qint64 m_statements = 0;
 };

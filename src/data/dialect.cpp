@@ -1,5 +1,7 @@
 #include "data/dialect.h"
 
+#include <algorithm>
+
 namespace ye::data {
 
 QString Dialect::quote(std::string_view identifier) {
@@ -129,6 +131,11 @@ QString Dialect::lockTable(const QString& table) const {
 QString Dialect::migrationLock() const {
   // SQLite's BEGIN IMMEDIATE already holds the write lock.
   return isPostgres() ? QStringLiteral("SELECT pg_advisory_xact_lock(7305020141)") : QString();
+}
+
+int Dialect::rowsPerBatch(int boundPerRow) const {
+  const int values = isPostgres() ? 30000 : 600;
+  return std::max(1, values / std::max(1, boundPerRow));
 }
 
 }  // namespace ye::data

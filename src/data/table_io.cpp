@@ -6,6 +6,7 @@
 #include <QTime>
 #include <utility>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -334,25 +335,56 @@ Status insertRow(Database& db, const QString& tableName, const QVariantMap& valu
   return w->insert(vals);
 }
 
+namespace {
+
+// Batches bind by position: the engines look a parameter's name up by going through all the
+// names, which costs a statement of thousands of values more than its writing.
+
+// "(?, ?, ?" for a row's key, its texts kept for binding.
+QString boundKey(qsizetype keyColumns, const QStringList& key, std::vector<QVariant>& values) {
+  QString row = QStringLiteral("(");
+  for (qsizetype k = 0; k < keyColumns; ++k) {
+    row += k == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+    values.push_back(textValue(key.value(k)));
+  }
+  return row;
+}
+
+Status sendBatch(Database& db, const QString& sql, const std::vector<QVariant>& values) {
+  auto statement = db.prepare(sql);
+  if (!statement) return statement.error();
+  auto done = statement->execValues(values);
+  if (!done) return done.error();
+  return {};
+}
+
+QStringList quoted(const QStringList& names) {
+  QStringList out;
+  for (const QString& n : names) out << Dialect::quote(n);
+  return out;
+}
+
+int batchRows(const Database& db, int asked, qsizetype boundPerRow) {
+  const int perRow = std::max(1, static_cast<int>(boundPerRow));
+  const int rows = asked > 0 ? asked : db.dialect().rowsPerBatch(perRow);
+  return std::clamp(rows, 1, std::max(1, kMaxBoundValues / perRow));
+}
+
+}  // namespace
+
 BatchedUpdate::BatchedUpdate(Database& db, QString table, QStringList keyColumns,
                              QStringList valueColumns, int rowsPerStatement)
     : m_db(db),
-      m_table(std::move(table)),
-      m_keys(std::move(keyColumns)),
-      m_values(std::move(valueColumns)),
-      m_rowsPerStatement(qMax(1, rowsPerStatement)) {}
+      m_table(Dialect::quote(table)),
+      m_keys(quoted(keyColumns)),
+      m_values(quoted(valueColumns)),
+      m_rowsPerStatement(batchRows(db, rowsPerStatement, m_keys.size())) {}
 
 Status BatchedUpdate::add(const QStringList& key, const std::vector<double>& values) {
-  const int row = static_cast<int>(m_rows.size());
-  QStringList items;
-  for (qsizetype k = 0; k < m_keys.size(); ++k) {
-    const QString name = QStringLiteral("K%1_%2").arg(row).arg(k);
-    items << QLatin1Char(':') + name;
-    m_params.insert(name, textValue(key.value(k)));
-  }
+  QString row = boundKey(m_keys.size(), key, m_bound);
   // Seventeen significant digits give back the very same double.
-  for (double v : values) items << QString::number(v, 'g', 17);
-  m_rows << QLatin1Char('(') + items.join(QStringLiteral(", ")) + QLatin1Char(')');
+  for (double v : values) row += QStringLiteral(", ") + QString::number(v, 'g', 17);
+  m_rows << row + QLatin1Char(')');
   if (m_rows.size() >= m_rowsPerStatement) return flush();
   return {};
 }
@@ -368,8 +400,110 @@ Status BatchedUpdate::flush() {
           .arg((m_keys + m_values).join(QStringLiteral(", ")), m_rows.join(QStringLiteral(", ")),
                m_table, sets.join(QStringLiteral(", ")), match.join(QStringLiteral(" AND ")));
   m_rows.clear();
-  const Params params = std::exchange(m_params, {});
-  auto done = m_db.exec(sql, params);
+  return sendBatch(m_db, sql, std::exchange(m_bound, {}));
+}
+
+BatchedDelete::BatchedDelete(Database& db, QString table, QStringList keyColumns,
+                             int rowsPerStatement)
+    : m_db(db),
+      m_table(Dialect::quote(table)),
+      m_keys(quoted(keyColumns)),
+      m_rowsPerStatement(batchRows(db, rowsPerStatement, m_keys.size())) {}
+
+Status BatchedDelete::add(const QStringList& key) {
+  m_rows << boundKey(m_keys.size(), key, m_bound) + QLatin1Char(')');
+  if (m_rows.size() >= m_rowsPerStatement) return flush();
+  return {};
+}
+
+Status BatchedDelete::flush() {
+  if (m_rows.isEmpty()) return {};
+  // The key list as a named table, so that SQLite finds the rows through the key's index
+  // (IN with a bare list of VALUES reads the whole table).
+  const QString keys = m_keys.join(QStringLiteral(", "));
+  const QString sql =
+      QStringLiteral("WITH v(%1) AS (VALUES %2) DELETE FROM %3 WHERE (%1) IN (SELECT %1 FROM v)")
+          .arg(keys, m_rows.join(QStringLiteral(", ")), m_table);
+  m_rows.clear();
+  return sendBatch(m_db, sql, std::exchange(m_bound, {}));
+}
+
+BatchedInsert::BatchedInsert(Database& db, const Table& table, std::vector<const Column*> columns,
+                             int rowsPerStatement)
+    : m_db(&db),
+      m_table(&table),
+      m_columns(std::move(columns)),
+      m_rowsPerStatement(
+          batchRows(db, rowsPerStatement, static_cast<qsizetype>(m_columns.size()))) {}
+
+BatchedInsert::BatchedInsert(BatchedInsert&&) noexcept = default;
+BatchedInsert::~BatchedInsert() = default;
+
+Result<BatchedInsert> BatchedInsert::into(Database& db, const QString& tableName,
+                                          const QStringList& columns, int rowsPerStatement) {
+  auto table = requireTable(tableName);
+  if (!table) return table.error();
+  std::vector<const Column*> cols;
+  for (const QString& name : columns) {
+    const Column* c = findColumn(**table, name.toStdString());
+    if (!c) return fail(QStringLiteral("The table %1 has no column %2.").arg(tableName, name));
+    cols.push_back(c);
+  }
+  if (cols.empty()) return fail(QStringLiteral("No columns to write into %1.").arg(tableName));
+  return BatchedInsert(db, **table, std::move(cols), rowsPerStatement);
+}
+
+Status BatchedInsert::add(const std::vector<QVariant>& values) {
+  const size_t start = m_pending.size();
+  for (size_t i = 0; i < m_columns.size(); ++i) {
+    auto v = toStorage(*m_columns[i], i < values.size() ? values[i] : QVariant());
+    if (!v) {
+      m_pending.resize(start);
+      return fail(
+          QStringLiteral("Column %1: %2").arg(QString::fromUtf8(m_columns[i]->name), v.message()));
+    }
+    m_pending.push_back(std::move(*v));
+  }
+  ++m_count;
+  if (m_pending.size() < m_columns.size() * static_cast<size_t>(m_rowsPerStatement)) return {};
+  if (!m_full) {
+    auto full = statement(m_rowsPerStatement);
+    if (!full) return full.error();
+    m_full.emplace(std::move(*full));
+  }
+  return send(*m_full);
+}
+
+Status BatchedInsert::flush() {
+  if (m_pending.empty()) return {};
+  auto part = statement(static_cast<int>(m_pending.size() / m_columns.size()));
+  if (!part) return part.error();
+  return send(*part);
+}
+
+Result<Database::Prepared> BatchedInsert::statement(int rows) const {
+  QStringList names, marks, tuples;
+  for (const Column* c : m_columns) names << Dialect::quote(c->name);
+  for (int r = 0; r < rows; ++r) {
+    marks.clear();
+    for (const Column* c : m_columns) {
+      const QString mark = QStringLiteral("?");
+      marks << (c->type == ColType::AutoInc ? m_db->dialect().autoIncValue(*m_table, *c, mark)
+                                            : mark);
+    }
+    tuples << QLatin1Char('(') + marks.join(QLatin1String(", ")) + QLatin1Char(')');
+  }
+  return m_db->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                           .arg(Dialect::quote(m_table->name), names.join(QLatin1String(", ")),
+                                tuples.join(QLatin1String(", "))));
+}
+
+Status BatchedInsert::send(Database::Prepared& statement) {
+  if (m_first) {
+    if (Status s = m_first->flush(); !s) return s;
+  }
+  auto done = statement.execValues(m_pending);
+  m_pending.clear();
   if (!done) return done.error();
   return {};
 }

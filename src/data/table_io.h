@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <optional>
 #include <vector>
 
 namespace ye::data {
@@ -50,13 +51,19 @@ class TableWriter {
   std::vector<const Column*> m_columns;
 };
 
+// The most values one statement binds: SQLite's limit (the server allows twice as many).
+inline constexpr int kMaxBoundValues = 32766;
+
+// The batched writers below send `rowsPerStatement` rows to a statement, or, with 0, as many as
+// suit the engine (Dialect::rowsPerBatch); never more than kMaxBoundValues values.
+
 // Updates many rows by their key with few statements: the rows are gathered and sent a batch at
 // a time as one UPDATE joined with a list of VALUES. The key texts are bound; the new values,
 // numbers only, go into the statement as exact literals so that it needs few parameters.
 class BatchedUpdate {
  public:
   BatchedUpdate(Database& db, QString table, QStringList keyColumns, QStringList valueColumns,
-                int rowsPerStatement = 100);
+                int rowsPerStatement = 0);
   // Sends the batch once it is full.
   Status add(const QStringList& key, const std::vector<double>& values);
   // Sends what is gathered; call it before the transaction ends.
@@ -67,8 +74,66 @@ class BatchedUpdate {
   QString m_table;
   QStringList m_keys, m_values;
   int m_rowsPerStatement;
-  QStringList m_rows;  // "(:K0_0, :K0_1, literal, ...)" each
-  Params m_params;
+  QStringList m_rows;             // "(?, ?, literal, ...)" each
+  std::vector<QVariant> m_bound;  // the key texts, in order
+};
+
+// Deletes many rows by their key with few statements: one DELETE ... WHERE (key columns) IN
+// (VALUES ...) a batch at a time, the key texts bound.
+class BatchedDelete {
+ public:
+  BatchedDelete(Database& db, QString table, QStringList keyColumns, int rowsPerStatement = 0);
+  // Sends the batch once it is full.
+  Status add(const QStringList& key);
+  // Sends what is gathered; call it before the transaction ends.
+  Status flush();
+
+ private:
+  Database& m_db;
+  QString m_table;
+  QStringList m_keys;
+  int m_rowsPerStatement;
+  QStringList m_rows;             // "(?, ?, ...)" each
+  std::vector<QVariant> m_bound;  // the key texts, in order
+};
+
+// Inserts many rows into one table with few statements: the values are converted by toStorage
+// and bound, a batch of rows to one INSERT with a list of VALUES (prepared once for a full
+// batch). A batch never binds more than kMaxBoundValues values.
+class BatchedInsert {
+ public:
+  static Result<BatchedInsert> into(Database& db, const QString& table, const QStringList& columns,
+                                    int rowsPerStatement = 0);
+  BatchedInsert(BatchedInsert&&) noexcept;
+  ~BatchedInsert();
+
+  // Values in the order of the column list; sends the batch once it is full. A value the
+  // column cannot hold fails here, naming the column, and the row is not kept.
+  Status add(const std::vector<QVariant>& values);
+  // Sends what is gathered; call it before the transaction ends.
+  Status flush();
+  // Deletes that must reach the table before these rows do (rows that replace rows of the same
+  // key): they are sent first whenever this batch is sent.
+  void sendAfter(BatchedDelete& deletes) { m_first = &deletes; }
+
+  // Rows added so far.
+  qint64 count() const { return m_count; }
+  int rowsPerStatement() const { return m_rowsPerStatement; }
+
+ private:
+  BatchedInsert(Database& db, const Table& table, std::vector<const Column*> columns,
+                int rowsPerStatement);
+  Result<Database::Prepared> statement(int rows) const;
+  Status send(Database::Prepared& statement);
+
+  Database* m_db;
+  const Table* m_table;
+  std::vector<const Column*> m_columns;
+  int m_rowsPerStatement;
+  std::optional<Database::Prepared> m_full;  // for a full batch, prepared when first needed
+  std::vector<QVariant> m_pending;           // the converted values of the rows gathered
+  BatchedDelete* m_first = nullptr;
+  qint64 m_count = 0;
 };
 
 // One row, by column name.

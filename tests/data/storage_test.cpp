@@ -3,10 +3,15 @@
 
 #include "data/csv.h"
 #include "data/migrations.h"
+#include "data/session_lock.h"
 #include "data/table_io.h"
 #include "support/test_db.h"
 
 #include <QBuffer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -257,6 +262,167 @@ TEST_P(Storage, BatchedUpdatesKeepKeysBoundAndValuesExact) {
     EXPECT_EQ(r.real(u"NSPRATE"), std::get<1>(expected[i])) << i;
     EXPECT_EQ(r.real(u"NSPDAILY"), std::get<2>(expected[i])) << i;
   }
+}
+
+TEST_P(Storage, BatchedInsertsConvertEachValueAndSendFullBatches) {
+  auto batch =
+      BatchedInsert::into(db, QStringLiteral("IRDX8A"),
+                          {QStringLiteral("EMPCODE"), QStringLiteral("YEAR"),
+                           QStringLiteral("REC_COUNT_ID"), QStringLiteral("AV/RENT_EMPLOYER"),
+                           QStringLiteral("OCCP_FROM"), QStringLiteral("OVERWRITE")},
+                          2);
+  ASSERT_TRUE(batch.ok()) << batch.message().toStdString();
+  const qint64 before = db.statementCount();
+  using V = std::vector<QVariant>;
+  ASSERT_TRUE(batch
+                  ->add(V{QStringLiteral("E1 OF A VERY LONG CODE"), QStringLiteral("2014"), 1,
+                          1234.56, QDate(2014, 2, 28), true})
+                  .ok());
+  ASSERT_TRUE(batch
+                  ->add(V{QStringLiteral("O'NEIL  "), QStringLiteral("2014"), 2, 0.1,
+                          QStringLiteral("31/12/2014"), false})
+                  .ok());
+  // A value its column cannot hold is refused at once and leaves the rows gathered as they were.
+  auto bad = batch->add(
+      V{QStringLiteral("E3"), QStringLiteral("2014"), 3, 1.0, QStringLiteral("31/02/2014"), false});
+  ASSERT_FALSE(bad.ok());
+  EXPECT_TRUE(bad.message().contains(QStringLiteral("OCCP_FROM"))) << bad.message().toStdString();
+  ASSERT_TRUE(batch
+                  ->add(V{QStringLiteral("   "), QStringLiteral("2014"), 4, QVariant(), QVariant(),
+                          QVariant()})
+                  .ok());
+  EXPECT_EQ(db.statementCount() - before, 1);  // the first two rows
+  ASSERT_TRUE(batch->flush().ok());
+  ASSERT_TRUE(batch->flush().ok());  // nothing left to send
+  EXPECT_EQ(db.statementCount() - before, 2);
+  EXPECT_EQ(batch->count(), 3);
+  auto rows = db.select(QStringLiteral("SELECT EMPCODE, REC_COUNT_ID, %1, OCCP_FROM, OVERWRITE "
+                                       "FROM IRDX8A ORDER BY REC_COUNT_ID")
+                            .arg(Dialect::quote("AV/RENT_EMPLOYER")));
+  ASSERT_TRUE(rows.ok()) << rows.message().toStdString();
+  ASSERT_EQ(rows->size(), 3u);
+  EXPECT_EQ((*rows)[0].text(u"EMPCODE"), QStringLiteral("E1 OF A VERY"));
+  EXPECT_EQ((*rows)[0].real(u"AV/RENT_EMPLOYER"), 1234.56);
+  EXPECT_EQ((*rows)[0].date(u"OCCP_FROM"), QDate(2014, 2, 28));
+  EXPECT_TRUE((*rows)[0].logical(u"OVERWRITE"));
+  EXPECT_EQ((*rows)[1].text(u"EMPCODE"), QStringLiteral("O'NEIL"));
+  EXPECT_EQ((*rows)[1].date(u"OCCP_FROM"), QDate(2014, 12, 31));
+  EXPECT_FALSE((*rows)[1].logical(u"OVERWRITE"));
+  EXPECT_FALSE((*rows)[2].isNull(u"EMPCODE"));
+  EXPECT_TRUE((*rows)[2].isNull(u"AV/RENT_EMPLOYER"));
+  EXPECT_TRUE((*rows)[2].isNull(u"OCCP_FROM"));
+
+  EXPECT_FALSE(BatchedInsert::into(db, QStringLiteral("IRDX8A"), {QStringLiteral("NOPE")}).ok());
+}
+
+// Rows replaced under the same key: the deletes reach the table before the inserts, whichever
+// batch fills first.
+TEST_P(Storage, BatchedDeletesGoByKeyAndBeforeTheInsertsThatFollowThem) {
+  ASSERT_TRUE(import("EMPBONUS", QStringLiteral("EMPCODE,PERIOD,CYCLE,BONUS\n"
+                                                "O'NEIL,201401,E,1\nA,201401,E,2\n"
+                                                "A,201402,E,3\nB,201401,B,4\n"))
+                  .ok());
+  BatchedDelete deletes(
+      db, QStringLiteral("EMPBONUS"),
+      {QStringLiteral("EMPCODE"), QStringLiteral("PERIOD"), QStringLiteral("CYCLE")}, 10);
+  auto inserts = BatchedInsert::into(db, QStringLiteral("EMPBONUS"),
+                                     {QStringLiteral("EMPCODE"), QStringLiteral("PERIOD"),
+                                      QStringLiteral("CYCLE"), QStringLiteral("BONUS")},
+                                     1);
+  ASSERT_TRUE(inserts.ok()) << inserts.message().toStdString();
+  inserts->sendAfter(deletes);
+  Transaction tx(db);
+  ASSERT_TRUE(tx.begin().ok());
+  for (const QStringList& key :
+       {QStringList{QStringLiteral("O'NEIL"), QStringLiteral("201401"), QStringLiteral("E")},
+        QStringList{QStringLiteral("B"), QStringLiteral("201401"), QStringLiteral("B")}})
+    ASSERT_TRUE(deletes.add(key).ok());
+  // The same key again, at once: the deletes must go first.
+  auto again =
+      inserts->add({QStringLiteral("O'NEIL"), QStringLiteral("201401"), QStringLiteral("E"), 10.5});
+  ASSERT_TRUE(again.ok()) << again.message().toStdString();
+  ASSERT_TRUE(deletes.add({QStringLiteral("A"), QStringLiteral("201401"), QStringLiteral("X")})
+                  .ok());  // no such row
+  ASSERT_TRUE(deletes.flush().ok());
+  ASSERT_TRUE(tx.commit().ok());
+  EXPECT_EQ(exportOf("EMPBONUS"),
+            QStringLiteral("EMPCODE,PERIOD,CYCLE,BONUS,EMPLOYEECPF,EMPLOYERCPF,AWCPFEMPEE,"
+                           "AWCPFEMPER,BONUSP,ACT_AWCPFEMPEE,ACT_AWCPFEMPER\n"
+                           "A,201401,E,2,,,,,,,\nA,201402,E,3,,,,,,,\n"
+                           "O'NEIL,201401,E,10.5,,,,,,,\n"));
+}
+
+// A batch longer than one statement may bind is cut where the engine's limit falls.
+TEST_P(Storage, LongBatchesStayWithinTheBoundValuesLimit) {
+  QStringList columns{QStringLiteral("EMPCODE"), QStringLiteral("PERIOD"), QStringLiteral("CYCLE")};
+  for (const char* c :
+       {"CPFOWWAGE", "CPFAWWAGE", "EMPLOYEECPF", "EMPLOYERCPF", "OWCPFEMPEE", "OWCPFEMPER",
+        "AWCPFEMPEE", "AWCPFEMPER", "NSPDAILY", "NSPRATE", "BONUSP", "BONUSPEE", "BONUSPER"})
+    columns << QString::fromLatin1(c);
+  auto batch = BatchedInsert::into(db, QStringLiteral("YTDEMPL"), columns, 100000);
+  ASSERT_TRUE(batch.ok()) << batch.message().toStdString();
+  EXPECT_EQ(batch->rowsPerStatement(), kMaxBoundValues / 16);
+  const int rows = batch->rowsPerStatement() + 10;
+  const qint64 before = db.statementCount();
+  Transaction tx(db);
+  ASSERT_TRUE(tx.begin().ok());
+  for (int i = 0; i < rows; ++i) {
+    std::vector<QVariant> values{QStringLiteral("E%1").arg(i), QStringLiteral("201401"),
+                                 QStringLiteral("E")};
+    for (int c = 3; c < 16; ++c) values.push_back(i + c);
+    Status s = batch->add(values);
+    ASSERT_TRUE(s.ok()) << s.message().left(300).toStdString();
+  }
+  ASSERT_TRUE(batch->flush().ok());
+  ASSERT_TRUE(tx.commit().ok());
+  EXPECT_EQ(db.statementCount() - before, 4);  // begin, two inserts, commit
+  auto sum = db.selectOne(QStringLiteral("SELECT COUNT(*) AS N, SUM(BONUSPER) AS S FROM YTDEMPL"));
+  ASSERT_TRUE(sum.ok()) << sum.message().toStdString();
+  EXPECT_EQ((*sum)->integer(u"N"), rows);
+  EXPECT_EQ((*sum)->real(u"S"), rows * (rows - 1) / 2.0 + rows * 15.0);
+}
+
+// A worker opens its own connection to the database the interface works on: it sees the same
+// rows, and a lock it holds keeps others out.
+TEST_P(Storage, AnotherConnectionOpenedOnAWorkerIsTheSameDatabase) {
+  ASSERT_TRUE(
+      insertRow(db, QStringLiteral("MEMO"), {{QStringLiteral("EMPCODE"), QStringLiteral("E1")}})
+          .ok());
+  QTemporaryDir base;
+  const Site site = Site::forBase(base.path());
+  QString failure;
+  qint64 seen = -1;
+  std::atomic<int> stage{0};  // 1: the worker holds the lock; 2: it may go on
+  std::unique_ptr<QThread> worker(QThread::create([&] {
+    auto other = db.openAnother();
+    auto lock = other
+                    ? acquireRunLock(**other, site, QStringLiteral("ACME"), QStringLiteral("a run"))
+                    : Result<std::unique_ptr<SessionLock>>(other.error());
+    if (!lock) {
+      failure = lock.message();
+      stage = 1;
+      return;
+    }
+    auto n = (*other)->selectOne(QStringLiteral("SELECT COUNT(*) AS N FROM MEMO"));
+    if (n && *n) seen = (**n).integer(u"N");
+    stage = 1;
+    while (stage != 2) QThread::msleep(2);
+    Status s = insertRow(**other, QStringLiteral("MEMO"),
+                         {{QStringLiteral("EMPCODE"), QStringLiteral("E2")}});
+    if (!s) failure = s.message();
+  }));
+  worker->start();
+  while (stage == 0) QThread::msleep(2);
+  const bool refused =
+      !acquireRunLock(db, site, QStringLiteral("ACME"), QStringLiteral("a run")).ok();
+  stage = 2;
+  worker->wait();
+  ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+  EXPECT_EQ(seen, 1);
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(exportOf("MEMO"), QStringLiteral("EMPCODE,MEMO\nE1,\nE2,\n"));
+  // The worker's connection is gone, and its lock with it.
+  EXPECT_TRUE(acquireRunLock(db, site, QStringLiteral("ACME"), QStringLiteral("a run")).ok());
 }
 
 TEST_P(Storage, SecondConnectionSeesCommittedRowsOnly) {

@@ -1,5 +1,7 @@
-// The recalculation screen: its hidden options, the run with its log and the warnings printed
-// afterwards, clearing the bonus records, and a year without company setup.
+// The recalculation screen: its hidden options, the run on a worker thread with its own
+// connection, its log and the warnings printed afterwards, the engine's questions asked on the
+// interface thread, a run refused while another runs, clearing the bonus records, and a year
+// without company setup.
 
 #include "compute/ui/period_init_screen.h"
 #include "app/ui/progress_window.h"
@@ -7,10 +9,16 @@
 #include "support/fixtures.h"
 #include "support/test_db.h"
 
+#include "data/session_lock.h"
+
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 using namespace ye;
 using namespace ye::test;
@@ -128,28 +136,35 @@ TEST_P(PeriodInitScreen, AYearWithoutCompanySetupIsRefusedAndCancelDoesNothing) 
   EXPECT_EQ(messages.told, QStringList{compute::recalc_messages::kNoYearOnOpen});
 }
 
-// Presses Escape on the progress window in the middle of its first call.
+// Presses Escape on the progress window in the middle of its first call, as the user would
+// while the worker runs, and goes on once the answer to "Terminate processing ?" is in.
 class Interrupted : public compute::CycleProcessor {
  public:
+  explicit Interrupted(ui::ProgressWindow& window) : m_window(window) {}
   Result<compute::CycleRun> processCycle(int, const QString& period, QChar,
                                          const QStringList& employees,
                                          Progress& progress) override {
     seen << period;
-    if (seen.size() == 1)
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("TFormInit") && w->isVisible())
-          QTest::keyClick(w, Qt::Key_Escape);
+    if (seen.size() == 1) {
+      QCoreApplication::postEvent(&m_window,
+                                  new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+      for (int waited = 0; !m_window.cancelFlag().requested() && waited < 10000; waited += 5)
+        QThread::msleep(5);
+    }
     compute::CycleRun run;
     for (int i = 0; i < employees.size(); ++i) progress.step();
     return run;
   }
   QStringList seen;
+
+ private:
+  ui::ProgressWindow& m_window;
 };
 
 TEST_P(PeriodInitScreen, EscapeOnTheProgressStopsTheRunBetweenCalls) {
   put(db, "P_HTRX", {{"PERIOD", "201404"}, {"CYCLE", "E"}, {"EMPCODE", "E1"}});
   ui::PeriodInitScreen screen(db, context);
-  auto* processor = new Interrupted;
+  auto* processor = new Interrupted(screen.progressWindow());
   screen.setProcessorFactory([&](data::Database&, int, const compute::RecalcOptions&,
                                  Prompter&) -> Result<std::unique_ptr<compute::CycleProcessor>> {
     return std::unique_ptr<compute::CycleProcessor>(processor);
@@ -164,6 +179,111 @@ TEST_P(PeriodInitScreen, EscapeOnTheProgressStopsTheRunBetweenCalls) {
   EXPECT_TRUE(messages.asked.value(0).endsWith(QStringLiteral("Terminate processing ?")));
   ASSERT_EQ(messages.told.size(), 1);
   EXPECT_TRUE(messages.told.first().contains(QStringLiteral("201404 E")));
+}
+
+// Remembers on which thread each message was shown.
+class ThreadMessages : public RecordingMessages {
+ public:
+  void tell(QWidget* parent, ui::MessageIcon icon, const QString& title,
+            const QString& text) override {
+    if (QThread::currentThread() != qApp->thread()) onInterfaceThread = false;
+    RecordingMessages::tell(parent, icon, title, text);
+  }
+  bool ask(QWidget* parent, const QString& title, const QString& text,
+           ui::Question question) override {
+    if (QThread::currentThread() != qApp->thread()) onInterfaceThread = false;
+    return RecordingMessages::ask(parent, title, text, question);
+  }
+  std::atomic<bool> onInterfaceThread{true};
+};
+
+// Asks the engine's questions from the worker and writes through the connection it is given.
+class Asking : public compute::CycleProcessor {
+ public:
+  Asking(data::Database& db, Prompter& prompter) : m_db(db), m_prompter(prompter) {}
+  Result<compute::CycleRun> processCycle(int, const QString&, QChar, const QStringList& employees,
+                                         Progress& progress) override {
+    onWorker = QThread::currentThread() != qApp->thread();
+    m_prompter.inform(QStringLiteral("Database Year not defined yet!  [Year] 2014"));
+    answered = m_prompter.confirm(QStringLiteral("Go on ?"));
+    for (int i = 0; i < employees.size(); ++i) progress.step();
+    Status s = data::insertRow(m_db, QStringLiteral("MEMO"),
+                               {{QStringLiteral("EMPCODE"), employees.value(0)},
+                                {QStringLiteral("MEMO"), QStringLiteral("written by the worker")}});
+    if (!s) return s.error();
+    return compute::CycleRun{};
+  }
+  bool onWorker = false;
+  bool answered = false;
+
+ private:
+  data::Database& m_db;
+  Prompter& m_prompter;
+};
+
+TEST_P(PeriodInitScreen, TheRunWorksOnItsOwnConnectionAndAsksOnTheInterfaceThread) {
+  ThreadMessages shown;
+  shown.answers = {true};
+  ui::PeriodInitScreen screen(db, context);
+  Asking* processor = nullptr;
+  data::Database* used = nullptr;
+  screen.setProcessorFactory([&](data::Database& d, int, const compute::RecalcOptions&,
+                                 Prompter& p) -> Result<std::unique_ptr<compute::CycleProcessor>> {
+    used = &d;
+    processor = new Asking(d, p);
+    return std::unique_ptr<compute::CycleProcessor>(processor);
+  });
+  screen.show();
+  whenModal(QStringLiteral("ReportPreview"),
+            [](QWidget* preview) { static_cast<QDialog*>(preview)->done(QDialog::Accepted); });
+  click(&screen, "ProcessButton");
+  ASSERT_NE(processor, nullptr);
+  EXPECT_TRUE(processor->onWorker);
+  EXPECT_NE(used, &db);
+  EXPECT_TRUE(processor->answered);
+  EXPECT_EQ(shown.told, QStringList{QStringLiteral("Database Year not defined yet!  [Year] 2014")});
+  EXPECT_EQ(shown.asked.size(), 1);
+  EXPECT_TRUE(shown.onInterfaceThread);
+  // Committed by the worker's connection, seen by the screen's.
+  EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM MEMO")), 1);
+  ASSERT_TRUE(screen.lastRun().has_value());
+  EXPECT_EQ(screen.lastRun()->warnings, 1);
+}
+
+TEST_P(PeriodInitScreen, ARunIsRefusedWhileAnotherRecalculationOfTheCompanyRuns) {
+  auto other = company.connectAgain();
+  const Site site = Site::forBase(context.baseDir);
+  auto held =
+      data::acquireRunLock(*other, site, context.companyCode, compute::recalc_messages::kRunName);
+  ASSERT_TRUE(held.ok()) << held.message().toStdString();
+  ui::PeriodInitScreen screen(db, context);
+  bool made = false;
+  screen.setProcessorFactory([&](data::Database&, int, const compute::RecalcOptions&,
+                                 Prompter&) -> Result<std::unique_ptr<compute::CycleProcessor>> {
+    made = true;
+    return fail(QStringLiteral("not expected"));
+  });
+  screen.show();
+  click(&screen, "ProcessButton");
+  EXPECT_FALSE(made);
+  ASSERT_EQ(messages.told.size(), 1);
+  EXPECT_TRUE(messages.told.first().contains(QStringLiteral("CPF recalculation")))
+      << messages.told.first().toStdString();
+  EXPECT_FALSE(screen.lastRun().has_value());
+  EXPECT_TRUE(screen.isVisible());
+
+  // Once the other run has ended, the screen runs.
+  held->reset();
+  screen.setProcessorFactory([&](data::Database& d, int, const compute::RecalcOptions&,
+                                 Prompter&) -> Result<std::unique_ptr<compute::CycleProcessor>> {
+    made = true;
+    return std::unique_ptr<compute::CycleProcessor>(new Warner(d));
+  });
+  whenModal(QStringLiteral("ReportPreview"),
+            [](QWidget* preview) { static_cast<QDialog*>(preview)->done(QDialog::Accepted); });
+  click(&screen, "ProcessButton");
+  EXPECT_TRUE(made);
+  EXPECT_TRUE(screen.lastRun().has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PeriodInitScreen, testing::ValuesIn(engines()), engineName);

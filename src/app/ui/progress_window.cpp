@@ -180,6 +180,29 @@ class WorkerProgress : public Progress {
 
 }  // namespace
 
+template <class F>
+void WorkerPrompter::onInterfaceThread(F f) {
+  if (QThread::currentThread() == m_window.thread()) {
+    f();
+    return;
+  }
+  QMetaObject::invokeMethod(&m_window, f, Qt::BlockingQueuedConnection);
+}
+
+void WorkerPrompter::inform(const QString& message) {
+  onInterfaceThread([&] { m_screen.inform(message); });
+}
+
+void WorkerPrompter::error(const QString& message) {
+  onInterfaceThread([&] { m_screen.error(message); });
+}
+
+bool WorkerPrompter::confirm(const QString& question) {
+  bool answer = false;
+  onInterfaceThread([&] { answer = m_screen.confirm(question); });
+  return answer;
+}
+
 void runInWorker(ProgressWindow& window, const std::function<void(Progress&)>& job) {
   window.cancelFlag().clear();
   window.start(0, QString());

@@ -4,6 +4,7 @@
 // next step. While it is up, the other windows take no input, so a run cannot be started twice.
 
 #include "app/progress.h"
+#include "app/prompter.h"
 
 #include <QWidget>
 
@@ -57,6 +58,23 @@ class ProgressWindow : public QWidget {
   bool m_asking = false;
   class Here;
   std::unique_ptr<Here> m_here;
+};
+
+// The questions and messages of a job on a worker thread, shown by `screen` on the interface
+// thread while the worker waits for the answer; on the interface thread itself they go straight
+// through. `window` must outlive the job and belong to the interface thread.
+class WorkerPrompter : public Prompter {
+ public:
+  WorkerPrompter(QObject& window, Prompter& screen) : m_window(window), m_screen(screen) {}
+  void inform(const QString& message) override;
+  void error(const QString& message) override;
+  bool confirm(const QString& question) override;
+
+ private:
+  template <class F>
+  void onInterfaceThread(F f);
+  QObject& m_window;
+  Prompter& m_screen;
 };
 
 // Runs `job` on a thread of its own while the window shows its progress and answers Escape;

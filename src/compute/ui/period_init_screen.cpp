@@ -91,23 +91,33 @@ compute::RecalcOptions PeriodInitScreen::options() const {
 }
 
 void PeriodInitScreen::process() {
-  ScreenPrompter prompter(this);
+  // The run goes on a worker thread with a connection of its own, so that the window repaints
+  // and Escape is answered at once. Its questions come back here, the worker waiting.
+  ScreenPrompter screen(this);
+  WorkerPrompter prompter(*m_progress, screen);
   const Site site = Site::forBase(m_context.baseDir);
-  // The progress window is application-modal while the run goes on, so the screen takes no
-  // input, and Escape reaches the window.
-  auto run = compute::runRecalculation(m_db, site, m_context, options(), prompter,
-                                       m_progress->progress(), m_factory);
-  m_progress->finish();
-  if (!run) {
-    showError(this, run.message());
+  const data::YearContext context = m_context;
+  const compute::RecalcOptions chosen = options();
+  const compute::ProcessorFactory factory = m_factory;
+  std::optional<Result<compute::RecalcRun>> run;
+  runInWorker(*m_progress, [&](Progress& progress) {
+    auto db = m_db.openAnother();
+    if (!db) {
+      run = Result<compute::RecalcRun>(db.error());
+      return;
+    }
+    run = compute::runRecalculation(**db, site, context, chosen, prompter, progress, factory);
+  });
+  if (!*run) {
+    showError(this, run->message());
     return;
   }
-  m_lastRun = *run;
-  if (run->cancelled)
+  m_lastRun = **run;
+  if (m_lastRun->cancelled)
     inform(this, QStringLiteral("The recalculation was stopped before %1; the months before it "
                                 "are done. Process again to complete the year.")
-                     .arg(run->stoppedBefore));
-  if (run->warnings > 0) {
+                     .arg(m_lastRun->stoppedBefore));
+  if (m_lastRun->warnings > 0) {
     if (Status s = showPreview(reports::errorChecking(m_db, m_context),
                                QStringLiteral("Checking report"), this);
         !s)

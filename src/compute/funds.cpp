@@ -82,8 +82,8 @@ Result<MosqRun> generateMosq(data::Database& db, const QString& year, const QStr
       });
   if (!s) return s.error();
 
-  auto writer = data::TableWriter::insertInto(
-      db, **data::requireTable(QStringLiteral("CONTR_FUND")),
+  auto writer = data::BatchedInsert::into(
+      db, QStringLiteral("CONTR_FUND"),
       {QStringLiteral("YEAR"), QStringLiteral("EMP_NO"), QStringLiteral("CATEGORY"),
        QStringLiteral("CODE1_AMT"), QStringLiteral("CODE2_AMT"), QStringLiteral("TOTAL_AMT"),
        QStringLiteral("MODIFIED_BY"), QStringLiteral("MODIFIED_DATE"),
@@ -93,12 +93,13 @@ Result<MosqRun> generateMosq(data::Database& db, const QString& year, const QStr
   for (const QString& emp : order) {
     const Totals& t = totals[emp];
     if (Status w =
-            writer->insert({year, emp, QStringLiteral("MOSQ"), t.mosq.toDouble(),
-                            t.mendaki.toDouble(), t.total.toDouble(), user, now.date(),
-                            now.time().toString(QStringLiteral("HH:mm:ss")), QStringLiteral("F")});
+            writer->add({year, emp, QStringLiteral("MOSQ"), t.mosq.toDouble(), t.mendaki.toDouble(),
+                         t.total.toDouble(), user, now.date(),
+                         now.time().toString(QStringLiteral("HH:mm:ss")), QStringLiteral("F")});
         !w)
       return w.error();
   }
+  if (Status w = writer->flush(); !w) return w.error();
   if (Status c = tx.commit(); !c) return c.error();
   return MosqRun{static_cast<int>(order.size()), static_cast<int>(kept.size())};
 }

@@ -286,7 +286,7 @@ class Run {
   std::vector<Ir8aRow> m_rows;
   QHash<QString, size_t> m_rowIndex;  // employee + type
   QStringList m_hiredLinks;           // linked employees whose hire date goes into EMPMERGE
-  std::optional<data::TableWriter> m_writer;
+  std::optional<data::BatchedInsert> m_writer;
 };
 
 Result<Ir8aRun> Run::run() {
@@ -304,9 +304,7 @@ Result<Ir8aRun> Run::run() {
                             {{QStringLiteral("USERID"), m_context.user}});
       !done)
     return done.error();
-  auto table = data::requireTable(QStringLiteral("IR8AR"));
-  if (!table) return table.error();
-  auto writer = data::TableWriter::insertInto(m_db, **table, ir8aColumns());
+  auto writer = data::BatchedInsert::into(m_db, QStringLiteral("IR8AR"), ir8aColumns());
   if (!writer) return writer.error();
   m_writer.emplace(std::move(*writer));
 
@@ -1156,8 +1154,9 @@ Status Run::flushChunk() {
   for (Ir8aRow& r : m_rows) {
     if (!r[BONUS].isZero()) r[BONUS] = dollar(r[BONUS]);
     if (r[CPFEE] < Money()) r[CPFEE] = Money();
-    if (Status s = m_writer->insert(ir8aValues(m_context.user, r)); !s) return s;
+    if (Status s = m_writer->add(ir8aValues(m_context.user, r)); !s) return s;
   }
+  if (Status s = m_writer->flush(); !s) return s;
   const data::Table* table = data::findTable("IRDX8A");
   for (Inputs& in : m_inputs) {
     for (Appendix& a : in.appendix) {
@@ -1382,7 +1381,8 @@ Status Run::adjust() {
                             key);
       if (!done) return done.error();
     }
-    if (Status w = m_writer->insert(ir8aValues(m_context.user, r)); !w) return w;
+    if (Status w = m_writer->add(ir8aValues(m_context.user, r)); !w) return w;
+    if (Status w = m_writer->flush(); !w) return w;
   }
   return {};
 }

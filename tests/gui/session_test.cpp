@@ -81,7 +81,7 @@ TEST_P(Session, WalksFromTheListThroughTheLoginToTheMenuAndBack) {
          << child<QLabel>(menu, "EmpSizePanel")->text()
          << child<QLabel>(menu, "QueryPanel")->text();
     EXPECT_TRUE(menu->entry(QStringLiteral("QuerySelectionAction"))->isEnabled());
-    EXPECT_FALSE(menu->entry(QStringLiteral("IncomeTaxFormatAction"))->isEnabled());
+    EXPECT_TRUE(menu->entry(QStringLiteral("IncomeTaxFormatAction"))->isEnabled());
     EXPECT_TRUE(menu->button(QStringLiteral("TaxLineSetupButton"))->isEnabled());
     EXPECT_FALSE(menu->button(QStringLiteral("BenefitsInKindButton"))->isEnabled());
     EXPECT_FALSE(menu->entry(QStringLiteral("EIrasMenuAction"))->isVisible());

@@ -337,107 +337,139 @@ Status insertRow(Database& db, const QString& tableName, const QVariantMap& valu
 
 namespace {
 
-// Batches bind by position: the engines look a parameter's name up by going through all the
-// names, which costs a statement of thousands of values more than its writing.
-
-// "(?, ?, ?" for a row's key, its texts kept for binding.
-QString boundKey(qsizetype keyColumns, const QStringList& key, std::vector<QVariant>& values) {
-  QString row = QStringLiteral("(");
-  for (qsizetype k = 0; k < keyColumns; ++k) {
-    row += k == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
-    values.push_back(textValue(key.value(k)));
-  }
-  return row;
-}
-
-Status sendBatch(Database& db, const QString& sql, const std::vector<QVariant>& values) {
-  auto statement = db.prepare(sql);
-  if (!statement) return statement.error();
-  auto done = statement->execValues(values);
-  if (!done) return done.error();
-  return {};
-}
-
 QStringList quoted(const QStringList& names) {
   QStringList out;
   for (const QString& n : names) out << Dialect::quote(n);
   return out;
 }
 
-int batchRows(const Database& db, int asked, qsizetype boundPerRow) {
-  const int perRow = std::max(1, static_cast<int>(boundPerRow));
-  const int rows = asked > 0 ? asked : db.dialect().rowsPerBatch(perRow);
-  return std::clamp(rows, 1, std::max(1, kMaxBoundValues / perRow));
-}
-
 }  // namespace
 
-BatchedUpdate::BatchedUpdate(Database& db, QString table, QStringList keyColumns,
-                             QStringList valueColumns, int rowsPerStatement)
+RowBatch::RowBatch(Database& db, int valuesPerRow, int rowsPerStatement, Statement statement)
     : m_db(db),
-      m_table(Dialect::quote(table)),
-      m_keys(quoted(keyColumns)),
-      m_values(quoted(valueColumns)),
-      m_rowsPerStatement(batchRows(db, rowsPerStatement, m_keys.size())) {}
+      m_valuesPerRow(std::max(1, valuesPerRow)),
+      m_rowsPerStatement(std::clamp(
+          rowsPerStatement > 0 ? rowsPerStatement : db.dialect().rowsPerBatch(m_valuesPerRow), 1,
+          std::max(1, kMaxBoundValues / m_valuesPerRow))),
+      m_statement(std::move(statement)) {}
+
+QString RowBatch::marks(int rows, int columns, int castFrom) {
+  QString out;
+  for (int r = 0; r < rows; ++r) {
+    out += r == 0 ? QStringLiteral("(") : QStringLiteral(", (");
+    for (int c = 0; c < columns; ++c) {
+      if (c > 0) out += QStringLiteral(", ");
+      out += r == 0 && castFrom >= 0 && c >= castFrom
+                 ? QStringLiteral("CAST(? AS DOUBLE PRECISION)")
+                 : QStringLiteral("?");
+    }
+    out += QLatin1Char(')');
+  }
+  return out;
+}
+
+Status RowBatch::add(std::vector<QVariant> values) {
+  values.resize(static_cast<size_t>(m_valuesPerRow));
+  for (QVariant& v : values) m_pending.push_back(std::move(v));
+  if (m_pending.size() < static_cast<size_t>(m_valuesPerRow) * m_rowsPerStatement) return {};
+  return send(m_rowsPerStatement);
+}
+
+Status RowBatch::flush() {
+  if (m_pending.empty()) return {};
+  return send(static_cast<int>(m_pending.size()) / m_valuesPerRow);
+}
+
+Status RowBatch::send(int rows) {
+  if (m_first) {
+    if (Status s = m_first->flush(); !s) return s;
+  }
+  auto kept = std::find_if(m_prepared.begin(), m_prepared.end(),
+                           [rows](const auto& p) { return p.first == rows; });
+  std::optional<Database::Prepared> once;
+  Database::Prepared* statement = nullptr;
+  if (kept != m_prepared.end()) {
+    statement = &kept->second;
+  } else {
+    auto prepared = m_db.prepare(m_statement(rows));
+    if (!prepared) return prepared.error();
+    // A handful of sizes come again and again (a full batch, the rest of equal chunks).
+    if (m_prepared.size() < 8) {
+      m_prepared.emplace_back(rows, std::move(*prepared));
+      statement = &m_prepared.back().second;
+    } else {
+      statement = &once.emplace(std::move(*prepared));
+    }
+  }
+  auto done = statement->execValues(m_pending);
+  m_pending.clear();
+  if (!done) return done.error();
+  return {};
+}
+
+BatchedUpdate::BatchedUpdate(Database& db, const QString& table, const QStringList& keyColumns,
+                             const QStringList& valueColumns, int rowsPerStatement)
+    : m_keys(keyColumns.size()),
+      m_batch(db, static_cast<int>(keyColumns.size() + valueColumns.size()), rowsPerStatement,
+              [t = Dialect::quote(table), keys = quoted(keyColumns),
+               values = quoted(valueColumns)](int rows) {
+                QStringList sets, match;
+                for (const QString& c : values) sets << c + QStringLiteral(" = v.") + c;
+                for (const QString& k : keys)
+                  match << t + QLatin1Char('.') + k + QStringLiteral(" = v.") + k;
+                return QStringLiteral("WITH v(%1) AS (VALUES %2) UPDATE %3 SET %4 FROM v WHERE %5")
+                    .arg((keys + values).join(QStringLiteral(", ")),
+                         RowBatch::marks(rows, static_cast<int>(keys.size() + values.size()),
+                                         static_cast<int>(keys.size())),
+                         t, sets.join(QStringLiteral(", ")), match.join(QStringLiteral(" AND ")));
+              }) {}
 
 Status BatchedUpdate::add(const QStringList& key, const std::vector<double>& values) {
-  QString row = boundKey(m_keys.size(), key, m_bound);
-  // Seventeen significant digits give back the very same double.
-  for (double v : values) row += QStringLiteral(", ") + QString::number(v, 'g', 17);
-  m_rows << row + QLatin1Char(')');
-  if (m_rows.size() >= m_rowsPerStatement) return flush();
-  return {};
+  std::vector<QVariant> row;
+  row.reserve(static_cast<size_t>(m_keys) + values.size());
+  for (qsizetype k = 0; k < m_keys; ++k) row.push_back(textValue(key.value(k)));
+  for (double v : values) row.push_back(v);
+  return m_batch.add(std::move(row));
 }
 
-Status BatchedUpdate::flush() {
-  if (m_rows.isEmpty()) return {};
-  QStringList sets, match;
-  for (const QString& c : m_values) sets << c + QStringLiteral(" = v.") + c;
-  for (const QString& k : m_keys)
-    match << m_table + QLatin1Char('.') + k + QStringLiteral(" = v.") + k;
-  const QString sql =
-      QStringLiteral("WITH v(%1) AS (VALUES %2) UPDATE %3 SET %4 FROM v WHERE %5")
-          .arg((m_keys + m_values).join(QStringLiteral(", ")), m_rows.join(QStringLiteral(", ")),
-               m_table, sets.join(QStringLiteral(", ")), match.join(QStringLiteral(" AND ")));
-  m_rows.clear();
-  return sendBatch(m_db, sql, std::exchange(m_bound, {}));
-}
-
-BatchedDelete::BatchedDelete(Database& db, QString table, QStringList keyColumns,
+BatchedDelete::BatchedDelete(Database& db, const QString& table, const QStringList& keyColumns,
                              int rowsPerStatement)
-    : m_db(db),
-      m_table(Dialect::quote(table)),
-      m_keys(quoted(keyColumns)),
-      m_rowsPerStatement(batchRows(db, rowsPerStatement, m_keys.size())) {}
+    : m_batch(db, static_cast<int>(keyColumns.size()), rowsPerStatement,
+              [t = Dialect::quote(table), keys = quoted(keyColumns).join(QStringLiteral(", ")),
+               n = static_cast<int>(keyColumns.size())](int rows) {
+                // The key list as a named table, so that SQLite finds the rows through the
+                // key's index (IN with a bare list of VALUES reads the whole table).
+                return QStringLiteral(
+                           "WITH v(%1) AS (VALUES %2) DELETE FROM %3 WHERE (%1) IN (SELECT %1 "
+                           "FROM v)")
+                    .arg(keys, RowBatch::marks(rows, n), t);
+              }) {}
 
 Status BatchedDelete::add(const QStringList& key) {
-  m_rows << boundKey(m_keys.size(), key, m_bound) + QLatin1Char(')');
-  if (m_rows.size() >= m_rowsPerStatement) return flush();
-  return {};
-}
-
-Status BatchedDelete::flush() {
-  if (m_rows.isEmpty()) return {};
-  // The key list as a named table, so that SQLite finds the rows through the key's index
-  // (IN with a bare list of VALUES reads the whole table).
-  const QString keys = m_keys.join(QStringLiteral(", "));
-  const QString sql =
-      QStringLiteral("WITH v(%1) AS (VALUES %2) DELETE FROM %3 WHERE (%1) IN (SELECT %1 FROM v)")
-          .arg(keys, m_rows.join(QStringLiteral(", ")), m_table);
-  m_rows.clear();
-  return sendBatch(m_db, sql, std::exchange(m_bound, {}));
+  std::vector<QVariant> row;
+  for (const QString& k : key) row.push_back(textValue(k));
+  return m_batch.add(std::move(row));
 }
 
 BatchedInsert::BatchedInsert(Database& db, const Table& table, std::vector<const Column*> columns,
                              int rowsPerStatement)
-    : m_db(&db),
-      m_table(&table),
-      m_columns(std::move(columns)),
-      m_rowsPerStatement(
-          batchRows(db, rowsPerStatement, static_cast<qsizetype>(m_columns.size()))) {}
-
-BatchedInsert::BatchedInsert(BatchedInsert&&) noexcept = default;
-BatchedInsert::~BatchedInsert() = default;
+    : m_columns(std::move(columns)),
+      m_batch(db, static_cast<int>(m_columns.size()), rowsPerStatement,
+              [&db, &table, cols = m_columns](int rows) {
+                QStringList names, tuples;
+                for (const Column* c : cols) names << Dialect::quote(c->name);
+                QStringList marks;
+                for (const Column* c : cols)
+                  marks << (c->type == ColType::AutoInc
+                                ? db.dialect().autoIncValue(table, *c, QStringLiteral("?"))
+                                : QStringLiteral("?"));
+                const QString row =
+                    QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+                for (int r = 0; r < rows; ++r) tuples << row;
+                return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                    .arg(Dialect::quote(table.name), names.join(QStringLiteral(", ")),
+                         tuples.join(QStringLiteral(", ")));
+              }) {}
 
 Result<BatchedInsert> BatchedInsert::into(Database& db, const QString& tableName,
                                           const QStringList& columns, int rowsPerStatement) {
@@ -454,58 +486,17 @@ Result<BatchedInsert> BatchedInsert::into(Database& db, const QString& tableName
 }
 
 Status BatchedInsert::add(const std::vector<QVariant>& values) {
-  const size_t start = m_pending.size();
+  std::vector<QVariant> row;
+  row.reserve(m_columns.size());
   for (size_t i = 0; i < m_columns.size(); ++i) {
     auto v = toStorage(*m_columns[i], i < values.size() ? values[i] : QVariant());
-    if (!v) {
-      m_pending.resize(start);
+    if (!v)
       return fail(
           QStringLiteral("Column %1: %2").arg(QString::fromUtf8(m_columns[i]->name), v.message()));
-    }
-    m_pending.push_back(std::move(*v));
+    row.push_back(std::move(*v));
   }
   ++m_count;
-  if (m_pending.size() < m_columns.size() * static_cast<size_t>(m_rowsPerStatement)) return {};
-  if (!m_full) {
-    auto full = statement(m_rowsPerStatement);
-    if (!full) return full.error();
-    m_full.emplace(std::move(*full));
-  }
-  return send(*m_full);
-}
-
-Status BatchedInsert::flush() {
-  if (m_pending.empty()) return {};
-  auto part = statement(static_cast<int>(m_pending.size() / m_columns.size()));
-  if (!part) return part.error();
-  return send(*part);
-}
-
-Result<Database::Prepared> BatchedInsert::statement(int rows) const {
-  QStringList names, marks, tuples;
-  for (const Column* c : m_columns) names << Dialect::quote(c->name);
-  for (int r = 0; r < rows; ++r) {
-    marks.clear();
-    for (const Column* c : m_columns) {
-      const QString mark = QStringLiteral("?");
-      marks << (c->type == ColType::AutoInc ? m_db->dialect().autoIncValue(*m_table, *c, mark)
-                                            : mark);
-    }
-    tuples << QLatin1Char('(') + marks.join(QLatin1String(", ")) + QLatin1Char(')');
-  }
-  return m_db->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-                           .arg(Dialect::quote(m_table->name), names.join(QLatin1String(", ")),
-                                tuples.join(QLatin1String(", "))));
-}
-
-Status BatchedInsert::send(Database::Prepared& statement) {
-  if (m_first) {
-    if (Status s = m_first->flush(); !s) return s;
-  }
-  auto done = statement.execValues(m_pending);
-  m_pending.clear();
-  if (!done) return done.error();
-  return {};
+  return m_batch.add(std::move(row));
 }
 
 }  // namespace ye::data

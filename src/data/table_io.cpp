@@ -345,63 +345,153 @@ QStringList quoted(const QStringList& names) {
 
 }  // namespace
 
-RowBatch::RowBatch(Database& db, int valuesPerRow, int rowsPerStatement, Statement statement)
-    : m_db(db),
-      m_valuesPerRow(std::max(1, valuesPerRow)),
-      m_rowsPerStatement(std::clamp(
-          rowsPerStatement > 0 ? rowsPerStatement : db.dialect().rowsPerBatch(m_valuesPerRow), 1,
-          std::max(1, kMaxBoundValues / m_valuesPerRow))),
-      m_statement(std::move(statement)) {}
+namespace {
 
-QString RowBatch::marks(int rows, int columns, int castFrom) {
+// The server's array type of a column's values.
+QString arrayType(ColType type) {
+  switch (type) {
+    case ColType::Money:
+    case ColType::Real:
+      return QStringLiteral("double precision[]");
+    case ColType::Integer:
+    case ColType::Short:
+    case ColType::AutoInc:
+      return QStringLiteral("bigint[]");
+    case ColType::Date:
+      return QStringLiteral("date[]");
+    case ColType::Time:
+      return QStringLiteral("time[]");
+    case ColType::Logical:
+      return QStringLiteral("boolean[]");
+    case ColType::Bytes:
+      return QStringLiteral("bytea[]");
+    case ColType::Text:
+    case ColType::Memo:
+      break;
+  }
+  return QStringLiteral("text[]");
+}
+
+// One element of an array literal: NULL, or the value's text in double quotes.
+void appendElement(QString& out, ColType type, const QVariant& v) {
+  if (v.isNull() || !v.isValid()) {
+    out += QStringLiteral("NULL");
+    return;
+  }
+  QString text;
+  switch (type) {
+    case ColType::Money:
+    case ColType::Real:
+      // Seventeen significant digits give back the very same double.
+      text = QString::number(v.toDouble(), 'g', 17);
+      break;
+    case ColType::Integer:
+    case ColType::Short:
+    case ColType::AutoInc:
+      text = QString::number(v.toLongLong());
+      break;
+    case ColType::Date:
+      text = v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString();
+      break;
+    case ColType::Logical:
+      text = v.toBool() ? QStringLiteral("t") : QStringLiteral("f");
+      break;
+    case ColType::Bytes:
+      text = QStringLiteral("\\x") + QString::fromLatin1(v.toByteArray().toHex());
+      break;
+    case ColType::Text:
+    case ColType::Memo:
+    case ColType::Time:
+      text = v.toString();
+      break;
+  }
+  out += QLatin1Char('"');
+  for (QChar c : text) {
+    if (c == QLatin1Char('"') || c == QLatin1Char('\\')) out += QLatin1Char('\\');
+    out += c;
+  }
+  out += QLatin1Char('"');
+}
+
+}  // namespace
+
+RowBatch::RowBatch(Database& db, std::vector<ColType> columns, int rowsPerStatement,
+                   Statement statement)
+    : m_db(db), m_columns(std::move(columns)), m_statement(std::move(statement)) {
+  const int perRow = std::max(1, static_cast<int>(m_columns.size()));
+  const int rows = rowsPerStatement > 0 ? rowsPerStatement : db.dialect().rowsPerBatch(perRow);
+  m_rowsPerStatement =
+      db.dialect().isPostgres() ? std::max(1, rows) : std::clamp(rows, 1, kMaxBoundValues / perRow);
+}
+
+QString RowBatch::rowsQuery(int rows) const {
   QString out;
-  for (int r = 0; r < rows; ++r) {
-    out += r == 0 ? QStringLiteral("(") : QStringLiteral(", (");
-    for (int c = 0; c < columns; ++c) {
+  if (m_db.dialect().isPostgres()) {
+    out = QStringLiteral("SELECT * FROM unnest(");
+    for (size_t c = 0; c < m_columns.size(); ++c) {
       if (c > 0) out += QStringLiteral(", ");
-      out += r == 0 && castFrom >= 0 && c >= castFrom
-                 ? QStringLiteral("CAST(? AS DOUBLE PRECISION)")
-                 : QStringLiteral("?");
+      out += QStringLiteral("CAST(? AS %1)").arg(arrayType(m_columns[c]));
     }
-    out += QLatin1Char(')');
+    return out + QLatin1Char(')');
+  }
+  QString row = QStringLiteral("(?");
+  for (size_t c = 1; c < m_columns.size(); ++c) row += QStringLiteral(", ?");
+  row += QLatin1Char(')');
+  out = QStringLiteral("VALUES ") + row;
+  for (int r = 1; r < rows; ++r) out += QStringLiteral(", ") + row;
+  return out;
+}
+
+std::vector<QVariant> RowBatch::arrays() const {
+  const size_t n = m_columns.size();
+  std::vector<QVariant> out;
+  for (size_t c = 0; c < n; ++c) {
+    QString array = QStringLiteral("{");
+    for (size_t i = c; i < m_pending.size(); i += n) {
+      if (i > c) array += QLatin1Char(',');
+      appendElement(array, m_columns[c], m_pending[i]);
+    }
+    out.push_back(array + QLatin1Char('}'));
   }
   return out;
 }
 
 Status RowBatch::add(std::vector<QVariant> values) {
-  values.resize(static_cast<size_t>(m_valuesPerRow));
+  values.resize(m_columns.size());
   for (QVariant& v : values) m_pending.push_back(std::move(v));
-  if (m_pending.size() < static_cast<size_t>(m_valuesPerRow) * m_rowsPerStatement) return {};
+  if (m_pending.size() < m_columns.size() * static_cast<size_t>(m_rowsPerStatement)) return {};
   return send(m_rowsPerStatement);
 }
 
 Status RowBatch::flush() {
   if (m_pending.empty()) return {};
-  return send(static_cast<int>(m_pending.size()) / m_valuesPerRow);
+  return send(static_cast<int>(m_pending.size() / m_columns.size()));
 }
 
 Status RowBatch::send(int rows) {
   if (m_first) {
     if (Status s = m_first->flush(); !s) return s;
   }
+  const bool server = m_db.dialect().isPostgres();
+  const int shape = server ? 0 : rows;  // the server's statement is the same for any number
   auto kept = std::find_if(m_prepared.begin(), m_prepared.end(),
-                           [rows](const auto& p) { return p.first == rows; });
+                           [shape](const auto& p) { return p.first == shape; });
   std::optional<Database::Prepared> once;
   Database::Prepared* statement = nullptr;
   if (kept != m_prepared.end()) {
     statement = &kept->second;
   } else {
-    auto prepared = m_db.prepare(m_statement(rows));
+    auto prepared = m_db.prepare(m_statement(rowsQuery(rows)));
     if (!prepared) return prepared.error();
     // A handful of sizes come again and again (a full batch, the rest of equal chunks).
     if (m_prepared.size() < 8) {
-      m_prepared.emplace_back(rows, std::move(*prepared));
+      m_prepared.emplace_back(shape, std::move(*prepared));
       statement = &m_prepared.back().second;
     } else {
       statement = &once.emplace(std::move(*prepared));
     }
   }
-  auto done = statement->execValues(m_pending);
+  auto done = statement->execValues(server ? arrays() : m_pending);
   m_pending.clear();
   if (!done) return done.error();
   return {};
@@ -410,19 +500,24 @@ Status RowBatch::send(int rows) {
 BatchedUpdate::BatchedUpdate(Database& db, const QString& table, const QStringList& keyColumns,
                              const QStringList& valueColumns, int rowsPerStatement)
     : m_keys(keyColumns.size()),
-      m_batch(db, static_cast<int>(keyColumns.size() + valueColumns.size()), rowsPerStatement,
-              [t = Dialect::quote(table), keys = quoted(keyColumns),
-               values = quoted(valueColumns)](int rows) {
-                QStringList sets, match;
-                for (const QString& c : values) sets << c + QStringLiteral(" = v.") + c;
-                for (const QString& k : keys)
-                  match << t + QLatin1Char('.') + k + QStringLiteral(" = v.") + k;
-                return QStringLiteral("WITH v(%1) AS (VALUES %2) UPDATE %3 SET %4 FROM v WHERE %5")
-                    .arg((keys + values).join(QStringLiteral(", ")),
-                         RowBatch::marks(rows, static_cast<int>(keys.size() + values.size()),
-                                         static_cast<int>(keys.size())),
-                         t, sets.join(QStringLiteral(", ")), match.join(QStringLiteral(" AND ")));
-              }) {}
+      m_batch(
+          db,
+          [&] {
+            std::vector<ColType> types(static_cast<size_t>(keyColumns.size()), ColType::Text);
+            types.resize(types.size() + static_cast<size_t>(valueColumns.size()), ColType::Real);
+            return types;
+          }(),
+          rowsPerStatement,
+          [t = Dialect::quote(table), keys = quoted(keyColumns),
+           values = quoted(valueColumns)](const QString& rows) {
+            QStringList sets, match;
+            for (const QString& c : values) sets << c + QStringLiteral(" = v.") + c;
+            for (const QString& k : keys)
+              match << t + QLatin1Char('.') + k + QStringLiteral(" = v.") + k;
+            return QStringLiteral("WITH v(%1) AS (%2) UPDATE %3 SET %4 FROM v WHERE %5")
+                .arg((keys + values).join(QStringLiteral(", ")), rows, t,
+                     sets.join(QStringLiteral(", ")), match.join(QStringLiteral(" AND ")));
+          }) {}
 
 Status BatchedUpdate::add(const QStringList& key, const std::vector<double>& values) {
   std::vector<QVariant> row;
@@ -434,15 +529,15 @@ Status BatchedUpdate::add(const QStringList& key, const std::vector<double>& val
 
 BatchedDelete::BatchedDelete(Database& db, const QString& table, const QStringList& keyColumns,
                              int rowsPerStatement)
-    : m_batch(db, static_cast<int>(keyColumns.size()), rowsPerStatement,
-              [t = Dialect::quote(table), keys = quoted(keyColumns).join(QStringLiteral(", ")),
-               n = static_cast<int>(keyColumns.size())](int rows) {
-                // The key list as a named table, so that SQLite finds the rows through the
-                // key's index (IN with a bare list of VALUES reads the whole table).
+    : m_batch(db, std::vector<ColType>(static_cast<size_t>(keyColumns.size()), ColType::Text),
+              rowsPerStatement,
+              [t = Dialect::quote(table),
+               keys = quoted(keyColumns).join(QStringLiteral(", "))](const QString& rows) {
+                // The keys as a named table, so that SQLite finds the rows through the key's
+                // index (IN with a bare list of VALUES reads the whole table).
                 return QStringLiteral(
-                           "WITH v(%1) AS (VALUES %2) DELETE FROM %3 WHERE (%1) IN (SELECT %1 "
-                           "FROM v)")
-                    .arg(keys, RowBatch::marks(rows, n), t);
+                           "WITH v(%1) AS (%2) DELETE FROM %3 WHERE (%1) IN (SELECT %1 FROM v)")
+                    .arg(keys, rows, t);
               }) {}
 
 Status BatchedDelete::add(const QStringList& key) {
@@ -454,22 +549,20 @@ Status BatchedDelete::add(const QStringList& key) {
 BatchedInsert::BatchedInsert(Database& db, const Table& table, std::vector<const Column*> columns,
                              int rowsPerStatement)
     : m_columns(std::move(columns)),
-      m_batch(db, static_cast<int>(m_columns.size()), rowsPerStatement,
-              [&db, &table, cols = m_columns](int rows) {
-                QStringList names, tuples;
-                for (const Column* c : cols) names << Dialect::quote(c->name);
-                QStringList marks;
-                for (const Column* c : cols)
-                  marks << (c->type == ColType::AutoInc
-                                ? db.dialect().autoIncValue(table, *c, QStringLiteral("?"))
-                                : QStringLiteral("?"));
-                const QString row =
-                    QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-                for (int r = 0; r < rows; ++r) tuples << row;
-                return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-                    .arg(Dialect::quote(table.name), names.join(QStringLiteral(", ")),
-                         tuples.join(QStringLiteral(", ")));
-              }) {}
+      m_batch(
+          db,
+          [this] {
+            std::vector<ColType> types;
+            for (const Column* c : m_columns) types.push_back(c->type);
+            return types;
+          }(),
+          rowsPerStatement,
+          [name = Dialect::quote(table.name), cols = m_columns](const QString& rows) {
+            QStringList names;
+            for (const Column* c : cols) names << Dialect::quote(c->name);
+            return QStringLiteral("INSERT INTO %1 (%2) %3")
+                .arg(name, names.join(QStringLiteral(", ")), rows);
+          }) {}
 
 Result<BatchedInsert> BatchedInsert::into(Database& db, const QString& tableName,
                                           const QStringList& columns, int rowsPerStatement) {
@@ -479,6 +572,9 @@ Result<BatchedInsert> BatchedInsert::into(Database& db, const QString& tableName
   for (const QString& name : columns) {
     const Column* c = findColumn(**table, name.toStdString());
     if (!c) return fail(QStringLiteral("The table %1 has no column %2.").arg(tableName, name));
+    if (c->type == ColType::AutoInc)
+      return fail(
+          QStringLiteral("The column %1 of %2 is numbered by the database.").arg(name, tableName));
     cols.push_back(c);
   }
   if (cols.empty()) return fail(QStringLiteral("No columns to write into %1.").arg(tableName));

@@ -55,18 +55,21 @@ class TableWriter {
 // The most values one statement binds: SQLite's limit (the server allows twice as many).
 inline constexpr int kMaxBoundValues = 32766;
 
-// Rows gathered and sent a batch at a time to one statement made for that many rows, every
-// value bound. A batch holds `rowsPerStatement` rows or, with 0, as many as suit the engine
-// (Dialect::rowsPerBatch), and never more than kMaxBoundValues values; the rest goes at flush().
-// The statements are prepared once for each number of rows met (a few), and kept: a batch that
-// lives across transactions prepares them once for all.
+// Rows gathered and sent a batch at a time to one statement, every value bound. On SQLite the
+// rows go as a list of VALUES, one ? mark a value; the server takes them as one array a column
+// (unnest), so that a statement of thousands of rows has a handful of parameters and is planned
+// as fast as one of a single row. A batch holds `rowsPerStatement` rows or, with 0, as many as
+// suit the engine (Dialect::rowsPerBatch), never more than kMaxBoundValues values on SQLite;
+// the rest goes at flush(). Statements are prepared once for each number of rows met (a few;
+// on the server one) and kept: a batch that lives across transactions prepares them once.
 class RowBatch {
  public:
-  // The statement for `rows` rows of ? marks, valuesPerRow of them each, in row order.
-  using Statement = std::function<QString(int rows)>;
-  RowBatch(Database& db, int valuesPerRow, int rowsPerStatement, Statement statement);
+  // The statement around `rows`, a query that gives the batch's rows with the columns in order:
+  // "VALUES (?, ?), (?, ?)" or "SELECT * FROM unnest(CAST(? AS text[]), ...)".
+  using Statement = std::function<QString(const QString& rows)>;
+  RowBatch(Database& db, std::vector<ColType> columns, int rowsPerStatement, Statement statement);
 
-  // One row's values; sends the batch once it is full.
+  // One row's values, as the columns store them (toStorage); sends the batch once it is full.
   Status add(std::vector<QVariant> values);
   // Sends what is gathered; call it before the transaction ends.
   Status flush();
@@ -77,25 +80,22 @@ class RowBatch {
   void sendAfter(RowBatch& first) { m_first = &first; }
   int rowsPerStatement() const { return m_rowsPerStatement; }
 
-  // "(?, ?, ?), (?, ?, ?)": `rows` rows of `columns` marks; the first row's marks from
-  // `castFrom` on as CAST(? AS DOUBLE PRECISION), so that the server types the numbers of
-  // every row (it types a bare mark in a list of VALUES as text).
-  static QString marks(int rows, int columns, int castFrom = -1);
-
  private:
   Status send(int rows);
+  QString rowsQuery(int rows) const;
+  std::vector<QVariant> arrays() const;
 
   Database& m_db;
-  int m_valuesPerRow;
+  std::vector<ColType> m_columns;
   int m_rowsPerStatement;
   Statement m_statement;
   std::vector<std::pair<int, Database::Prepared>> m_prepared;  // by number of rows
-  std::vector<QVariant> m_pending;
+  std::vector<QVariant> m_pending;                             // row after row
   RowBatch* m_first = nullptr;
 };
 
-// Updates many rows by their key with few statements: one UPDATE joined with a list of VALUES a
-// batch at a time. The keys are texts, the new values numbers; all are bound.
+// Updates many rows by their key with few statements: one UPDATE joined with the batch's rows.
+// The keys are texts, the new values numbers; all are bound.
 class BatchedUpdate {
  public:
   BatchedUpdate(Database& db, const QString& table, const QStringList& keyColumns,
@@ -111,8 +111,8 @@ class BatchedUpdate {
   RowBatch m_batch;
 };
 
-// Deletes many rows by their key with few statements: one DELETE of the rows whose key is in a
-// list of VALUES a batch at a time, the key texts bound.
+// Deletes many rows by their key with few statements: one DELETE of the rows whose key is among
+// the batch's keys, the key texts bound.
 class BatchedDelete {
  public:
   BatchedDelete(Database& db, const QString& table, const QStringList& keyColumns,
@@ -129,7 +129,7 @@ class BatchedDelete {
 };
 
 // Inserts many rows into one table with few statements: the values are converted by toStorage
-// and bound, a batch of rows to one INSERT with a list of VALUES.
+// and bound, a batch of rows to one INSERT. An auto-increment column is left to the database.
 class BatchedInsert {
  public:
   static Result<BatchedInsert> into(Database& db, const QString& table, const QStringList& columns,

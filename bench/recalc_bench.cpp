@@ -186,13 +186,17 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = app.arguments();
   const bool recalculateWages = args.contains(QStringLiteral("--recalculate-wages"));
-  // The children: --make ENGINE WHERE N, --one ENGINE WHERE LOCKDIR [floor], --drop SCHEMA.
-  if (args.size() == 5 && args.at(1) == QLatin1String("--make"))
-    return makeCompany(args.at(2), args.at(3), args.at(4).toInt());
-  if (args.size() >= 5 && args.at(1) == QLatin1String("--one"))
-    return runOne(args.at(2), args.at(3), args.contains(QStringLiteral("floor")), args.at(4),
-                  recalculateWages);
-  if (args.size() == 3 && args.at(1) == QLatin1String("--drop")) return dropSchema(args.at(2));
+  // The children: --make ENGINE WHERE N, --one ENGINE WHERE LOCKDIR [floor], --drop SCHEMA, each
+  // perhaps followed by the options. A child never goes on to start children of its own.
+  const QString mode = args.value(1);
+  if (mode == QLatin1String("--make"))
+    return args.size() >= 5 ? makeCompany(args.at(2), args.at(3), args.at(4).toInt()) : 2;
+  if (mode == QLatin1String("--one"))
+    return args.size() >= 5
+               ? runOne(args.at(2), args.at(3), args.mid(5).contains(QStringLiteral("floor")),
+                        args.at(4), recalculateWages)
+               : 2;
+  if (mode == QLatin1String("--drop")) return args.size() >= 3 ? dropSchema(args.at(2)) : 2;
 
   QStringList sizes = {QStringLiteral("1000"), QStringLiteral("10000")};
   if (const qsizetype i = args.indexOf(QStringLiteral("--employees")); i > 0 && i + 1 < args.size())

@@ -238,16 +238,34 @@ struct EngineChunks {
   std::vector<Chunk> list;
 };
 
+// What a run writes, each kind gathered and sent many rows at a time; the writers live as long
+// as the engine, so that their statements are prepared once. A deleted row may come back under
+// the same key (an "E" row replaced by a fresh main row, a bonus row rewritten), so each table's
+// deletes are sent before its inserts.
+struct EngineWrites {
+  static Result<std::unique_ptr<EngineWrites>> create(data::Database& db);
+  // Sends everything gathered; before a chunk's transaction ends.
+  Status flush();
+  // Forgets what a failed chunk gathered.
+  void discard();
+
+  std::optional<data::BatchedUpdate> ytdUpdate, payUpdate;
+  std::optional<data::BatchedDelete> ytdDelete, bonusDelete;
+  std::optional<data::BatchedInsert> ytdInsert, bonusInsert, memoInsert;
+};
+
 namespace {
 
 using Chunk = EngineChunks::Chunk;
 
 class CycleCall {
  public:
-  CycleCall(data::Database& db, const EngineSetup& setup, const RecalcOptions& options,
-            int incomeYear, QString period, QChar cycle, QString bonusFlag)
+  CycleCall(data::Database& db, const EngineSetup& setup, EngineWrites& writes,
+            const RecalcOptions& options, int incomeYear, QString period, QChar cycle,
+            QString bonusFlag)
       : m_db(db),
         m_setup(setup),
+        m_writes(writes),
         m_options(options),
         m_incomeYear(incomeYear),
         m_period(std::move(period)),
@@ -261,9 +279,6 @@ class CycleCall {
 
   // Reads the rows of a chunk of the call's employees.
   Status load(const Chunk& chunk);
-  Status prepare();
-  // Sends the writes still gathered; before the chunk's transaction ends.
-  Status finish();
   Status memo(const QString& emp, const QString& text);
   Status oldPeriod(const QString& emp);
   Status employee(const QString& emp, std::optional<QString>& payGroupMissing);
@@ -298,6 +313,7 @@ class CycleCall {
 
   data::Database& m_db;
   const EngineSetup& m_setup;
+  EngineWrites& m_writes;
   const RecalcOptions& m_options;
   int m_incomeYear;
   QString m_period;
@@ -323,13 +339,6 @@ class CycleCall {
   bool m_yearLoaded = false;
   QHash<QString, std::vector<YtdRow>> m_earlier;  // earlier periods of the year, for the walk
   Status m_walkStatus;                            // how reading them went
-
-  // The chunk's writes, each kind gathered and sent many rows at a time. A deleted row may
-  // come back under the same key (an "E" row replaced by a fresh main row, a bonus row
-  // rewritten), so each table's deletes are sent before its inserts.
-  std::optional<data::BatchedUpdate> m_ytdUpdate, m_payUpdate;
-  std::optional<data::BatchedDelete> m_ytdDelete, m_bonusDelete;
-  std::optional<data::BatchedInsert> m_ytdInsert, m_bonusInsert, m_memoInsert;
 
   // Per employee.
   std::optional<BonusRow> m_bonus;
@@ -510,54 +519,10 @@ Status CycleCall::yearRows() {
   return s;
 }
 
-Status CycleCall::prepare() {
-  const QStringList key{QStringLiteral("EMPCODE"), QStringLiteral("PERIOD"),
-                        QStringLiteral("CYCLE")};
-  QStringList ytdValues;
-  for (int f = 0; f < kWritten; ++f) ytdValues << fieldName(f);
-  m_ytdUpdate.emplace(m_db, QStringLiteral("YTDEMPL"), key, ytdValues);
-  m_payUpdate.emplace(m_db, QStringLiteral("P_HTRX"), key, QStringList{QStringLiteral("CPF_WAGE")});
-  m_ytdDelete.emplace(m_db, QStringLiteral("YTDEMPL"), key);
-  m_bonusDelete.emplace(m_db, QStringLiteral("EMPBONUS"), key);
-  struct Insert {
-    std::optional<data::BatchedInsert>* into;
-    const char* table;
-    QStringList columns;
-    data::BatchedDelete* after;
-  };
-  const Insert inserts[] = {
-      {&m_ytdInsert, "YTDEMPL", key + ytdValues + QStringList{QStringLiteral("ACTUAL_AW_PAID")},
-       &*m_ytdDelete},
-      {&m_bonusInsert, "EMPBONUS",
-       key + QStringList{QStringLiteral("BONUS"), QStringLiteral("BONUSP"),
-                         QStringLiteral("ACT_AWCPFEMPEE"), QStringLiteral("ACT_AWCPFEMPER")},
-       &*m_bonusDelete},
-      {&m_memoInsert, "MEMO", {QStringLiteral("EMPCODE"), QStringLiteral("MEMO")}, nullptr},
-  };
-  for (const Insert& in : inserts) {
-    auto batch = data::BatchedInsert::into(m_db, QString::fromLatin1(in.table), in.columns);
-    if (!batch) return batch.error();
-    in.into->emplace(std::move(*batch));
-    if (in.after) (*in.into)->sendAfter(*in.after);
-  }
-  return {};
-}
-
-Status CycleCall::finish() {
-  // Deletes before the inserts that may reuse their keys.
-  if (Status s = m_ytdDelete->flush(); !s) return s;
-  if (Status s = m_ytdInsert->flush(); !s) return s;
-  if (Status s = m_ytdUpdate->flush(); !s) return s;
-  if (Status s = m_bonusDelete->flush(); !s) return s;
-  if (Status s = m_bonusInsert->flush(); !s) return s;
-  if (Status s = m_memoInsert->flush(); !s) return s;
-  return m_payUpdate->flush();
-}
-
 Status CycleCall::memo(const QString& emp, const QString& text) {
   if (m_memo.contains(emp)) return {};
   m_memo.insert(emp);
-  return m_memoInsert->add({emp, data::textValue(text)});
+  return m_writes.memoInsert->add({emp, data::textValue(text)});
 }
 
 Status CycleCall::oldPeriod(const QString& emp) {
@@ -1018,17 +983,17 @@ Status CycleCall::pendingMemo(const QString& emp) {
 }
 
 Status CycleCall::writeRow(const QString& emp, const QString& period, YtdRow& r) {
-  if (r.deleted) return r.inTable ? m_ytdDelete->add({emp, period, r.cycle}) : Status();
+  if (r.deleted) return r.inTable ? m_writes.ytdDelete->add({emp, period, r.cycle}) : Status();
   if (r.inTable && !r.changed()) return {};
   if (r.inTable) {
     std::vector<double> values;
     for (int f = 0; f < kWritten; ++f) values.push_back(r.v[f].roundTo(2).toDouble());
-    return m_ytdUpdate->add({emp, period, r.cycle}, values);
+    return m_writes.ytdUpdate->add({emp, period, r.cycle}, values);
   }
   std::vector<QVariant> values{emp, period, r.cycle};
   for (int f = 0; f < kWritten; ++f) values.push_back(r.v[f].roundTo(2).toDouble());
   values.push_back(0.0);  // ACTUAL_AW_PAID
-  return m_ytdInsert->add(values);
+  return m_writes.ytdInsert->add(values);
 }
 
 Status CycleCall::writeRows(const QString& emp, PeriodRows& rows) {
@@ -1041,12 +1006,12 @@ Status CycleCall::writeRows(const QString& emp, PeriodRows& rows) {
     for (Money& m : dec.stored) m = m.roundTo(2);
   }
   if (m_bonusStored.contains(emp)) {
-    if (Status s = m_bonusDelete->add({emp, m_period, m_cycleText}); !s) return s;
+    if (Status s = m_writes.bonusDelete->add({emp, m_period, m_cycleText}); !s) return s;
   }
   if (m_bonus) {
-    return m_bonusInsert->add({emp, m_period, m_cycleText, m_bonus->bonus.toDouble(),
-                               m_bonus->bonusp, m_bonus->actEe.toDouble(),
-                               m_bonus->actEr.toDouble()});
+    return m_writes.bonusInsert->add({emp, m_period, m_cycleText, m_bonus->bonus.toDouble(),
+                                      m_bonus->bonusp, m_bonus->actEe.toDouble(),
+                                      m_bonus->actEr.toDouble()});
   }
   return {};
 }
@@ -1073,7 +1038,8 @@ Status CycleCall::employee(const QString& emp, std::optional<QString>& payGroupM
       passOneResults(first, w, rows, *pay, emp);
       if (m_options.recalculateWages) {
         const Money cpfWage = pay->ee.isZero() && pay->er.isZero() ? Money() : w.ow + w.aw;
-        if (Status s = m_payUpdate->add({emp, m_period, m_cycleText}, {cpfWage.toDouble()}); !s)
+        if (Status s = m_writes.payUpdate->add({emp, m_period, m_cycleText}, {cpfWage.toDouble()});
+            !s)
           return s;
       }
     }
@@ -1086,6 +1052,64 @@ Status CycleCall::employee(const QString& emp, std::optional<QString>& payGroupM
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The writes
+
+Result<std::unique_ptr<EngineWrites>> EngineWrites::create(data::Database& db) {
+  auto w = std::make_unique<EngineWrites>();
+  const QStringList key{QStringLiteral("EMPCODE"), QStringLiteral("PERIOD"),
+                        QStringLiteral("CYCLE")};
+  QStringList ytdValues;
+  for (int f = 0; f < kWritten; ++f) ytdValues << fieldName(f);
+  w->ytdUpdate.emplace(db, QStringLiteral("YTDEMPL"), key, ytdValues);
+  w->payUpdate.emplace(db, QStringLiteral("P_HTRX"), key, QStringList{QStringLiteral("CPF_WAGE")});
+  w->ytdDelete.emplace(db, QStringLiteral("YTDEMPL"), key);
+  w->bonusDelete.emplace(db, QStringLiteral("EMPBONUS"), key);
+  struct Insert {
+    std::optional<data::BatchedInsert>* into;
+    const char* table;
+    QStringList columns;
+    data::BatchedDelete* after;
+  };
+  const Insert inserts[] = {
+      {&w->ytdInsert, "YTDEMPL", key + ytdValues + QStringList{QStringLiteral("ACTUAL_AW_PAID")},
+       &*w->ytdDelete},
+      {&w->bonusInsert, "EMPBONUS",
+       key + QStringList{QStringLiteral("BONUS"), QStringLiteral("BONUSP"),
+                         QStringLiteral("ACT_AWCPFEMPEE"), QStringLiteral("ACT_AWCPFEMPER")},
+       &*w->bonusDelete},
+      {&w->memoInsert, "MEMO", {QStringLiteral("EMPCODE"), QStringLiteral("MEMO")}, nullptr},
+  };
+  for (const Insert& in : inserts) {
+    auto batch = data::BatchedInsert::into(db, QString::fromLatin1(in.table), in.columns);
+    if (!batch) return batch.error();
+    in.into->emplace(std::move(*batch));
+    if (in.after) (*in.into)->sendAfter(*in.after);
+  }
+  return w;
+}
+
+Status EngineWrites::flush() {
+  // Deletes before the inserts that may reuse their keys.
+  if (Status s = ytdDelete->flush(); !s) return s;
+  if (Status s = ytdInsert->flush(); !s) return s;
+  if (Status s = ytdUpdate->flush(); !s) return s;
+  if (Status s = bonusDelete->flush(); !s) return s;
+  if (Status s = bonusInsert->flush(); !s) return s;
+  if (Status s = memoInsert->flush(); !s) return s;
+  return payUpdate->flush();
+}
+
+void EngineWrites::discard() {
+  ytdDelete->discard();
+  ytdInsert->discard();
+  ytdUpdate->discard();
+  bonusDelete->discard();
+  bonusInsert->discard();
+  memoInsert->discard();
+  payUpdate->discard();
+}
 
 // ---------------------------------------------------------------------------------------------
 // The engine
@@ -1256,15 +1280,22 @@ Result<CycleRun> CpfEngine::processCycle(int processingYear, const QString& peri
   if (!flag) return flag.error();
   if (*flag) bonusFlag = (*flag)->text(u"FLAG");
 
+  if (!m_writes) {
+    auto writes = EngineWrites::create(m_db);
+    if (!writes) return writes.error();
+    m_writes = std::move(*writes);
+  }
+
   for (const Chunk& chunk : (*chunks)->list) {
-    CycleCall call(m_db, *m_setup, m_options, m_incomeYear, period, cycle, bonusFlag);
+    // Nothing a failed chunk gathered may reach a later one.
+    m_writes->discard();
+    CycleCall call(m_db, *m_setup, *m_writes, m_options, m_incomeYear, period, cycle, bonusFlag);
     // Reads happen before the transaction opens so that SQLite's write lock is held only for
     // the writes.
     if (Status failed = call.load(chunk); !failed) return failed.error();
 
     data::Transaction tx(m_db);
     if (Status s = tx.begin(); !s) return s.error();
-    if (Status s = call.prepare(); !s) return s.error();
     for (const QString& emp : chunk.employees) {
       if (call.hasPay(emp)) {
         ++run.employees;
@@ -1281,7 +1312,7 @@ Result<CycleRun> CpfEngine::processCycle(int processingYear, const QString& peri
       }
       progress.step();
     }
-    if (Status s = call.finish(); !s) return s.error();
+    if (Status s = m_writes->flush(); !s) return s.error();
     if (Status s = tx.commit(); !s) return s.error();
   }
   for (const QString& m : payGroupMessages) {

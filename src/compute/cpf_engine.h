@@ -50,6 +50,8 @@ struct CycleRun {
 struct EngineSetup;
 // The employees of the calls in chunks of the database's order, found once per run.
 struct EngineChunks;
+// The batched writers of a run.
+struct EngineWrites;
 
 class CpfEngine {
  public:
@@ -92,6 +94,7 @@ class CpfEngine {
   QSet<QString> m_told;  // messages already shown in this run
   int m_chunkSize = 2500;
   std::unique_ptr<EngineChunks> m_chunks;
+  std::unique_ptr<EngineWrites> m_writes;
   QStringList m_chunkedList;  // the employees m_chunks holds, and in chunks of which size
   int m_chunkedSize = 0;
 };

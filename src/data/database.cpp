@@ -30,6 +30,16 @@ Error sqlError(const QSqlError& e, const QString& sql) {
   return fail(errorText(e) + QStringLiteral("\nStatement: ") + sql.simplified());
 }
 
+// Opens the connection added as `name`, or removes it again and fails with `failure` and the
+// driver's reason.
+Status openOrRemove(QSqlDatabase& db, const QString& name, const QString& failure) {
+  if (db.open()) return {};
+  const QString text = errorText(db.lastError());
+  db = QSqlDatabase();
+  QSqlDatabase::removeDatabase(name);
+  return fail(failure + text);
+}
+
 QString stripTrailingBlanks(QString s) {
   qsizetype n = s.size();
   while (n > 0 && s.at(n - 1) == QLatin1Char(' ')) --n;
@@ -117,12 +127,8 @@ Result<std::unique_ptr<Database>> Database::openSqlite(const QString& file, bool
   QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
   db.setDatabaseName(file);
   db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
-  if (!db.open()) {
-    const QString text = errorText(db.lastError());
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(name);
-    return fail(QStringLiteral("Cannot open %1: %2").arg(file, text));
-  }
+  if (Status s = openOrRemove(db, name, QStringLiteral("Cannot open %1: ").arg(file)); !s)
+    return s.error();
   std::unique_ptr<Database> out(new Database(db, Engine::Sqlite, file, file));
   for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
                              "PRAGMA foreign_keys=OFF", "PRAGMA case_sensitive_like=ON"}) {
@@ -145,12 +151,8 @@ Result<std::unique_ptr<Database>> Database::openPostgres(const PgSettings& setti
                             .arg(settings.user, settings.host)
                             .arg(settings.port)
                             .arg(settings.database, schema);
-  if (!db.open()) {
-    const QString text = errorText(db.lastError());
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(name);
-    return fail(QStringLiteral("Cannot connect to %1: %2").arg(where, text));
-  }
+  if (Status s = openOrRemove(db, name, QStringLiteral("Cannot connect to %1: ").arg(where)); !s)
+    return s.error();
   std::unique_ptr<Database> out(new Database(db, Engine::Postgres, where, schema));
   if (Status s = startServerSession(*out, schema, create); !s) return s.error();
   return out;
@@ -181,12 +183,10 @@ Result<std::unique_ptr<Database>> Database::openAnother() const {
   // that belongs to.
   const QString name = nextConnectionName();
   QSqlDatabase db = QSqlDatabase::cloneDatabase(m_db.connectionName(), name);
-  if (!db.open()) {
-    const QString text = errorText(db.lastError());
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(name);
-    return fail(QStringLiteral("Cannot connect to %1: %2").arg(m_description, text));
-  }
+  if (Status s =
+          openOrRemove(db, name, QStringLiteral("Cannot connect to %1: ").arg(m_description));
+      !s)
+    return s.error();
   std::unique_ptr<Database> out(new Database(db, Engine::Postgres, m_description, m_place));
   if (Status s = startServerSession(*out, m_place, false); !s) return s.error();
   return out;

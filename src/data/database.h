@@ -120,9 +120,8 @@ class Database {
     Prepared(Prepared&&) noexcept;
     ~Prepared();
     Result<qint64> exec(const Params& params);
-    // The values in the order of the statement's placeholders, :NAME or positional ? marks
-    // (the many rows of a batch: the engines look a name up by going through the names, which
-    // a statement of thousands of values cannot afford).
+    // The values in the order of the statement's placeholders, :NAME or positional ? marks:
+    // the many values of a batch, without a map to find each one in.
     Result<qint64> execValues(const std::vector<QVariant>& values);
     const QString& sql() const { return m_sql; }
     int placeholderCount() const {

@@ -134,7 +134,7 @@ QString Dialect::migrationLock() const {
 }
 
 int Dialect::rowsPerBatch(int boundPerRow) const {
-  const int values = isPostgres() ? 30000 : 600;
+  const int values = isPostgres() ? 100000 : 600;
   return std::max(1, values / std::max(1, boundPerRow));
 }
 

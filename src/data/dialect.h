@@ -47,10 +47,10 @@ class Dialect {
   // Takes the lock that serialises schema migrations of one database, inside a transaction.
   QString migrationLock() const;
   // Rows a batched write sends in one statement when the caller leaves it to the engine, for
-  // rows of `boundPerRow` bound values. On the server every statement is a round trip, so a
-  // batch is as long as the parameter limit allows; SQLite runs in the process, and the driver
-  // names every bound value, which the engine looks up by going through the names: a few
-  // hundred values per statement write fastest there.
+  // rows of `boundPerRow` values. On the server every statement is a round trip and the rows go
+  // as arrays, so a batch is long (a hundred thousand values); SQLite runs in the process, and
+  // the driver names every bound value, which the engine looks up by going through the names:
+  // a few hundred values per statement write fastest there.
   int rowsPerBatch(int boundPerRow) const;
 
  private:

@@ -337,107 +337,232 @@ Status insertRow(Database& db, const QString& tableName, const QVariantMap& valu
 
 namespace {
 
-// Batches bind by position: the engines look a parameter's name up by going through all the
-// names, which costs a statement of thousands of values more than its writing.
-
-// "(?, ?, ?" for a row's key, its texts kept for binding.
-QString boundKey(qsizetype keyColumns, const QStringList& key, std::vector<QVariant>& values) {
-  QString row = QStringLiteral("(");
-  for (qsizetype k = 0; k < keyColumns; ++k) {
-    row += k == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
-    values.push_back(textValue(key.value(k)));
-  }
-  return row;
-}
-
-Status sendBatch(Database& db, const QString& sql, const std::vector<QVariant>& values) {
-  auto statement = db.prepare(sql);
-  if (!statement) return statement.error();
-  auto done = statement->execValues(values);
-  if (!done) return done.error();
-  return {};
-}
-
 QStringList quoted(const QStringList& names) {
   QStringList out;
   for (const QString& n : names) out << Dialect::quote(n);
   return out;
 }
 
-int batchRows(const Database& db, int asked, qsizetype boundPerRow) {
-  const int perRow = std::max(1, static_cast<int>(boundPerRow));
-  const int rows = asked > 0 ? asked : db.dialect().rowsPerBatch(perRow);
-  return std::clamp(rows, 1, std::max(1, kMaxBoundValues / perRow));
+}  // namespace
+
+namespace {
+
+// The server's array type of a column's values.
+QString arrayType(ColType type) {
+  switch (type) {
+    case ColType::Money:
+    case ColType::Real:
+      return QStringLiteral("double precision[]");
+    case ColType::Integer:
+    case ColType::Short:
+    case ColType::AutoInc:
+      return QStringLiteral("bigint[]");
+    case ColType::Date:
+      return QStringLiteral("date[]");
+    case ColType::Time:
+      return QStringLiteral("time[]");
+    case ColType::Logical:
+      return QStringLiteral("boolean[]");
+    case ColType::Bytes:
+      return QStringLiteral("bytea[]");
+    case ColType::Text:
+    case ColType::Memo:
+      break;
+  }
+  return QStringLiteral("text[]");
+}
+
+// One element of an array literal: NULL, or the value's text in double quotes.
+void appendElement(QString& out, ColType type, const QVariant& v) {
+  if (v.isNull() || !v.isValid()) {
+    out += QStringLiteral("NULL");
+    return;
+  }
+  QString text;
+  switch (type) {
+    case ColType::Money:
+    case ColType::Real:
+      // Seventeen significant digits give back the very same double.
+      text = QString::number(v.toDouble(), 'g', 17);
+      break;
+    case ColType::Integer:
+    case ColType::Short:
+    case ColType::AutoInc:
+      text = QString::number(v.toLongLong());
+      break;
+    case ColType::Date:
+      text = v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString();
+      break;
+    case ColType::Logical:
+      text = v.toBool() ? QStringLiteral("t") : QStringLiteral("f");
+      break;
+    case ColType::Bytes:
+      text = QStringLiteral("\\x") + QString::fromLatin1(v.toByteArray().toHex());
+      break;
+    case ColType::Text:
+    case ColType::Memo:
+    case ColType::Time:
+      text = v.toString();
+      break;
+  }
+  out += QLatin1Char('"');
+  for (QChar c : text) {
+    if (c == QLatin1Char('"') || c == QLatin1Char('\\')) out += QLatin1Char('\\');
+    out += c;
+  }
+  out += QLatin1Char('"');
 }
 
 }  // namespace
 
-BatchedUpdate::BatchedUpdate(Database& db, QString table, QStringList keyColumns,
-                             QStringList valueColumns, int rowsPerStatement)
-    : m_db(db),
-      m_table(Dialect::quote(table)),
-      m_keys(quoted(keyColumns)),
-      m_values(quoted(valueColumns)),
-      m_rowsPerStatement(batchRows(db, rowsPerStatement, m_keys.size())) {}
+RowBatch::RowBatch(Database& db, std::vector<ColType> columns, int rowsPerStatement,
+                   Statement statement)
+    : m_db(db), m_columns(std::move(columns)), m_statement(std::move(statement)) {
+  const int perRow = std::max(1, static_cast<int>(m_columns.size()));
+  const int rows = rowsPerStatement > 0 ? rowsPerStatement : db.dialect().rowsPerBatch(perRow);
+  m_rowsPerStatement =
+      db.dialect().isPostgres() ? std::max(1, rows) : std::clamp(rows, 1, kMaxBoundValues / perRow);
+}
+
+QString RowBatch::rowsQuery(int rows) const {
+  QString out;
+  if (m_db.dialect().isPostgres()) {
+    out = QStringLiteral("SELECT * FROM unnest(");
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+      if (c > 0) out += QStringLiteral(", ");
+      out += QStringLiteral("CAST(? AS %1)").arg(arrayType(m_columns[c]));
+    }
+    return out + QLatin1Char(')');
+  }
+  QString row = QStringLiteral("(?");
+  for (size_t c = 1; c < m_columns.size(); ++c) row += QStringLiteral(", ?");
+  row += QLatin1Char(')');
+  out = QStringLiteral("VALUES ") + row;
+  for (int r = 1; r < rows; ++r) out += QStringLiteral(", ") + row;
+  return out;
+}
+
+std::vector<QVariant> RowBatch::arrays() const {
+  const size_t n = m_columns.size();
+  std::vector<QVariant> out;
+  for (size_t c = 0; c < n; ++c) {
+    QString array = QStringLiteral("{");
+    for (size_t i = c; i < m_pending.size(); i += n) {
+      if (i > c) array += QLatin1Char(',');
+      appendElement(array, m_columns[c], m_pending[i]);
+    }
+    out.push_back(array + QLatin1Char('}'));
+  }
+  return out;
+}
+
+Status RowBatch::add(std::vector<QVariant> values) {
+  values.resize(m_columns.size());
+  for (QVariant& v : values) m_pending.push_back(std::move(v));
+  if (m_pending.size() < m_columns.size() * static_cast<size_t>(m_rowsPerStatement)) return {};
+  return send(m_rowsPerStatement);
+}
+
+Status RowBatch::flush() {
+  if (m_pending.empty()) return {};
+  return send(static_cast<int>(m_pending.size() / m_columns.size()));
+}
+
+Status RowBatch::send(int rows) {
+  if (m_first) {
+    if (Status s = m_first->flush(); !s) return s;
+  }
+  const bool server = m_db.dialect().isPostgres();
+  const int shape = server ? 0 : rows;  // the server's statement is the same for any number
+  auto kept = std::find_if(m_prepared.begin(), m_prepared.end(),
+                           [shape](const auto& p) { return p.first == shape; });
+  std::optional<Database::Prepared> once;
+  Database::Prepared* statement = nullptr;
+  if (kept != m_prepared.end()) {
+    statement = &kept->second;
+  } else {
+    auto prepared = m_db.prepare(m_statement(rowsQuery(rows)));
+    if (!prepared) return prepared.error();
+    // A handful of sizes come again and again (a full batch, the rest of equal chunks).
+    if (m_prepared.size() < 8) {
+      m_prepared.emplace_back(shape, std::move(*prepared));
+      statement = &m_prepared.back().second;
+    } else {
+      statement = &once.emplace(std::move(*prepared));
+    }
+  }
+  auto done = statement->execValues(server ? arrays() : m_pending);
+  m_pending.clear();
+  if (!done) return done.error();
+  return {};
+}
+
+BatchedUpdate::BatchedUpdate(Database& db, const QString& table, const QStringList& keyColumns,
+                             const QStringList& valueColumns, int rowsPerStatement)
+    : m_keys(keyColumns.size()),
+      m_batch(
+          db,
+          [&] {
+            std::vector<ColType> types(static_cast<size_t>(keyColumns.size()), ColType::Text);
+            types.resize(types.size() + static_cast<size_t>(valueColumns.size()), ColType::Real);
+            return types;
+          }(),
+          rowsPerStatement,
+          [t = Dialect::quote(table), keys = quoted(keyColumns),
+           values = quoted(valueColumns)](const QString& rows) {
+            QStringList sets, match;
+            for (const QString& c : values) sets << c + QStringLiteral(" = v.") + c;
+            for (const QString& k : keys)
+              match << t + QLatin1Char('.') + k + QStringLiteral(" = v.") + k;
+            return QStringLiteral("WITH v(%1) AS (%2) UPDATE %3 SET %4 FROM v WHERE %5")
+                .arg((keys + values).join(QStringLiteral(", ")), rows, t,
+                     sets.join(QStringLiteral(", ")), match.join(QStringLiteral(" AND ")));
+          }) {}
 
 Status BatchedUpdate::add(const QStringList& key, const std::vector<double>& values) {
-  QString row = boundKey(m_keys.size(), key, m_bound);
-  // Seventeen significant digits give back the very same double.
-  for (double v : values) row += QStringLiteral(", ") + QString::number(v, 'g', 17);
-  m_rows << row + QLatin1Char(')');
-  if (m_rows.size() >= m_rowsPerStatement) return flush();
-  return {};
+  std::vector<QVariant> row;
+  row.reserve(static_cast<size_t>(m_keys) + values.size());
+  for (qsizetype k = 0; k < m_keys; ++k) row.push_back(textValue(key.value(k)));
+  for (double v : values) row.push_back(v);
+  return m_batch.add(std::move(row));
 }
 
-Status BatchedUpdate::flush() {
-  if (m_rows.isEmpty()) return {};
-  QStringList sets, match;
-  for (const QString& c : m_values) sets << c + QStringLiteral(" = v.") + c;
-  for (const QString& k : m_keys)
-    match << m_table + QLatin1Char('.') + k + QStringLiteral(" = v.") + k;
-  const QString sql =
-      QStringLiteral("WITH v(%1) AS (VALUES %2) UPDATE %3 SET %4 FROM v WHERE %5")
-          .arg((m_keys + m_values).join(QStringLiteral(", ")), m_rows.join(QStringLiteral(", ")),
-               m_table, sets.join(QStringLiteral(", ")), match.join(QStringLiteral(" AND ")));
-  m_rows.clear();
-  return sendBatch(m_db, sql, std::exchange(m_bound, {}));
-}
-
-BatchedDelete::BatchedDelete(Database& db, QString table, QStringList keyColumns,
+BatchedDelete::BatchedDelete(Database& db, const QString& table, const QStringList& keyColumns,
                              int rowsPerStatement)
-    : m_db(db),
-      m_table(Dialect::quote(table)),
-      m_keys(quoted(keyColumns)),
-      m_rowsPerStatement(batchRows(db, rowsPerStatement, m_keys.size())) {}
+    : m_batch(db, std::vector<ColType>(static_cast<size_t>(keyColumns.size()), ColType::Text),
+              rowsPerStatement,
+              [t = Dialect::quote(table),
+               keys = quoted(keyColumns).join(QStringLiteral(", "))](const QString& rows) {
+                // The keys as a named table, so that SQLite finds the rows through the key's
+                // index (IN with a bare list of VALUES reads the whole table).
+                return QStringLiteral(
+                           "WITH v(%1) AS (%2) DELETE FROM %3 WHERE (%1) IN (SELECT %1 FROM v)")
+                    .arg(keys, rows, t);
+              }) {}
 
 Status BatchedDelete::add(const QStringList& key) {
-  m_rows << boundKey(m_keys.size(), key, m_bound) + QLatin1Char(')');
-  if (m_rows.size() >= m_rowsPerStatement) return flush();
-  return {};
-}
-
-Status BatchedDelete::flush() {
-  if (m_rows.isEmpty()) return {};
-  // The key list as a named table, so that SQLite finds the rows through the key's index
-  // (IN with a bare list of VALUES reads the whole table).
-  const QString keys = m_keys.join(QStringLiteral(", "));
-  const QString sql =
-      QStringLiteral("WITH v(%1) AS (VALUES %2) DELETE FROM %3 WHERE (%1) IN (SELECT %1 FROM v)")
-          .arg(keys, m_rows.join(QStringLiteral(", ")), m_table);
-  m_rows.clear();
-  return sendBatch(m_db, sql, std::exchange(m_bound, {}));
+  std::vector<QVariant> row;
+  for (const QString& k : key) row.push_back(textValue(k));
+  return m_batch.add(std::move(row));
 }
 
 BatchedInsert::BatchedInsert(Database& db, const Table& table, std::vector<const Column*> columns,
                              int rowsPerStatement)
-    : m_db(&db),
-      m_table(&table),
-      m_columns(std::move(columns)),
-      m_rowsPerStatement(
-          batchRows(db, rowsPerStatement, static_cast<qsizetype>(m_columns.size()))) {}
-
-BatchedInsert::BatchedInsert(BatchedInsert&&) noexcept = default;
-BatchedInsert::~BatchedInsert() = default;
+    : m_columns(std::move(columns)),
+      m_batch(
+          db,
+          [this] {
+            std::vector<ColType> types;
+            for (const Column* c : m_columns) types.push_back(c->type);
+            return types;
+          }(),
+          rowsPerStatement,
+          [name = Dialect::quote(table.name), cols = m_columns](const QString& rows) {
+            QStringList names;
+            for (const Column* c : cols) names << Dialect::quote(c->name);
+            return QStringLiteral("INSERT INTO %1 (%2) %3")
+                .arg(name, names.join(QStringLiteral(", ")), rows);
+          }) {}
 
 Result<BatchedInsert> BatchedInsert::into(Database& db, const QString& tableName,
                                           const QStringList& columns, int rowsPerStatement) {
@@ -447,6 +572,9 @@ Result<BatchedInsert> BatchedInsert::into(Database& db, const QString& tableName
   for (const QString& name : columns) {
     const Column* c = findColumn(**table, name.toStdString());
     if (!c) return fail(QStringLiteral("The table %1 has no column %2.").arg(tableName, name));
+    if (c->type == ColType::AutoInc)
+      return fail(
+          QStringLiteral("The column %1 of %2 is numbered by the database.").arg(name, tableName));
     cols.push_back(c);
   }
   if (cols.empty()) return fail(QStringLiteral("No columns to write into %1.").arg(tableName));
@@ -454,58 +582,17 @@ Result<BatchedInsert> BatchedInsert::into(Database& db, const QString& tableName
 }
 
 Status BatchedInsert::add(const std::vector<QVariant>& values) {
-  const size_t start = m_pending.size();
+  std::vector<QVariant> row;
+  row.reserve(m_columns.size());
   for (size_t i = 0; i < m_columns.size(); ++i) {
     auto v = toStorage(*m_columns[i], i < values.size() ? values[i] : QVariant());
-    if (!v) {
-      m_pending.resize(start);
+    if (!v)
       return fail(
           QStringLiteral("Column %1: %2").arg(QString::fromUtf8(m_columns[i]->name), v.message()));
-    }
-    m_pending.push_back(std::move(*v));
+    row.push_back(std::move(*v));
   }
   ++m_count;
-  if (m_pending.size() < m_columns.size() * static_cast<size_t>(m_rowsPerStatement)) return {};
-  if (!m_full) {
-    auto full = statement(m_rowsPerStatement);
-    if (!full) return full.error();
-    m_full.emplace(std::move(*full));
-  }
-  return send(*m_full);
-}
-
-Status BatchedInsert::flush() {
-  if (m_pending.empty()) return {};
-  auto part = statement(static_cast<int>(m_pending.size() / m_columns.size()));
-  if (!part) return part.error();
-  return send(*part);
-}
-
-Result<Database::Prepared> BatchedInsert::statement(int rows) const {
-  QStringList names, marks, tuples;
-  for (const Column* c : m_columns) names << Dialect::quote(c->name);
-  for (int r = 0; r < rows; ++r) {
-    marks.clear();
-    for (const Column* c : m_columns) {
-      const QString mark = QStringLiteral("?");
-      marks << (c->type == ColType::AutoInc ? m_db->dialect().autoIncValue(*m_table, *c, mark)
-                                            : mark);
-    }
-    tuples << QLatin1Char('(') + marks.join(QLatin1String(", ")) + QLatin1Char(')');
-  }
-  return m_db->prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-                           .arg(Dialect::quote(m_table->name), names.join(QLatin1String(", ")),
-                                tuples.join(QLatin1String(", "))));
-}
-
-Status BatchedInsert::send(Database::Prepared& statement) {
-  if (m_first) {
-    if (Status s = m_first->flush(); !s) return s;
-  }
-  auto done = statement.execValues(m_pending);
-  m_pending.clear();
-  if (!done) return done.error();
-  return {};
+  return m_batch.add(std::move(row));
 }
 
 }  // namespace ye::data

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -54,85 +55,106 @@ class TableWriter {
 // The most values one statement binds: SQLite's limit (the server allows twice as many).
 inline constexpr int kMaxBoundValues = 32766;
 
-// The batched writers below send `rowsPerStatement` rows to a statement, or, with 0, as many as
-// suit the engine (Dialect::rowsPerBatch); never more than kMaxBoundValues values.
+// Rows gathered and sent a batch at a time to one statement, every value bound. On SQLite the
+// rows go as a list of VALUES, one ? mark a value; the server takes them as one array a column
+// (unnest), so that a statement of thousands of rows has a handful of parameters and is planned
+// as fast as one of a single row. A batch holds `rowsPerStatement` rows or, with 0, as many as
+// suit the engine (Dialect::rowsPerBatch), never more than kMaxBoundValues values on SQLite;
+// the rest goes at flush(). Statements are prepared once for each number of rows met (a few;
+// on the server one) and kept: a batch that lives across transactions prepares them once.
+class RowBatch {
+ public:
+  // The statement around `rows`, a query that gives the batch's rows with the columns in order:
+  // "VALUES (?, ?), (?, ?)" or "SELECT * FROM unnest(CAST(? AS text[]), ...)".
+  using Statement = std::function<QString(const QString& rows)>;
+  RowBatch(Database& db, std::vector<ColType> columns, int rowsPerStatement, Statement statement);
 
-// Updates many rows by their key with few statements: the rows are gathered and sent a batch at
-// a time as one UPDATE joined with a list of VALUES. The key texts are bound; the new values,
-// numbers only, go into the statement as exact literals so that it needs few parameters.
+  // One row's values, as the columns store them (toStorage); sends the batch once it is full.
+  Status add(std::vector<QVariant> values);
+  // Sends what is gathered; call it before the transaction ends.
+  Status flush();
+  // Forgets what is gathered (after the transaction failed).
+  void discard() { m_pending.clear(); }
+  // A batch whose rows must reach the database before these do (the deletes of rows that these
+  // rows replace under the same key): it is flushed first whenever this batch is sent.
+  void sendAfter(RowBatch& first) { m_first = &first; }
+  int rowsPerStatement() const { return m_rowsPerStatement; }
+
+ private:
+  Status send(int rows);
+  QString rowsQuery(int rows) const;
+  std::vector<QVariant> arrays() const;
+
+  Database& m_db;
+  std::vector<ColType> m_columns;
+  int m_rowsPerStatement;
+  Statement m_statement;
+  std::vector<std::pair<int, Database::Prepared>> m_prepared;  // by number of rows
+  std::vector<QVariant> m_pending;                             // row after row
+  RowBatch* m_first = nullptr;
+};
+
+// Updates many rows by their key with few statements: one UPDATE joined with the batch's rows.
+// The keys are texts, the new values numbers; all are bound.
 class BatchedUpdate {
  public:
-  BatchedUpdate(Database& db, QString table, QStringList keyColumns, QStringList valueColumns,
-                int rowsPerStatement = 0);
+  BatchedUpdate(Database& db, const QString& table, const QStringList& keyColumns,
+                const QStringList& valueColumns, int rowsPerStatement = 0);
   // Sends the batch once it is full.
   Status add(const QStringList& key, const std::vector<double>& values);
   // Sends what is gathered; call it before the transaction ends.
-  Status flush();
+  Status flush() { return m_batch.flush(); }
+  void discard() { m_batch.discard(); }
 
  private:
-  Database& m_db;
-  QString m_table;
-  QStringList m_keys, m_values;
-  int m_rowsPerStatement;
-  QStringList m_rows;             // "(?, ?, literal, ...)" each
-  std::vector<QVariant> m_bound;  // the key texts, in order
+  qsizetype m_keys;
+  RowBatch m_batch;
 };
 
-// Deletes many rows by their key with few statements: one DELETE ... WHERE (key columns) IN
-// (VALUES ...) a batch at a time, the key texts bound.
+// Deletes many rows by their key with few statements: one DELETE of the rows whose key is among
+// the batch's keys, the key texts bound.
 class BatchedDelete {
  public:
-  BatchedDelete(Database& db, QString table, QStringList keyColumns, int rowsPerStatement = 0);
+  BatchedDelete(Database& db, const QString& table, const QStringList& keyColumns,
+                int rowsPerStatement = 0);
   // Sends the batch once it is full.
   Status add(const QStringList& key);
   // Sends what is gathered; call it before the transaction ends.
-  Status flush();
+  Status flush() { return m_batch.flush(); }
+  void discard() { m_batch.discard(); }
 
  private:
-  Database& m_db;
-  QString m_table;
-  QStringList m_keys;
-  int m_rowsPerStatement;
-  QStringList m_rows;             // "(?, ?, ...)" each
-  std::vector<QVariant> m_bound;  // the key texts, in order
+  friend class BatchedInsert;
+  RowBatch m_batch;
 };
 
 // Inserts many rows into one table with few statements: the values are converted by toStorage
-// and bound, a batch of rows to one INSERT with a list of VALUES (prepared once for a full
-// batch). A batch never binds more than kMaxBoundValues values.
+// and bound, a batch of rows to one INSERT. An auto-increment column is left to the database.
 class BatchedInsert {
  public:
   static Result<BatchedInsert> into(Database& db, const QString& table, const QStringList& columns,
                                     int rowsPerStatement = 0);
-  BatchedInsert(BatchedInsert&&) noexcept;
-  ~BatchedInsert();
 
   // Values in the order of the column list; sends the batch once it is full. A value the
   // column cannot hold fails here, naming the column, and the row is not kept.
   Status add(const std::vector<QVariant>& values);
   // Sends what is gathered; call it before the transaction ends.
-  Status flush();
+  Status flush() { return m_batch.flush(); }
+  void discard() { m_batch.discard(); }
   // Deletes that must reach the table before these rows do (rows that replace rows of the same
   // key): they are sent first whenever this batch is sent.
-  void sendAfter(BatchedDelete& deletes) { m_first = &deletes; }
+  void sendAfter(BatchedDelete& deletes) { m_batch.sendAfter(deletes.m_batch); }
 
   // Rows added so far.
   qint64 count() const { return m_count; }
-  int rowsPerStatement() const { return m_rowsPerStatement; }
+  int rowsPerStatement() const { return m_batch.rowsPerStatement(); }
 
  private:
   BatchedInsert(Database& db, const Table& table, std::vector<const Column*> columns,
                 int rowsPerStatement);
-  Result<Database::Prepared> statement(int rows) const;
-  Status send(Database::Prepared& statement);
 
-  Database* m_db;
-  const Table* m_table;
   std::vector<const Column*> m_columns;
-  int m_rowsPerStatement;
-  std::optional<Database::Prepared> m_full;  // for a full batch, prepared when first needed
-  std::vector<QVariant> m_pending;           // the converted values of the rows gathered
-  BatchedDelete* m_first = nullptr;
+  RowBatch m_batch;
   qint64 m_count = 0;
 };
 

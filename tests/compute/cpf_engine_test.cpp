@@ -392,6 +392,55 @@ TEST_P(CpfEngineTest, FailedCallWritesNothing) {
   EXPECT_FALSE(db().inTransaction());
 }
 
+// Every kind of write at once: a bonus run's row updated, a stale "E" row deleted, the month's
+// main row (of the weekly cycle "1") inserted, a stored bonus record replaced, a warning, and
+// the paid CPF wage rewritten. Six employees or thirty, the call sends as many statements.
+TEST_P(CpfEngineTest, StatementsOfACallDoNotGrowWithItsEmployees) {
+  auto statements = [&](const char* prefix, const QString& period, int employees) {
+    QStringList names;
+    for (int i = 1; i <= employees; ++i) {
+      const QString emp = QStringLiteral("%1%2").arg(q(prefix)).arg(i, 3, 10, QChar(u'0'));
+      names << emp;
+      employee(emp, {{q("ER_VOLNTRY_FUND"), 5.0}});  // no EMPVOL row: a warning
+      pay(emp, period, "B", Money(), dollars(-400), dollars(320));
+      line(emp, period, "B", "BONUSP", dollars(2000));
+      ytd(emp, period, "B", Money(), dollars(2000), dollars(-400), dollars(320), dollars(2000));
+      ytd(emp, period, "E", dollars(10), Money(), Money(), Money(), Money());
+      pay(emp, period, "1", dollars(700), Money(), Money());
+      putRow(q("EMPBONUS"),
+             {{q("EMPCODE"), emp}, {q("PERIOD"), period}, {q("CYCLE"), q("B")}, {q("BONUS"), 1.0}});
+    }
+    const qint64 before = db().statementCount();
+    runOk(period, 'B', names, RecalcOptions{true, false, false});
+    const qint64 sent = db().statementCount() - before;
+    const data::Params p{{q("P"), period}, {q("L"), q(prefix) + q("%")}};
+    EXPECT_EQ(count(db(), q("SELECT COUNT(*) FROM MEMO WHERE EMPCODE LIKE :L"), p), employees);
+    EXPECT_EQ(count(db(),
+                    q("SELECT COUNT(*) FROM YTDEMPL WHERE PERIOD = :P AND CYCLE = '1' AND "
+                      "EMPCODE LIKE :L"),
+                    p),
+              employees);
+    EXPECT_EQ(count(db(),
+                    q("SELECT COUNT(*) FROM YTDEMPL WHERE PERIOD = :P AND CYCLE = 'E' AND "
+                      "EMPCODE LIKE :L"),
+                    p),
+              0);
+    EXPECT_EQ(count(db(),
+                    q("SELECT COUNT(*) FROM EMPBONUS WHERE PERIOD = :P AND BONUS = 2000 AND "
+                      "EMPCODE LIKE :L"),
+                    p),
+              employees);
+    EXPECT_EQ(count(db(),
+                    q("SELECT COUNT(*) FROM P_HTRX WHERE PERIOD = :P AND CPF_WAGE = 2000 AND "
+                      "EMPCODE LIKE :L"),
+                    p),
+              employees);
+    return sent;
+  };
+  const qint64 few = statements("A", q("201403"), 6);
+  EXPECT_EQ(statements("B", q("201404"), 30), few);
+}
+
 TEST_P(CpfEngineTest, RerunGivesTheSameRows) {
   employee(q("E001"), {{q("ER_VOLNTRY_FUND"), 10.0}});
   employee(q("E002"), {{q("FUND_LEVY"), q("COW")}});

@@ -313,6 +313,23 @@ TEST_P(Storage, BatchedInsertsConvertEachValueAndSendFullBatches) {
   EXPECT_TRUE((*rows)[2].isNull(u"OCCP_FROM"));
 
   EXPECT_FALSE(BatchedInsert::into(db, QStringLiteral("IRDX8A"), {QStringLiteral("NOPE")}).ok());
+
+  // Texts that mean something to the statement or to an array go in as they are.
+  auto memo = BatchedInsert::into(db, QStringLiteral("MEMO"),
+                                  {QStringLiteral("EMPCODE"), QStringLiteral("MEMO")});
+  ASSERT_TRUE(memo.ok()) << memo.message().toStdString();
+  const QStringList texts = {QStringLiteral("a \"quoted\", {braced} back\\slash'"),
+                             QStringLiteral("NULL"), QString(), QStringLiteral("line\nbreak")};
+  for (int i = 0; i < texts.size(); ++i)
+    ASSERT_TRUE(memo->add({QStringLiteral("K%1").arg(i), texts[i]}).ok());
+  ASSERT_TRUE(memo->flush().ok());
+  auto stored = db.select(QStringLiteral("SELECT EMPCODE, MEMO FROM MEMO ORDER BY EMPCODE"));
+  ASSERT_TRUE(stored.ok()) << stored.message().toStdString();
+  ASSERT_EQ(stored->size(), 4u);
+  for (int i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(stored->at(static_cast<size_t>(i)).text(u"MEMO"), texts[i]);
+    EXPECT_FALSE(stored->at(static_cast<size_t>(i)).isNull(u"MEMO"));
+  }
 }
 
 // Rows replaced under the same key: the deletes reach the table before the inserts, whichever
@@ -352,7 +369,8 @@ TEST_P(Storage, BatchedDeletesGoByKeyAndBeforeTheInsertsThatFollowThem) {
                            "O'NEIL,201401,E,10.5,,,,,,,\n"));
 }
 
-// A batch longer than one statement may bind is cut where the engine's limit falls.
+// A batch longer than SQLite binds in one statement is cut where its limit falls; the server
+// takes it whole, as one array a column.
 TEST_P(Storage, LongBatchesStayWithinTheBoundValuesLimit) {
   QStringList columns{QStringLiteral("EMPCODE"), QStringLiteral("PERIOD"), QStringLiteral("CYCLE")};
   for (const char* c :
@@ -361,8 +379,9 @@ TEST_P(Storage, LongBatchesStayWithinTheBoundValuesLimit) {
     columns << QString::fromLatin1(c);
   auto batch = BatchedInsert::into(db, QStringLiteral("YTDEMPL"), columns, 100000);
   ASSERT_TRUE(batch.ok()) << batch.message().toStdString();
-  EXPECT_EQ(batch->rowsPerStatement(), kMaxBoundValues / 16);
-  const int rows = batch->rowsPerStatement() + 10;
+  const bool server = GetParam() == Engine::Postgres;
+  EXPECT_EQ(batch->rowsPerStatement(), server ? 100000 : kMaxBoundValues / 16);
+  const int rows = kMaxBoundValues / 16 + 10;
   const qint64 before = db.statementCount();
   Transaction tx(db);
   ASSERT_TRUE(tx.begin().ok());
@@ -375,7 +394,7 @@ TEST_P(Storage, LongBatchesStayWithinTheBoundValuesLimit) {
   }
   ASSERT_TRUE(batch->flush().ok());
   ASSERT_TRUE(tx.commit().ok());
-  EXPECT_EQ(db.statementCount() - before, 4);  // begin, two inserts, commit
+  EXPECT_EQ(db.statementCount() - before, server ? 3 : 4);  // begin, the inserts, commit
   auto sum = db.selectOne(QStringLiteral("SELECT COUNT(*) AS N, SUM(BONUSPER) AS S FROM YTDEMPL"));
   ASSERT_TRUE(sum.ok()) << sum.message().toStdString();
   EXPECT_EQ((*sum)->integer(u"N"), rows);

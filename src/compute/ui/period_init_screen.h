@@ -24,7 +24,9 @@ class PeriodInitScreen : public QDialog {
   // A year without company setup refuses the screen: exec() returns at once.
   int exec() override;
 
-  // "&Process": the run, then the warnings; the screen closes when it is done.
+  // "&Process": the run, then the warnings; the screen closes when it is done. The run goes on a
+  // worker thread with a connection of its own to the company, while the progress window
+  // repaints and answers Escape; the engine's messages are shown here as they come.
   void process();
   // F10: the hidden options come into view.
   void showHiddenOptions();

@@ -198,14 +198,22 @@ class ThreadMessages : public RecordingMessages {
 };
 
 // Asks the engine's questions from the worker and writes through the connection it is given.
+// What the processor saw; kept by the test, since the run owns and deletes the processor.
+struct AskingSeen {
+  bool made = false;
+  bool onWorker = false;
+  bool answered = false;
+};
+
 class Asking : public compute::CycleProcessor {
  public:
-  Asking(data::Database& db, Prompter& prompter) : m_db(db), m_prompter(prompter) {}
+  Asking(data::Database& db, Prompter& prompter, AskingSeen& seen)
+      : m_db(db), m_prompter(prompter), m_seen(seen) {}
   Result<compute::CycleRun> processCycle(int, const QString&, QChar, const QStringList& employees,
                                          Progress& progress) override {
-    onWorker = QThread::currentThread() != qApp->thread();
+    m_seen.onWorker = QThread::currentThread() != qApp->thread();
     m_prompter.inform(QStringLiteral("Database Year not defined yet!  [Year] 2014"));
-    answered = m_prompter.confirm(QStringLiteral("Go on ?"));
+    m_seen.answered = m_prompter.confirm(QStringLiteral("Go on ?"));
     for (int i = 0; i < employees.size(); ++i) progress.step();
     Status s = data::insertRow(m_db, QStringLiteral("MEMO"),
                                {{QStringLiteral("EMPCODE"), employees.value(0)},
@@ -213,34 +221,33 @@ class Asking : public compute::CycleProcessor {
     if (!s) return s.error();
     return compute::CycleRun{};
   }
-  bool onWorker = false;
-  bool answered = false;
 
  private:
   data::Database& m_db;
   Prompter& m_prompter;
+  AskingSeen& m_seen;
 };
 
 TEST_P(PeriodInitScreen, TheRunWorksOnItsOwnConnectionAndAsksOnTheInterfaceThread) {
   ThreadMessages shown;
   shown.answers = {true};
   ui::PeriodInitScreen screen(db, context);
-  Asking* processor = nullptr;
+  AskingSeen seen;
   data::Database* used = nullptr;
   screen.setProcessorFactory([&](data::Database& d, int, const compute::RecalcOptions&,
                                  Prompter& p) -> Result<std::unique_ptr<compute::CycleProcessor>> {
     used = &d;
-    processor = new Asking(d, p);
-    return std::unique_ptr<compute::CycleProcessor>(processor);
+    seen.made = true;
+    return std::unique_ptr<compute::CycleProcessor>(new Asking(d, p, seen));
   });
   screen.show();
   whenModal(QStringLiteral("ReportPreview"),
             [](QWidget* preview) { static_cast<QDialog*>(preview)->done(QDialog::Accepted); });
   click(&screen, "ProcessButton");
-  ASSERT_NE(processor, nullptr);
-  EXPECT_TRUE(processor->onWorker);
+  ASSERT_TRUE(seen.made);
+  EXPECT_TRUE(seen.onWorker);
   EXPECT_NE(used, &db);
-  EXPECT_TRUE(processor->answered);
+  EXPECT_TRUE(seen.answered);
   EXPECT_EQ(shown.told, QStringList{QStringLiteral("Database Year not defined yet!  [Year] 2014")});
   EXPECT_EQ(shown.asked.size(), 1);
   EXPECT_TRUE(shown.onInterfaceThread);

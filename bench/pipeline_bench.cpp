@@ -1,0 +1,495 @@
+// The year-end pipeline on demo companies of several sizes: the CPF recalculation, the IR8A
+// computation and the Income Tax Format run, each next to its floor: the same process reading
+// every input row of the step once and writing every output row once with plain statements.
+// Each step and each floor runs in a child process of its own, so that its peak memory is its
+// own (on the server: the program's memory, not the server's).
+//
+//   yearend-bench [--employees 1000,10000] [--steps recalc,compute,itf] [--postgres]
+//                 [--recalculate-wages]
+//
+// --recalculate-wages runs the recalculation with that option, which rewrites the paid CPF wage
+// of every pay row: the demo payroll is consistent, so without it the run has few rows to write.
+//
+// A submission file holds at most 9999 employees, so the Income Tax Format step runs on slices
+// of the employees in number order, each slice a run of its own (its computation included), as
+// a company of that size submits; its time is the sum of the slices, its memory the largest.
+//
+// With --postgres the same runs go to a PostgreSQL server too, the one named by
+// YEAREND_TEST_PG_HOST / _PORT / _DATABASE / _USER (and YEAREND_PG_PASSWORD) as for the tests;
+// scripts/bench starts a throw-away server for it. Each company is a schema of its own, dropped
+// afterwards. The floors change nothing the steps read: they write rows back unchanged, or rows
+// of a user of their own which they remove afterwards, or files of their own.
+
+#include "app/demo_company.h"
+#include "app/progress.h"
+#include "app/prompter.h"
+#include "app/site.h"
+#include "app/working_set.h"
+#include "compute/ir8a.h"
+#include "compute/period_init.h"
+#include "data/database.h"
+#include "data/dialect.h"
+#include "data/migrations.h"
+#include "submission/itf_run.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+
+using namespace ye;
+
+namespace {
+
+class QuietPrompter : public Prompter {
+ public:
+  void inform(const QString&) override {}
+  void error(const QString&) override {}
+  bool confirm(const QString&) override { return true; }
+};
+
+long peakKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+[[noreturn]] void die(const QString& why) {
+  QTextStream(stderr) << why << Qt::endl;
+  std::exit(1);
+}
+
+template <class T>
+T need(Result<T> r) {
+  if (!r) die(r.message());
+  return std::move(*r);
+}
+
+void need(const Status& s) {
+  if (!s) die(s.message());
+}
+
+QString env(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
+
+// The server the tests use, from the environment.
+data::PgSettings server() {
+  data::PgSettings s;
+  s.host = env("YEAREND_TEST_PG_HOST");
+  s.port = env("YEAREND_TEST_PG_PORT").toInt();
+  s.database = env("YEAREND_TEST_PG_DATABASE");
+  s.user = env("YEAREND_TEST_PG_USER");
+  s.password = env("YEAREND_PG_PASSWORD");
+  if (s.database.isEmpty())
+    die(
+        QStringLiteral("--postgres needs a server: YEAREND_TEST_PG_HOST, _PORT, _DATABASE and "
+                       "_USER (scripts/bench starts one)."));
+  return s;
+}
+
+// A company: "sqlite FILE" or "pg SCHEMA".
+std::unique_ptr<data::Database> open(const QString& engine, const QString& where, bool create) {
+  return need(engine == QLatin1String("pg") ? data::Database::openPostgres(server(), where, create)
+                                            : data::Database::openSqlite(where, create));
+}
+
+const QString kUser = QStringLiteral("MASTER");
+const QString kFloorUser = QStringLiteral("BENCHFLOOR");
+
+data::YearContext benchContext() {
+  data::YearContext context;
+  context.user = kUser;
+  context.companyCode = QStringLiteral("BENCH");
+  return context;
+}
+
+struct Measure {
+  double seconds = 0;
+  qint64 statements = 0;
+};
+
+// Times `work` and counts the statements it sends.
+template <class F>
+Measure measure(data::Database& db, F work) {
+  QElapsedTimer clock;
+  clock.start();
+  const qint64 before = db.statementCount();
+  work();
+  return {clock.elapsed() / 1000.0, db.statementCount() - before};
+}
+
+// Reads every row of a selection once and drops it; returns how many there were.
+qint64 readAll(data::Database& db, const QString& sql, const data::Params& params = {}) {
+  qint64 rows = 0;
+  need(db.forEach(sql, params, [&](const data::Row&) {
+    ++rows;
+    return true;
+  }));
+  return rows;
+}
+
+// The rows of the payroll tables in a period range, every column.
+void readPayroll(data::Database& db, const QString& from, const QString& to,
+                 std::initializer_list<const char*> tables) {
+  const data::Params range{{QStringLiteral("A"), from}, {QStringLiteral("B"), to}};
+  for (const char* table : tables) {
+    const QString column =
+        QString::fromLatin1(qstrcmp(table, "CPFTRX") == 0 ? "PPERIOD" : "PERIOD");
+    readAll(db,
+            QStringLiteral("SELECT * FROM %1 WHERE %2 >= :A AND %2 <= :B")
+                .arg(QString::fromLatin1(table), column),
+            range);
+  }
+}
+
+void readTables(data::Database& db, std::initializer_list<const char*> tables) {
+  for (const char* table : tables)
+    readAll(db, QStringLiteral("SELECT * FROM %1").arg(QString::fromLatin1(table)));
+}
+
+// --- The recalculation ---
+
+// Reads what the run reads; writes every year-to-date row of the run's months once, with the
+// values it holds.
+void recalcFloor(data::Database& db) {
+  const int y = data::kIncomeYear;
+  const QString from = QStringLiteral("%101").arg(y), to = QStringLiteral("%106").arg(y + 1);
+  readPayroll(db, from, to,
+              {"P_HTRX", "P_DTRXAW", "P_DTRXOT", "P_DTRXSF", "P_DTRXRD", "CPFTRX", "EMPBONUS"});
+  readTables(db, {"EMPLOYEE", "EMPSERV", "EMPVOL"});
+  const QStringList columns{QStringLiteral("OWCPFEMPEE"), QStringLiteral("AWCPFEMPEE"),
+                            QStringLiteral("OWCPFEMPER"), QStringLiteral("AWCPFEMPER"),
+                            QStringLiteral("NSPRATE"),    QStringLiteral("NSPDAILY")};
+  QStringList sets;
+  for (const QString& c : columns) sets << QStringLiteral("%1 = :%1").arg(c);
+  need(db.begin());
+  auto update = need(db.prepare(QStringLiteral("UPDATE YTDEMPL SET %1 WHERE EMPCODE = :EMPCODE "
+                                               "AND PERIOD = :PERIOD AND CYCLE = :CYCLE")
+                                    .arg(sets.join(QStringLiteral(", ")))));
+  const data::Params range{{QStringLiteral("A"), from}, {QStringLiteral("B"), to}};
+  // Read whole, as the step reads them, then written back row by row.
+  const data::Rows rows = need(db.select(
+      QStringLiteral("SELECT * FROM YTDEMPL WHERE PERIOD >= :A AND PERIOD <= :B"), range));
+  for (const data::Row& r : rows) {
+    data::Params values;
+    for (const QString& c : columns) values.insert(c, r.value(c));
+    for (const char* key : {"EMPCODE", "PERIOD", "CYCLE"})
+      values.insert(QString::fromLatin1(key), r.value(QString::fromLatin1(key)));
+    need(update.exec(values));
+  }
+  need(db.commit());
+}
+
+// --- The computation ---
+
+// The user's IR8A rows as the last computation left them, read before the clock starts.
+data::Rows userRows(data::Database& db) {
+  return need(db.select(QStringLiteral("SELECT * FROM IR8AR WHERE USERID = :U"),
+                        {{QStringLiteral("U"), kUser}}));
+}
+
+// Reads what the computation reads and writes its rows once: the user's rows again, under a
+// user of the floor's own, one INSERT each.
+void computeFloor(data::Database& db, const data::Rows& rows) {
+  const int y = data::kIncomeYear;
+  readPayroll(db, QStringLiteral("%101").arg(y), QStringLiteral("%112").arg(y + 1),
+              {"P_HTRX", "P_DTRXAW", "P_DTRXOT", "P_DTRXSF", "YTDEMPL"});
+  readTables(db, {"EMPLOYEE", "EMPSERV", "IRDX8A", "CONTR_FUND", "APPD8B", "IRREFUND", "EMPMISC"});
+  if (rows.empty()) return;
+  QStringList names, marks;
+  for (const QString& name : rows.front().names()) {
+    names << data::Dialect::quote(name);
+    marks << QLatin1Char(':') + name;
+  }
+  need(db.begin());
+  auto insert = need(
+      db.prepare(QStringLiteral("INSERT INTO IR8AR (%1) VALUES (%2)")
+                     .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))));
+  for (const data::Row& r : rows) {
+    data::Params values;
+    for (int i = 0; i < r.size(); ++i) values.insert(r.names().at(i), r.value(i));
+    values.insert(QStringLiteral("USERID"), kFloorUser);
+    need(insert.exec(values));
+  }
+  need(db.commit());
+}
+
+void removeFloorRows(data::Database& db) {
+  need(db.exec(QStringLiteral("DELETE FROM IR8AR WHERE USERID = :U"),
+               {{QStringLiteral("U"), kFloorUser}}));
+}
+
+// --- The Income Tax Format run ---
+
+constexpr int kMaxPerFile = 9999;
+
+// The user's employees in slices of at most 9999, each as a selection.
+std::vector<query::Condition> slices(data::Database& db) {
+  const data::Rows employees =
+      need(db.select(QStringLiteral("SELECT EMP_NO FROM EMPSERV WHERE USERID = :U ORDER BY EMP_NO"),
+                     {{QStringLiteral("U"), kUser}}));
+  const qsizetype n = static_cast<qsizetype>(employees.size());
+  const qsizetype parts = std::max<qsizetype>(1, (n + kMaxPerFile - 1) / kMaxPerFile);
+  const qsizetype size = (n + parts - 1) / parts;
+  std::vector<query::Condition> out;
+  for (qsizetype first = 0; first < n; first += size) {
+    const qsizetype last = std::min(n, first + size) - 1;
+    auto from = need(query::Condition::compare(QStringLiteral("EMPLOYEE"), QStringLiteral("EMP_NO"),
+                                               query::Op::Ge, employees[first].text(u"EMP_NO")));
+    auto to = need(query::Condition::compare(QStringLiteral("EMPLOYEE"), QStringLiteral("EMP_NO"),
+                                             query::Op::Le, employees[last].text(u"EMP_NO")));
+    out.push_back(query::Condition::all({from, to}));
+  }
+  return out;
+}
+
+void runItf(data::Database& db, const QString& folder) {
+  QuietPrompter prompter;
+  NullProgress progress;
+  int slice = 0;
+  for (const query::Condition& selection : slices(db)) {
+    data::YearContext context = benchContext();
+    context.selectionCondition = selection;
+    const QString dir = QStringLiteral("%1/slice%2/").arg(folder).arg(++slice);
+    QDir().mkpath(dir);
+    const submission::ItfPaths paths =
+        submission::defaultItfPaths(dir, context.companyCode, context.year + 1);
+    const auto run = need(
+        submission::generateItf(db, context, submission::ItfOptions{}, paths, prompter, progress));
+    if (run.cancelled) die(QStringLiteral("the Income Tax Format run was cancelled"));
+  }
+}
+
+// Reads what the run reads (its computation's inputs and the computed rows) and writes one
+// line for every record it could write: an IR8A, IR8S, Appendix 8A or 8B row.
+void itfFloor(data::Database& db, const data::Rows& rows, const QString& folder) {
+  computeFloor(db, rows);
+  QFile out(folder + QStringLiteral("/floor.txt"));
+  if (!out.open(QIODevice::WriteOnly)) die(QStringLiteral("cannot write %1").arg(out.fileName()));
+  const QByteArray line = QByteArray(600, ' ') + "\r\n";
+  auto write = [&](const QString& sql, const data::Params& params) {
+    need(db.forEach(sql, params, [&](const data::Row&) {
+      out.write(line);
+      return true;
+    }));
+  };
+  const data::Params user{{QStringLiteral("U"), kUser}};
+  write(QStringLiteral("SELECT * FROM IR8AR WHERE USERID = :U"), user);
+  for (const char* table : {"IR8S", "IRDX8A", "APPD8B"})
+    write(QStringLiteral("SELECT * FROM %1").arg(QString::fromLatin1(table)), {});
+  readTables(db, {"IRREFUND", "EMPMERGE"});
+  if (!out.flush()) die(QStringLiteral("cannot write %1").arg(out.fileName()));
+}
+
+// --- The processes ---
+
+// Makes the demo company of one size.
+int makeCompany(const QString& engine, const QString& where, int employees) {
+  auto db = open(engine, where, true);
+  need(data::migrate(*db, data::Scope::Company));
+  DemoOptions options;
+  options.employees = employees;
+  need(generateDemoCompany(*db, options));
+  NullProgress progress;
+  need(rebuildWorkingSet(*db, kUser, data::kIncomeYear, progress));
+  return 0;
+}
+
+// One step (or its floor) on a company made before, in this process: prints "seconds
+// statements peak-kilobytes".
+int runOne(const QString& engine, const QString& where, const QString& step, bool floorOnly,
+           const QString& workDir, bool recalculateWages) {
+  auto db = open(engine, where, false);
+  QuietPrompter prompter;
+  NullProgress progress;
+  const data::YearContext context = benchContext();
+  Measure m;
+  if (step == QLatin1String("recalc")) {
+    if (floorOnly) {
+      m = measure(*db, [&] { recalcFloor(*db); });
+    } else {
+      const Site site = Site::forBase(workDir);
+      compute::RecalcOptions options;
+      options.recalculateWages = recalculateWages;
+      m = measure(*db, [&] {
+        need(compute::runRecalculation(*db, site, context, options, prompter, progress));
+      });
+    }
+  } else if (step == QLatin1String("compute")) {
+    if (floorOnly) {
+      const data::Rows rows = userRows(*db);
+      m = measure(*db, [&] { computeFloor(*db, rows); });
+      removeFloorRows(*db);
+    } else {
+      m = measure(*db, [&] {
+        need(compute::computeIr8a(*db, context, compute::Ir8aOptions{}, prompter, progress));
+      });
+    }
+  } else if (step == QLatin1String("itf")) {
+    QTemporaryDir folder(workDir + QStringLiteral("/itf-XXXXXX"));
+    if (floorOnly) {
+      const data::Rows rows = userRows(*db);
+      m = measure(*db, [&] { itfFloor(*db, rows, folder.path()); });
+      removeFloorRows(*db);
+    } else {
+      m = measure(*db, [&] { runItf(*db, folder.path()); });
+    }
+  } else {
+    die(QStringLiteral("unknown step %1").arg(step));
+  }
+  std::printf("%.3f %lld %ld\n", m.seconds, static_cast<long long>(m.statements), peakKb());
+  return 0;
+}
+
+int dropSchema(const QString& schema) {
+  auto db = open(QStringLiteral("pg"), QStringLiteral("public"), false);
+  need(db->execDdl(
+      QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(data::Dialect::quote(schema))));
+  return 0;
+}
+
+const QStringList kSteps{QStringLiteral("recalc"), QStringLiteral("compute"),
+                         QStringLiteral("itf")};
+
+QString stepTitle(const QString& step) {
+  if (step == QLatin1String("recalc")) return QStringLiteral("recalculation");
+  if (step == QLatin1String("compute")) return QStringLiteral("computation");
+  return QStringLiteral("ITF run");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const QStringList args = app.arguments();
+  const bool recalculateWages = args.contains(QStringLiteral("--recalculate-wages"));
+  // The children: --make ENGINE WHERE N, --one ENGINE WHERE STEP WORKDIR [floor], --drop SCHEMA,
+  // each perhaps followed by the options. A child never goes on to start children of its own.
+  const QString mode = args.value(1);
+  if (mode == QLatin1String("--make"))
+    return args.size() >= 5 ? makeCompany(args.at(2), args.at(3), args.at(4).toInt()) : 2;
+  if (mode == QLatin1String("--one"))
+    return args.size() >= 6
+               ? runOne(args.at(2), args.at(3), args.at(4),
+                        args.mid(6).contains(QStringLiteral("floor")), args.at(5), recalculateWages)
+               : 2;
+  if (mode == QLatin1String("--drop")) return args.size() >= 3 ? dropSchema(args.at(2)) : 2;
+
+  QStringList sizes = {QStringLiteral("1000"), QStringLiteral("10000")};
+  if (const qsizetype i = args.indexOf(QStringLiteral("--employees")); i > 0 && i + 1 < args.size())
+    sizes = args.at(i + 1).split(QLatin1Char(','));
+  QStringList steps = kSteps;
+  if (const qsizetype i = args.indexOf(QStringLiteral("--steps")); i > 0 && i + 1 < args.size())
+    steps = args.at(i + 1).split(QLatin1Char(','));
+  for (const QString& step : steps)
+    if (!kSteps.contains(step))
+      die(QStringLiteral("--steps takes %1, not \"%2\"").arg(kSteps.join(QLatin1Char(',')), step));
+  const bool postgres = args.contains(QStringLiteral("--postgres"));
+  if (postgres) (void)server();
+
+  QTextStream out(stdout);
+  out << "Year-end pipeline on the demo company, income year " << data::kIncomeYear
+      << (recalculateWages ? ", recalculating wages" : "") << "; "
+      << ::sysconf(_SC_NPROCESSORS_ONLN) << " cores";
+  if (postgres) {
+    const data::PgSettings pg = server();
+    out << "; PostgreSQL at " << pg.host << ':' << pg.port;
+  }
+  out << '\n';
+  auto header = QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10")
+                    .arg(QStringLiteral("engine"), 10)
+                    .arg(QStringLiteral("employees"), 9)
+                    .arg(QStringLiteral("step"), 13)
+                    .arg(QStringLiteral("make s"), 7)
+                    .arg(QStringLiteral("floor s"), 8)
+                    .arg(QStringLiteral("floor stm"), 9)
+                    .arg(QStringLiteral("step s"), 8)
+                    .arg(QStringLiteral("step stm"), 8)
+                    .arg(QStringLiteral("x floor"), 7)
+                    .arg(QStringLiteral("peak MB"), 7);
+  out << header << QStringLiteral(" %1").arg(QStringLiteral("floor MB"), 8);
+  if (postgres) out << QStringLiteral(" %1").arg(QStringLiteral("x SQLite"), 8);
+  out << '\n';
+  out.flush();
+
+  QTemporaryDir dir;
+  for (const QString& size : sizes) {
+    auto child = [&](QStringList childArgs) {
+      if (recalculateWages) childArgs << QStringLiteral("--recalculate-wages");
+      QProcess p;
+      p.start(app.applicationFilePath(), childArgs);
+      if (!p.waitForFinished(-1) || p.exitCode() != 0)
+        die(QStringLiteral("the run of %1 employees (%2) failed: %3")
+                .arg(size, childArgs.join(QLatin1Char(' ')),
+                     QString::fromLocal8Bit(p.readAllStandardError())));
+      return QString::fromLatin1(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+    };
+    // The seconds a step took on SQLite, for the server's ratio.
+    QHash<QString, double> onSqlite;
+    auto line = [&](const QString& engine, const QString& step, double make,
+                    const QStringList& floor, const QStringList& run) {
+      const double ratio = run.at(0).toDouble() / qMax(0.001, floor.at(0).toDouble());
+      out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10")
+                 .arg(engine, 10)
+                 .arg(size, 9)
+                 .arg(stepTitle(step), 13)
+                 .arg(QString::number(make, 'f', 1), 7)
+                 .arg(floor.at(0), 8)
+                 .arg(floor.at(1), 9)
+                 .arg(run.at(0), 8)
+                 .arg(run.at(1), 8)
+                 .arg(QString::number(ratio, 'f', 1), 7)
+                 .arg(QString::number(run.at(2).toDouble() / 1024, 'f', 0), 7)
+          << QStringLiteral(" %1").arg(QString::number(floor.at(2).toDouble() / 1024, 'f', 0), 8);
+      if (postgres) {
+        if (engine == QLatin1String("SQLite"))
+          onSqlite.insert(step, run.at(0).toDouble());
+        else
+          out << QStringLiteral(" %1").arg(
+              QString::number(run.at(0).toDouble() / qMax(0.001, onSqlite.value(step)), 'f', 1), 8);
+      }
+      out << '\n';
+      out.flush();
+    };
+    // The steps in order on one company; the floor of the Income Tax Format run goes before
+    // the run, which leaves the user's rows of its last slice only.
+    auto pipeline = [&](const QString& engine, const QString& title, const QString& where) {
+      QElapsedTimer made;
+      made.start();
+      child({QStringLiteral("--make"), engine, where, size});
+      const double make = made.elapsed() / 1000.0;
+      for (const QString& step : kSteps) {
+        // The run of the file needs the rows of a computation.
+        const bool reported = steps.contains(step);
+        if (!reported && !(step == QLatin1String("compute") && steps.contains(kSteps.last())))
+          continue;
+        const QStringList base{QStringLiteral("--one"), engine, where, step, dir.path()};
+        QStringList floor, run;
+        if (step == QLatin1String("itf")) {
+          floor = child(base + QStringList{QStringLiteral("floor")});
+          run = child(base);
+        } else {
+          run = child(base);
+          if (reported) floor = child(base + QStringList{QStringLiteral("floor")});
+        }
+        if (reported) line(title, step, make, floor, run);
+      }
+    };
+    pipeline(QStringLiteral("sqlite"), QStringLiteral("SQLite"),
+             dir.filePath(size + QStringLiteral(".sqlite")));
+    if (postgres) {
+      const QString schema = QStringLiteral("bench_%1_%2").arg(::getpid()).arg(size);
+      pipeline(QStringLiteral("pg"), QStringLiteral("PostgreSQL"), schema);
+      child({QStringLiteral("--drop"), schema});
+    }
+  }
+  return 0;
+}

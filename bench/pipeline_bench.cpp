@@ -4,7 +4,7 @@
 // Each step and each floor runs in a child process of its own, so that its peak memory is its
 // own (on the server: the program's memory, not the server's).
 //
-//   yearend-bench [--employees 1000,10000] [--steps recalc,compute,itf] [--postgres]
+//   yearend-bench [--employees 1000,10000,50000] [--steps recalc,compute,itf] [--postgres]
 //                 [--recalculate-wages]
 //
 // --recalculate-wages runs the recalculation with that option, which rewrites the paid CPF wage
@@ -383,7 +383,7 @@ int main(int argc, char** argv) {
                : 2;
   if (mode == QLatin1String("--drop")) return args.size() >= 3 ? dropSchema(args.at(2)) : 2;
 
-  QStringList sizes = {QStringLiteral("1000"), QStringLiteral("10000")};
+  QStringList sizes = {QStringLiteral("1000"), QStringLiteral("10000"), QStringLiteral("50000")};
   if (const qsizetype i = args.indexOf(QStringLiteral("--employees")); i > 0 && i + 1 < args.size())
     sizes = args.at(i + 1).split(QLatin1Char(','));
   QStringList steps = kSteps;

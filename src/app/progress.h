@@ -1,6 +1,7 @@
 #pragma once
 // How a long run reports progress and learns that the user wants it to stop. The screens show a
-// progress window (Escape asks "Terminate processing ?"); the command line writes to stderr.
+// progress window (Escape asks "Terminate processing ?", or only takes the request where the run
+// asks its own question); the command line writes to stderr.
 
 #include <QString>
 
@@ -17,8 +18,11 @@ class Progress {
   virtual void message(const QString& text) = 0;
   // A line for the run's log, where the window keeps one (several lines may come at once).
   virtual void log(const QString& lines) { (void)lines; }
-  // Advances by one; false once the user has confirmed a cancel.
+  // Advances by one; false once the user has confirmed a cancel (or, where the run asks its own
+  // question, has asked to stop).
   virtual bool step() = 0;
+  // The run asked its own question and the user answered No: the request to stop is dropped.
+  virtual void withdrawCancel() {}
   virtual void close() = 0;
 };
 

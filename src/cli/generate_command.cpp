@@ -126,6 +126,7 @@ int GenerateCommand::run(QCommandLineParser& parser) {
   NullProgress progress;
   auto run = submission::generateItf(db, context, options, paths, prompter, progress, checkOnly);
   if (!run) return failure(run.message());
+  if (run->cancelled) return failure(submission::run_messages::kCancelled);
   if (run->voided) {
     for (const auto& e : run->entries) problems.push_back({e.employee, e.file, e.message});
     err() << submission::log_messages::kVoided << Qt::endl;

@@ -61,6 +61,7 @@ Status checkPaths(const ItfPaths& paths, bool supplement) {
     const QFileInfo info(p);
     if (info.isDir())
       return fail(QStringLiteral("%1 is a folder, not a file.").arg(QDir::toNativeSeparators(p)));
+    if (Status s = checkFolderOf(p); !s) return s;
     const QString key = info.absoluteFilePath().toUpper();
     if (seen.contains(key)) return fail(run_messages::kSamePath.arg(QDir::toNativeSeparators(p)));
     seen << key;
@@ -90,11 +91,36 @@ Result<ItfFile> describe(const QString& path) {
   return out;
 }
 
+// The caller's progress as the run sees it: a request to stop is asked about at the next
+// employee, and a No withdraws it. The recomputation closes its progress when it ends; the window
+// stays up for the files all the same.
+class AskingProgress : public Progress {
+ public:
+  AskingProgress(Progress& progress, Prompter& prompter)
+      : m_progress(progress), m_prompter(prompter) {}
+  void show(int maximum, const QString& text) override { m_progress.show(maximum, text); }
+  void message(const QString& text) override { m_progress.message(text); }
+  void log(const QString& lines) override { m_progress.log(lines); }
+  bool step() override {
+    if (m_progress.step()) return true;
+    if (m_prompter.confirm(run_messages::kCancelQuestion)) return false;
+    m_progress.withdrawCancel();
+    return true;
+  }
+  void withdrawCancel() override { m_progress.withdrawCancel(); }
+  void close() override {}
+
+ private:
+  Progress& m_progress;
+  Prompter& m_prompter;
+};
+
 }  // namespace
 
 Result<ItfResult> generateItf(data::Database& db, const data::YearContext& context,
                               const ItfOptions& options, const ItfPaths& paths, Prompter& prompter,
-                              Progress& progress, bool checkOnly) {
+                              Progress& shown, bool checkOnly) {
+  AskingProgress progress(shown, prompter);
   if (Status s = checkPaths(paths, options.supplement); !s) return s.error();
   const QString year = context.yearText();
   auto company = db.selectOne(QStringLiteral("SELECT YEAR FROM PAYPARA1 WHERE YEAR = :YEAR"),

@@ -24,6 +24,7 @@ inline const QString kNoCompanyYear = QStringLiteral("DataBase Year not defined 
 inline const QString kNoParameterYear = QStringLiteral("IR8A Year not defined !");
 inline const QString kSucceeded = QStringLiteral("All files have been generated successfully.");
 inline const QString kCancelled = QStringLiteral("User cancels the process....");
+inline const QString kCancelQuestion = QStringLiteral("Cancel the process..........");
 inline const QString kSamePath = QStringLiteral("Two files of the run have the same name: %1");
 }  // namespace run_messages
 
@@ -61,7 +62,10 @@ struct ItfResult {
   std::vector<ItfFile> files;            // the files in place, when the run succeeded
 };
 
-// The run. With `checkOnly` everything is done but no file is kept.
+// The run. With `checkOnly` everything is done but no file is kept. A request to stop that
+// `progress` reports is put to the user through `prompter` as "Cancel the process.........." at
+// the next employee: Yes ends the run as cancelled, No withdraws the request and the run goes
+// on. The run leaves `progress` open at its end: the caller shows how it ended and closes it.
 Result<ItfResult> generateItf(data::Database& db, const data::YearContext& context,
                               const ItfOptions& options, const ItfPaths& paths, Prompter& prompter,
                               Progress& progress, bool checkOnly = false);

@@ -6,6 +6,20 @@
 
 namespace ye::submission {
 
+Status checkFolderOf(const QString& target) {
+  const QString path = QFileInfo(target).absoluteFilePath();
+  const QFileInfo folder(QFileInfo(path).absolutePath());
+  if (!folder.exists())
+    return fail(QStringLiteral("Cannot create %1: the folder %2 does not exist.")
+                    .arg(QDir::toNativeSeparators(path),
+                         QDir::toNativeSeparators(folder.absoluteFilePath())));
+  if (!folder.isDir())
+    return fail(QStringLiteral("Cannot create %1: %2 is a file, not a folder.")
+                    .arg(QDir::toNativeSeparators(path),
+                         QDir::toNativeSeparators(folder.absoluteFilePath())));
+  return {};
+}
+
 OutputFiles::~OutputFiles() { abandon(); }
 
 Result<QFile*> OutputFiles::create(const QString& target) {
@@ -16,10 +30,8 @@ Result<QFile*> OutputFiles::create(const QString& target) {
   if (m_files.count(path))
     return fail(QStringLiteral("%1 is named for two files of the run.")
                     .arg(QDir::toNativeSeparators(target)));
+  if (Status s = checkFolderOf(path); !s) return s.error();
   const QFileInfo info(path);
-  if (!info.dir().exists())
-    return fail(QStringLiteral("The folder %1 does not exist.")
-                    .arg(QDir::toNativeSeparators(info.absolutePath())));
   Entry e;
   e.temporary = info.dir().filePath(
       QStringLiteral(".%1.%2.part")
@@ -27,8 +39,8 @@ Result<QFile*> OutputFiles::create(const QString& target) {
           .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
   e.file = std::make_unique<QFile>(e.temporary);
   if (!e.file->open(QIODevice::WriteOnly | QIODevice::NewOnly))
-    return fail(QStringLiteral("Cannot create a file in %1: %2")
-                    .arg(QDir::toNativeSeparators(info.absolutePath()), e.file->errorString()));
+    return fail(QStringLiteral("Cannot create %1: %2")
+                    .arg(QDir::toNativeSeparators(path), e.file->errorString()));
   e.file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   QFile* file = e.file.get();
   m_files.emplace(path, std::move(e));

@@ -15,6 +15,9 @@
 
 namespace ye::submission {
 
+// The folder of `target` exists and is a folder; the error names the target.
+Status checkFolderOf(const QString& target);
+
 class OutputFiles {
  public:
   OutputFiles() = default;

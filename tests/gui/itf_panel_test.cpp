@@ -1,18 +1,25 @@
 // The Income Tax Format panel: its defaults, a check that opens its dialog and stops the first
-// press of "&Generate", and the second press that writes the files.
+// press of "&Generate", the second press that writes the files, the progress window's "&Cancel"
+// and a folder that cannot be written.
 
 #include "submission/ui/itf_panel.h"
 #include "app/demo_company.h"
 #include "app/ui/edit_grid.h"
 #include "app/working_set.h"
 #include "gui_support.h"
+#include "submission/appendix8b_file.h"
 #include "submission/ui/employee_code_dialog.h"
 #include "support/test_db.h"
 
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
+
+#include <map>
 
 using namespace ye;
 using namespace ye::test;
@@ -79,6 +86,120 @@ TEST_P(ItfPanelTest, AMissingGenderStopsTheFirstRunAndTheSecondWritesTheFiles) {
       child<QLabel>(&panel, "LabelIR8A")->text().startsWith(q("Total IR8A Employee Count : ")));
   EXPECT_NE(child<QLabel>(&panel, "LabelIR8A")->text(), q("Total IR8A Employee Count : 0 "));
   EXPECT_TRUE(panel.isVisible());
+}
+
+// Presses the progress window's button as soon as the window comes up: the run sees the request
+// at its first employee.
+class PressCancelWhenShown : public QObject {
+ public:
+  PressCancelWhenShown() { qApp->installEventFilter(this); }
+  ~PressCancelWhenShown() override { qApp->removeEventFilter(this); }
+  int presses = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->objectName() == q("TFormGenIRASTxt")) {
+      auto* button = watched->findChild<QPushButton*>(q("Button1"));
+      EXPECT_NE(button, nullptr);
+      if (button) {
+        ++presses;
+        QMetaObject::invokeMethod(button, &QPushButton::click, Qt::QueuedConnection);
+      }
+    }
+    return false;
+  }
+};
+
+// Keeps, with each message, what the progress window's button said at that moment.
+class MessagesWithButton : public RecordingMessages {
+ public:
+  void tell(QWidget* parent, ui::MessageIcon icon, const QString& title,
+            const QString& text) override {
+    QString caption = q("(no window)");
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == q("TFormGenIRASTxt") && w->isVisible())
+        if (auto* b = w->findChild<QPushButton*>(q("Button1"))) caption = b->text();
+    captions << caption;
+    RecordingMessages::tell(parent, icon, title, text);
+  }
+  QStringList captions;
+};
+
+// Every file of a folder, hidden ones too, with the SHA-256 of its bytes.
+std::map<QString, QString> contents(const QString& folder) {
+  std::map<QString, QString> out;
+  for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+    QFile f(QDir(folder).filePath(name));
+    if (f.open(QIODevice::ReadOnly))
+      out[name] = QString::fromLatin1(
+          QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex());
+  }
+  return out;
+}
+
+TEST_P(ItfPanelTest, CancelAsksAtTheNextEmployeeYesKeepsThePreviousFilesNoWritesThemAll) {
+  QTemporaryDir reference;
+  {
+    ItfPanel panel(db, context);
+    panel.setPaths(submission::changedItfPaths(reference.path(), q("DEMO")));
+    ASSERT_TRUE(panel.generate()) << messages.told.join(q("|")).toStdString();
+  }
+  const auto uninterrupted = contents(reference.path());
+  ASSERT_FALSE(uninterrupted.empty());
+
+  for (const bool yes : {true, false}) {
+    SCOPED_TRACE(yes ? "Yes" : "No");
+    MessagesWithButton seen;
+    seen.answers = {yes};
+    QTemporaryDir dir;
+    const submission::ItfPaths paths = submission::changedItfPaths(dir.path(), q("DEMO"));
+    for (const QString& p : {paths.ir8a, paths.ir8s, paths.appendix8a,
+                             submission::appendix8bFileNames(paths.appendix8b).value(0)}) {
+      QFile f(p);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("previous");
+    }
+    const auto previous = contents(dir.path());
+    ItfPanel panel(db, context);
+    panel.show();
+    panel.setPaths(paths);
+    PressCancelWhenShown press;
+    const bool generated = panel.generate();
+    EXPECT_EQ(press.presses, 1);
+    EXPECT_EQ(seen.asked, QStringList{q("Year End Program | Cancel the process..........")});
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_TRUE(child<QPushButton>(&panel, "BitBtn2")->isEnabled());
+    if (yes) {
+      EXPECT_FALSE(generated);
+      EXPECT_EQ(seen.told, QStringList{q("User cancels the process....")});
+      EXPECT_EQ(seen.captions, QStringList{q("&Close")});
+      EXPECT_EQ(contents(dir.path()), previous);
+    } else {
+      EXPECT_TRUE(generated) << seen.told.join(q("|")).toStdString();
+      EXPECT_EQ(seen.told, QStringList{q("-- COMPLETED PROCESS --")});
+      EXPECT_EQ(seen.captions, QStringList{q("&Close")});
+      EXPECT_EQ(contents(dir.path()), uninterrupted);
+    }
+  }
+}
+
+TEST_P(ItfPanelTest, AFolderThatCannotBeWrittenIsNamedAndNothingIsSaidToSucceed) {
+  // A file where the folder should be stops root as well as anyone else.
+  const QString blocked = out.filePath(q("blocked"));
+  {
+    QFile file(blocked);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  ItfPanel panel(db, context);
+  panel.show();
+  panel.setPaths(submission::changedItfPaths(blocked, q("DEMO")));
+  EXPECT_FALSE(panel.generate());
+  ASSERT_EQ(messages.told.size(), 1) << messages.told.join(q("|")).toStdString();
+  EXPECT_TRUE(messages.told[0].contains(QDir::toNativeSeparators(blocked)))
+      << messages.told[0].toStdString();
+  EXPECT_EQ(written(), QStringList{q("blocked")});
+  EXPECT_TRUE(panel.isVisible());
+  EXPECT_TRUE(child<QPushButton>(&panel, "BitBtn2")->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ItfPanelTest, testing::ValuesIn(engines()), engineName);

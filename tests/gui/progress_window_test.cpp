@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 
 using namespace ye;
 using namespace ye::test;
@@ -44,6 +45,44 @@ TEST(ProgressWindow, EscapeAsksAndOnlyYesStopsTheRun) {
   EXPECT_EQ(window.position(), 0);
   EXPECT_TRUE(progress.step());
   progress.close();
+}
+
+// A run that asks its own question: the button and Escape only request the cancel; the run
+// withdraws it on No; once ended the button closes the window.
+TEST(ProgressWindow, TheCancelButtonOnlyRequestsAndCloseEndsTheWindow) {
+  RecordingMessages messages;
+  ui::ProgressWindow window;
+  window.setCancelMode(ui::ProgressWindow::CancelMode::Request);
+  Progress& progress = window.progress();
+  progress.show(10, QStringLiteral("Working"));
+  auto* button = child<QPushButton>(&window, "Button1");
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(), QStringLiteral("&Cancel"));
+  EXPECT_TRUE(button->isVisible());
+
+  const std::function<void()> presses[] = {[&] { button->click(); }, [&] { pressEscape(&window); }};
+  for (const auto& press : presses) {
+    EXPECT_TRUE(progress.step());
+    press();
+    EXPECT_FALSE(progress.step());
+    EXPECT_FALSE(progress.step());  // the request stands until the run withdraws it
+    EXPECT_TRUE(window.isVisible());
+    progress.withdrawCancel();
+    EXPECT_TRUE(progress.step());
+  }
+  EXPECT_TRUE(messages.asked.isEmpty()) << messages.asked.join(QLatin1Char('|')).toStdString();
+
+  window.ended(QStringLiteral("Done"));
+  EXPECT_EQ(window.text(), QStringLiteral("Done"));
+  EXPECT_EQ(button->text(), QStringLiteral("&Close"));
+  button->click();
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_TRUE(messages.asked.isEmpty());
+
+  // The next run's button cancels again.
+  progress.show(3, QStringLiteral("again"));
+  EXPECT_EQ(button->text(), QStringLiteral("&Cancel"));
+  EXPECT_TRUE(progress.step());
 }
 
 TEST(ProgressWindow, AWorkerRunShowsItsProgressAndStopsOnCancel) {

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -34,6 +35,7 @@ class ProgressWindow::Here : public Progress {
     m_window.advance();
     return !m_window.m_cancel.requested();
   }
+  void withdrawCancel() override { m_window.m_cancel.clear(); }
   void close() override { m_window.finish(); }
 
  private:
@@ -65,6 +67,25 @@ ProgressWindow::ProgressWindow(QWidget* parent)
 
 ProgressWindow::~ProgressWindow() = default;
 
+void ProgressWindow::setCancelMode(CancelMode mode) {
+  m_mode = mode;
+  if (mode == CancelMode::Request && !m_button) {
+    m_button = new QPushButton(kCancelCaption, this);
+    m_button->setObjectName(QStringLiteral("Button1"));
+    m_button->setAutoDefault(false);
+    m_button->setFocusPolicy(Qt::NoFocus);  // Escape stays with the window
+    connect(m_button, &QPushButton::clicked, this, &ProgressWindow::buttonPressed);
+    static_cast<QVBoxLayout*>(layout())->addWidget(m_button, 0, Qt::AlignHCenter);
+  }
+  if (m_button) m_button->setVisible(mode == CancelMode::Request);
+}
+
+void ProgressWindow::ended(const QString& text) {
+  m_ended = true;
+  setText(text);
+  if (m_button) m_button->setText(kCloseCaption);
+}
+
 Progress& ProgressWindow::progress() { return *m_here; }
 
 void ProgressWindow::start(int maximum, const QString& text) {
@@ -72,6 +93,9 @@ void ProgressWindow::start(int maximum, const QString& text) {
   m_bar->setValue(0);
   m_text->setText(text);
   if (!isVisible()) {
+    // A new run: the button asks to cancel again.
+    m_ended = false;
+    if (m_button) m_button->setText(kCancelCaption);
     show();
     raise();
     activateWindow();
@@ -105,20 +129,33 @@ QString ProgressWindow::text() const { return m_text->text(); }
 
 void ProgressWindow::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
-    askToTerminate();
+    if (m_mode == CancelMode::Request)
+      buttonPressed();
+    else
+      askToTerminate();
     return;
   }
   QWidget::keyPressEvent(event);
 }
 
 void ProgressWindow::closeEvent(QCloseEvent* event) {
-  // Only the run closes the window; the user asks it to stop.
-  if (event->spontaneous()) {
+  // Only the run closes the window (or the user once it has ended); the user asks it to stop.
+  if (event->spontaneous() && !m_ended) {
     event->ignore();
-    askToTerminate();
+    if (m_mode == CancelMode::Request)
+      m_cancel.request();
+    else
+      askToTerminate();
     return;
   }
   QWidget::closeEvent(event);
+}
+
+void ProgressWindow::buttonPressed() {
+  if (m_ended)
+    finish();
+  else
+    m_cancel.request();
 }
 
 void ProgressWindow::askToTerminate() {
@@ -162,6 +199,7 @@ class WorkerProgress : public Progress {
     }
     return !m_window->cancelFlag().requested();
   }
+  void withdrawCancel() override { m_window->cancelFlag().clear(); }
   void close() override {
     post([](ProgressWindow* w) { w->finish(); });
   }

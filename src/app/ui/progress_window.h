@@ -1,7 +1,9 @@
 #pragma once
 // The progress window of long runs: a bar and one line of text. Escape (or the window's close
 // button) asks "Terminate processing ?"; a Yes marks the run cancelled, and the run stops at its
-// next step. While it is up, the other windows take no input, so a run cannot be started twice.
+// next step. A run that asks its own question instead gets a "&Cancel" button that, like Escape,
+// only requests the cancel (see CancelMode). While it is up, the other windows take no input, so a
+// run cannot be started twice.
 
 #include "app/progress.h"
 #include "app/prompter.h"
@@ -14,16 +16,28 @@
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
+class QPushButton;
 
 namespace ye::ui {
 
 inline const QString kTerminateQuestion = QStringLiteral("Terminate processing ?");
+inline const QString kCancelCaption = QStringLiteral("&Cancel");
+inline const QString kCloseCaption = QStringLiteral("&Close");
 
 class ProgressWindow : public QWidget {
   Q_OBJECT
  public:
   explicit ProgressWindow(QWidget* parent = nullptr);
   ~ProgressWindow() override;
+
+  // Confirm: Escape asks "Terminate processing ?" and the run sees the cancel once it was
+  // confirmed. Request: the button "&Cancel" (object name Button1), Escape and the close button
+  // only set the request; the run asks its own question at its next step and withdraws the
+  // request on No (Progress::withdrawCancel).
+  enum class CancelMode { Confirm, Request };
+  void setCancelMode(CancelMode mode);
+  // The run is over: `text` is shown and the button, now "&Close", closes the window.
+  void ended(const QString& text);
 
   // The window as a run on this (the interface) thread sees it: each step lets the window
   // handle what the user did in the meantime.
@@ -50,12 +64,16 @@ class ProgressWindow : public QWidget {
 
  private:
   void askToTerminate();
+  void buttonPressed();
 
   QProgressBar* m_bar;
   QLabel* m_text;
   QPlainTextEdit* m_log;
+  QPushButton* m_button = nullptr;  // in the Request mode only
   CancelFlag m_cancel;
+  CancelMode m_mode = CancelMode::Confirm;
   bool m_asking = false;
+  bool m_ended = false;
   class Here;
   std::unique_ptr<Here> m_here;
 };

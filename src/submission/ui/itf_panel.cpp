@@ -197,6 +197,7 @@ bool ItfPanel::writeFiles() {
   ProgressWindow window(parentWidget());
   window.setObjectName(QStringLiteral("TFormGenIRASTxt"));
   window.setWindowTitle(text::kProgressTitle);
+  window.setCancelMode(ProgressWindow::CancelMode::Request);
   window.start(0, QString());
   ScreenPrompter prompter(&window);
   auto run =
@@ -206,12 +207,14 @@ bool ItfPanel::writeFiles() {
     window.finish();
     showError(this, run.message());
   } else {
-    // Success is said only of files that are in place.
+    // Success is said only of files that are in place; the window shows how the run ended
+    // until the last message is answered.
     if (run->cancelled)
-      window.setText(submission::run_messages::kCancelled);
-    else if (!run->voided)
-      window.setText(submission::run_messages::kSucceeded);
-    window.finish();
+      window.ended(submission::run_messages::kCancelled);
+    else if (run->voided)
+      window.ended(submission::log_messages::kVoided);
+    else
+      window.ended(submission::run_messages::kSucceeded);
     showCounts(*run);
     if (run->cancelled) {
       inform(this, submission::run_messages::kCancelled);
@@ -225,6 +228,7 @@ bool ItfPanel::writeFiles() {
       inform(this, submission::log_messages::kCompleted);
       ok = true;
     }
+    window.finish();
   }
   show();
   m_generate->setEnabled(true);

@@ -1,8 +1,9 @@
 #pragma once
 // TFormIRMenu, "IRAS Generator - Income Tax Format": the five file paths, the options, and
 // "&Generate", which runs the checks (each opening its dialog when it finds something), marks
-// foreign addresses, and writes the files in the progress window "Progress Indicator". A run
-// whose validation logged anything shows the error listing and keeps none of its files.
+// foreign addresses, and writes the files in the progress window "Progress Indicator", whose
+// "&Cancel" has the run ask "Cancel the process.........." at the next employee. A run whose
+// validation logged anything, or that the user cancelled, keeps none of its files.
 
 #include "data/database.h"
 #include "data/year_context.h"

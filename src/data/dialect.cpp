@@ -80,6 +80,15 @@ QStringList Dialect::createTable(const Table& table) const {
   return out;
 }
 
+QString Dialect::addIndex(const Table& table, size_t index) const {
+  // Named as createTable names it: the key, if any, is number 0.
+  const Index& ix = table.indexes.at(index);
+  const int n = static_cast<int>(index) + (table.key.empty() ? 0 : 1);
+  return QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
+      .arg(ix.unique ? QStringLiteral("UNIQUE ") : QString(), indexName(table, n),
+           quote(table.name), columnList(ix.columns));
+}
+
 QString Dialect::addColumn(const Table& table, const Column& column) const {
   return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
       .arg(quote(table.name), quote(column.name), columnType(column));

@@ -29,6 +29,8 @@ class Dialect {
   // CREATE TABLE and CREATE INDEX statements for a declared table.
   QStringList createTable(const Table& table) const;
   QString addColumn(const Table& table, const Column& column) const;
+  // The statement that adds the table's index `index` (of table.indexes) to a table that exists.
+  QString addIndex(const Table& table, size_t index) const;
   // Lists the tables the connection's schema holds (one column, lower-case names).
   QString listTables() const;
 

@@ -34,6 +34,9 @@ Status applyVersion(Database& db, Scope scope, int version, const QSet<QString>&
     for (const Column& c : t.columns)
       if (c.since == version)
         if (Status s = db.execDdl(d.addColumn(t, c)); !s) return s;
+    for (size_t i = 0; i < t.indexes.size(); ++i)
+      if (t.indexes[i].since == version)
+        if (Status s = db.execDdl(d.addIndex(t, i)); !s) return s;
   }
   auto r = db.exec(QStringLiteral("INSERT INTO schema_version (version, applied) VALUES (:V, :D)"),
                    {{QStringLiteral("V"), version},

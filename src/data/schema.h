@@ -33,6 +33,7 @@ struct Column {
 struct Index {
   std::vector<std::string_view> columns;
   bool unique = false;
+  int since = 1;  // schema version that added the index
 };
 
 enum class Scope {

@@ -176,7 +176,9 @@ std::vector<Table> buildTables() {
         {"GROSS_WAGE", M}, {"SDF", M}, {"FWL", M}, {"ANLV_BAL", M}, {"NETT_WAGE", M},
         {"TOTAL_ALLOWANCE", M}, {"TOTAL_DEDUCTION", M}, {"TOTAL_CPF", M}, {"SICKLV_CUR", M},
         {"ANLV_CUR", M}},
-       {"PERIOD", "CYCLE", "EMPCODE"}, {{{"EMPCODE", "PERIOD", "CYCLE", "PAYDAY"}}}, C},
+       // A period's rows of a range of employees: the recalculation reads them so.
+       {"PERIOD", "CYCLE", "EMPCODE"},
+       {{{"EMPCODE", "PERIOD", "CYCLE", "PAYDAY"}}, {{"PERIOD", "EMPCODE"}, false, 2}}, C},
       {"P_DTRXAW",
        {{"PERIOD", T, 6}, {"CYCLE", T, 1}, {"EMPCODE", T, 12}, {"ALLW_DED_CODE", T, 8},
         {"AMOUNT", M}},
@@ -213,7 +215,7 @@ std::vector<Table> buildTables() {
         {"ABSENTDAY", R}, {"WORKDAY", R}, {"NSPOT", M}, {"NSPSHIFT", M}, {"NSPALLW", M},
         {"NSPDAILY", M}, {"NSPRATE", M}, {"MSOWAGE", M}, {"MSO", M}, {"BONUSP", M},
         {"BONUSPEE", M}, {"BONUSPER", M}},
-       {"EMPCODE", "PERIOD", "CYCLE"}, {{{"PERIOD"}}}, C},
+       {"EMPCODE", "PERIOD", "CYCLE"}, {{{"PERIOD"}}, {{"PERIOD", "EMPCODE"}, false, 2}}, C},
       {"EMPBONUS",
        {{"EMPCODE", T, 12}, {"PERIOD", T, 6}, {"CYCLE", T, 1}, {"BONUS", R},
         {"EMPLOYEECPF", R}, {"EMPLOYERCPF", R}, {"AWCPFEMPEE", R}, {"AWCPFEMPER", R},
@@ -476,6 +478,6 @@ const Column* findColumn(const Table& table, std::string_view name) {
   return nullptr;
 }
 
-int latestSchemaVersion() { return 1; }
+int latestSchemaVersion() { return 2; }
 
 }  // namespace ye::data

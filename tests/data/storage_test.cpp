@@ -150,6 +150,32 @@ TEST_P(Storage, MigrationIsRecordedAndRepeatable) {
   EXPECT_TRUE(s.message().contains(QStringLiteral("newer")));
 }
 
+// A database of the first version gains the indexes of the second when it is opened.
+TEST_P(Storage, AnIndexOfALaterVersionIsAddedToAnOlderDatabase) {
+  const QString exists =
+      db.engine() == Engine::Postgres
+          ? QStringLiteral(
+                "SELECT COUNT(*) AS N FROM pg_indexes WHERE schemaname = "
+                "current_schema() AND indexname = 'ytdempl_ix2'")
+          : QStringLiteral(
+                "SELECT COUNT(*) AS N FROM sqlite_master WHERE type = 'index' AND "
+                "name = 'ytdempl_ix2'");
+  auto count = [&] {
+    auto n = db.selectOne(exists);
+    EXPECT_TRUE(n.ok()) << n.message().toStdString();
+    return n.ok() && *n ? (*n)->integer(u"N") : -1;
+  };
+  ASSERT_EQ(count(), 1);
+  ASSERT_TRUE(db.execDdl(QStringLiteral("DROP INDEX \"ytdempl_ix2\"")).ok());
+  ASSERT_TRUE(db.exec(QStringLiteral("DELETE FROM schema_version WHERE version > 1")).ok());
+  ASSERT_EQ(count(), 0);
+
+  Status s = migrate(db, Scope::Company);
+  ASSERT_TRUE(s.ok()) << s.message().toStdString();
+  EXPECT_EQ(count(), 1);
+  EXPECT_EQ(*schemaVersion(db), latestSchemaVersion());
+}
+
 TEST_P(Storage, AutoIncrementContinuesAfterImportedIds) {
   ASSERT_TRUE(import("APPD8B", QStringLiteral("INC_NO,EMP_NO,YEAR\n7,E1,2014\n")).ok());
   ASSERT_TRUE(insertRow(db, QStringLiteral("APPD8B"),

@@ -4,6 +4,7 @@
 #include "app/money.h"
 #include "app/site.h"
 #include "compute/cpf_rates.h"
+#include "data/dialect.h"
 #include "data/schema.h"
 #include "data/table_io.h"
 
@@ -2192,6 +2193,15 @@ Status generateDemoCompany(data::Database& db, const DemoOptions& options, DemoS
                  QString());
   if (!out.ok()) return out.status();
   if (Status s = tx.commit(); !s) return s;
+  // The server plans by statistics it gathers in the background; a company loaded at once
+  // would otherwise be read with plans made for empty tables until that has happened.
+  if (db.engine() == data::Engine::Postgres) {
+    for (const data::Table& t : data::allTables()) {
+      if (t.scope != data::Scope::Company) continue;
+      if (Status s = db.execDdl(QStringLiteral("ANALYZE ") + data::Dialect::quote(t.name)); !s)
+        return s;
+    }
+  }
   if (summary) {
     summary->employees = employees;
     summary->payRows = payRows;

@@ -84,8 +84,6 @@ Result<QStringList> recalcEmployees(const data::Database& db, const data::YearCo
           "EMPSERV.EMP_NO AND EMPSERV.USERID = :USERID") +
       context.employeeCondition().appendTo(db.dialect(), params) +
       QStringLiteral(" ORDER BY EMPLOYEE.EMP_NO");
-  auto employees = db.select(sql, params);
-  if (!employees) return employees.error();
 
   // The pay groups' year, and their first month for the leavers' selection.
   auto groups = db.select(
@@ -107,22 +105,25 @@ Result<QStringList> recalcEmployees(const data::Database& db, const data::YearCo
       firstMonth.insert(m.text(u"PAY_GROUP"), {m.date(u"START_DATE"), m.date(u"END_DATE")});
   }
 
+  // Streamed: only the numbers are kept.
   QStringList out;
-  for (const data::Row& e : *employees) {
+  Status s = db.forEach(sql, params, [&](const data::Row& e) {
     const QString group = e.text(u"PAY_GROUP");
     const QDate hired = e.date(u"HIRED_DATE"), terminated = e.date(u"TERMINATION_DATE");
     if (auto g = year.constFind(group); g != year.constEnd()) {
-      if (terminated.isValid() && g->first.isValid() && terminated < g->first) continue;
-      if (hired.isValid() && g->second.isValid() && hired > g->second) continue;
+      if (terminated.isValid() && g->first.isValid() && terminated < g->first) return true;
+      if (hired.isValid() && g->second.isValid() && hired > g->second) return true;
     }
     if (leaversOnly) {
       const auto m = firstMonth.value(group);
       if (!terminated.isValid() || !m.first.isValid() || !m.second.isValid() ||
           terminated < m.first || terminated > m.second)
-        continue;
+        return true;
     }
     out << e.text(u"EMP_NO");
-  }
+    return true;
+  });
+  if (!s) return s.error();
   return out;
 }
 

@@ -1296,10 +1296,11 @@ Result<CycleRun> CpfEngine::processCycle(int processingYear, const QString& peri
 
     data::Transaction tx(m_db);
     if (Status s = tx.begin(); !s) return s.error();
+    QStringList done;
     for (const QString& emp : chunk.employees) {
       if (call.hasPay(emp)) {
         ++run.employees;
-        run.log << QStringLiteral("Employee Code [") + emp + QStringLiteral(" ]  ok!");
+        done << QStringLiteral("Employee Code [") + emp + QStringLiteral(" ]  ok!");
       }
       if (old) {
         if (call.hasPay(emp)) {
@@ -1314,6 +1315,8 @@ Result<CycleRun> CpfEngine::processCycle(int processingYear, const QString& peri
     }
     if (Status s = m_writes->flush(); !s) return s.error();
     if (Status s = tx.commit(); !s) return s.error();
+    // Told a chunk at a time, so that a call's lines are never all held at once.
+    if (!done.isEmpty()) progress.log(done.join(QLatin1Char('\n')));
   }
   for (const QString& m : payGroupMessages) {
     m_told.insert(m);

@@ -43,7 +43,9 @@ struct RecalcOptions {
 
 struct CycleRun {
   int employees = 0;  // employees that had a P_HTRX row for the period and cycle
-  QStringList log;    // "Employee Code [" + number + " ]  ok!" per such employee
+  // Lines for the run's log once the call has ended. The engine tells its lines ("Employee
+  // Code [" + number + " ]  ok!" per such employee) to the call's progress as it goes instead.
+  QStringList log;
 };
 
 // What the engine reads once per run: the income year's parameters and code tables.

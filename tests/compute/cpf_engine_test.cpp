@@ -105,11 +105,23 @@ class CpfEngineTest : public testing::TestWithParam<Engine> {
                            {q("AMOUNT"), amount.toDouble()}});
   }
 
+  // The lines the engine told its progress, by the last run.
+  class LoggingProgress : public NullProgress {
+   public:
+    explicit LoggingProgress(QStringList& lines) : m_lines(lines) {}
+    void log(const QString& lines) override { m_lines << lines.split(QLatin1Char('\n')); }
+
+   private:
+    QStringList& m_lines;
+  };
+  QStringList logged;
+
   Result<CycleRun> run(const QString& period, char cycle, const QStringList& employees,
                        RecalcOptions options = {}) {
+    logged.clear();
     auto engine = CpfEngine::create(db(), 2014, options, prompter);
     if (!engine) return engine.error();
-    NullProgress progress;
+    LoggingProgress progress(logged);
     return (*engine)->processCycle(period.left(4).toInt(), period, QChar::fromLatin1(cycle),
                                    employees, progress);
   }
@@ -237,7 +249,7 @@ TEST_P(CpfEngineTest, MidMonthCycleIsComputedOnlyWhenDeductedOrTerminatedInTheFi
     auto r = run(q("201403"), 'M', {q("E001")});
     ASSERT_TRUE(r.ok()) << r.message().toStdString();
     EXPECT_EQ(r->employees, 1);
-    EXPECT_EQ(r->log, QStringList{q("Employee Code [E001 ]  ok!")});
+    EXPECT_EQ(logged, QStringList{q("Employee Code [E001 ]  ok!")});
     EXPECT_EQ(field(q("E001"), q("201403"), "M", "OWCPFEMPEE"),
               c.computed ? dollars(-400) : dollars(123));
   }

@@ -159,14 +159,17 @@ Result<std::vector<CpfVariance>> variances(const data::Database& db,
                       {QStringLiteral("PERIOD1"), context.firstPeriod()},
                       {QStringLiteral("PERIOD2"), context.lastPeriod()}};
   QString sql = QStringLiteral(
-      "SELECT EMPLOYEE.EMP_NO, EMPLOYEE.EMP_NAME, EMPLOYEE.FUND_AC_NO, EMPLOYEE.PR_APPROVE_DATE, "
-      "EMPLOYEE.TERMINATION_DATE, EMPLOYEE.LAST_PAYMENT_DATE, EMPLOYEE.DOB, EMPLOYEE.FUND_LEVY, "
-      "YTDEMPL.PERIOD, YTDEMPL.CPFOWWAGE, YTDEMPL.CPFAWWAGE, YTDEMPL.EMPLOYEECPF, "
-      "YTDEMPL.EMPLOYERCPF, YTDEMPL.ACTUAL_AW_PAID "
-      "FROM EMPLOYEE "
-      "JOIN EMPSERV ON EMPSERV.EMP_NO = EMPLOYEE.EMP_NO AND EMPSERV.USERID = :USERID "
-      "JOIN YTDEMPL ON YTDEMPL.EMPCODE = EMPLOYEE.EMP_NO "
-      "WHERE YTDEMPL.PERIOD >= :PERIOD1 AND YTDEMPL.PERIOD <= :PERIOD2");
+                    "SELECT EMPLOYEE.EMP_NO, EMPLOYEE.EMP_NAME, EMPLOYEE.FUND_AC_NO, "
+                    "EMPLOYEE.PR_APPROVE_DATE, "
+                    "EMPLOYEE.TERMINATION_DATE, EMPLOYEE.LAST_PAYMENT_DATE, EMPLOYEE.DOB, "
+                    "EMPLOYEE.FUND_LEVY, "
+                    "YTDEMPL.PERIOD, YTDEMPL.CPFOWWAGE, YTDEMPL.CPFAWWAGE, YTDEMPL.EMPLOYEECPF, "
+                    "YTDEMPL.EMPLOYERCPF, YTDEMPL.ACTUAL_AW_PAID "
+                    "FROM EMPLOYEE "
+                    "JOIN EMPSERV ON EMPSERV.EMP_NO = EMPLOYEE.EMP_NO AND EMPSERV.USERID = :USERID "
+                    "JOIN YTDEMPL ON YTDEMPL.EMPCODE = EMPLOYEE.EMP_NO "
+                    "WHERE %1 >= :PERIOD1 AND %1 <= :PERIOD2")
+                    .arg(db.dialect().unindexed(QStringLiteral("YTDEMPL.PERIOD")));
   if (which.empNo) {
     sql += QStringLiteral(" AND EMPLOYEE.EMP_NO = :EMPNO");
     params.insert(QStringLiteral("EMPNO"), which.empNo->trimmed());

@@ -505,7 +505,8 @@ Status CycleCall::yearRows() {
                            {QStringLiteral("PERIOD"), m_period}};
   Status s = m_db.forEach(
       restricted(QStringLiteral("SELECT EMPCODE, PERIOD, CYCLE, ") + ytdColumns() +
-                     QStringLiteral(" FROM YTDEMPL WHERE PERIOD >= :FIRST AND PERIOD < :PERIOD"),
+                     QStringLiteral(" FROM YTDEMPL WHERE %1 >= :FIRST AND %1 < :PERIOD")
+                         .arg(m_db.dialect().unindexed(QStringLiteral("PERIOD"))),
                  u"EMPCODE"),
       withChunk(&range), [&](const data::Row& row) {
         YtdRow r = YtdRow::read(row);

@@ -649,10 +649,12 @@ Status Run::loadChunk(size_t first, size_t last) {
                                       r.money(u"AMOUNT"));
            });
   if (!s) return s;
+  const QString period = m_db.dialect().unindexed(QStringLiteral("PERIOD"));
   s = each(QStringLiteral("SELECT EMPCODE, PERIOD, SUM(NSPDAILY) AS NSPDAILY, SUM(NSPRATE) AS "
                           "NSPRATE, SUM(BONUSP) AS BONUSP, SUM(BONUSPEE) AS BONUSPEE, "
-                          "SUM(BONUSPER) AS BONUSPER FROM YTDEMPL WHERE PERIOD >= :P1 AND "
-                          "PERIOD <= :N2 GROUP BY EMPCODE, PERIOD"),
+                          "SUM(BONUSPER) AS BONUSPER FROM YTDEMPL WHERE %1 >= :P1 AND "
+                          "%1 <= :N2 GROUP BY EMPCODE, PERIOD")
+               .arg(period),
            u"EMPCODE", [](Inputs& in, const data::Row& r) {
              in.months.push_back({r.text(u"PERIOD"), r.money(u"NSPDAILY"), r.money(u"NSPRATE"),
                                   r.money(u"BONUSP"), r.money(u"BONUSPEE"), r.money(u"BONUSPER")});

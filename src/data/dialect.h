@@ -29,6 +29,12 @@ class Dialect {
   // CREATE TABLE and CREATE INDEX statements for a declared table.
   QStringList createTable(const Table& table) const;
   QString addColumn(const Table& table, const Column& column) const;
+  // A column in a condition whose index must not be used: SQLite, which plans without
+  // statistics, would read a range of periods through the period index and filter the
+  // employees, where a range of employees through the key reads only their rows.
+  QString unindexed(const QString& column) const {
+    return isPostgres() ? column : QLatin1Char('+') + column;
+  }
   // The statement that adds the table's index `index` (of table.indexes) to a table that exists.
   QString addIndex(const Table& table, size_t index) const;
   // Lists the tables the connection's schema holds (one column, lower-case names).

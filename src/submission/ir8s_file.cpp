@@ -134,7 +134,8 @@ Result<BlockInputs> readBlock(const data::Database& db, const data::YearContext&
        QStringLiteral("EMPCODE"), QStringLiteral("GROUP BY EMPCODE, PERIOD"), only({"P1", "P2"})},
       {&in.monthly,
        QStringLiteral("SELECT EMPCODE, PERIOD, ") + sums +
-           QStringLiteral(" FROM YTDEMPL WHERE PERIOD >= :P1 AND PERIOD <= :P2"),
+           QStringLiteral(" FROM YTDEMPL WHERE %1 >= :P1 AND %1 <= :P2")
+               .arg(db.dialect().unindexed(QStringLiteral("PERIOD"))),
        QStringLiteral("EMPCODE"), QStringLiteral("GROUP BY EMPCODE, PERIOD"), only({"P1", "P2"})},
       {&in.bonuses,
        QStringLiteral("SELECT EMPCODE, PERIOD, BONUS FROM EMPBONUS WHERE PERIOD >= :P1 AND "

@@ -109,8 +109,8 @@ int GenerateCommand::run(QCommandLineParser& parser) {
     for (const submission::CheckRow& r : *rows)
       problems.push_back({r.empNo,
                           {},
-                          submission::checkSpec(check).stopMessage + QStringLiteral(" (") + r.name +
-                              QLatin1Char(')')});
+                          submission::checkDefinition(check).stopMessage + QStringLiteral(" (") +
+                              r.name + QLatin1Char(')')});
   }
   if (!problems.empty()) {
     err() << "Nothing was written: fix these first." << Qt::endl;

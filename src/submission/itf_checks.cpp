@@ -44,26 +44,26 @@ QString condition(EmployeeCheck check) {
 
 }  // namespace
 
-const CheckSpec& checkSpec(EmployeeCheck check) {
-  static const CheckSpec nationality{
+const CheckDefinition& checkDefinition(EmployeeCheck check) {
+  static const CheckDefinition nationality{
       QStringLiteral("Update Nationality Dialog"),
       QStringLiteral("Please fill the Nationality Code."),
       QStringLiteral("Please setup the National code to continue the IRAS submission!"),
       {{QStringLiteral("NATIONAL_CODE"), QStringLiteral("NATIONAL_CODE"), 9, true,
         L::Nationality}}};
-  static const CheckSpec fin{
+  static const CheckDefinition fin{
       QStringLiteral("Update Fin Number Dialog"),
       QStringLiteral("Please fill the Employment FIN# Number."),
       QStringLiteral("Please setup the Fin Number are updated to continue the IRAS submission!"),
       {{QStringLiteral("NEW_IC"), QStringLiteral("NEW_IC"), 16, false},
        {QStringLiteral("INCOME_TAX_AC_NO"), QStringLiteral("FIN_NO"), 16, true}}};
-  static const CheckSpec gender{
+  static const CheckDefinition gender{
       QStringLiteral("Update Gender Dialog"),
       QStringLiteral("Please fill the gender."),
       QStringLiteral("Please fill in Gender to continue the IRAS submission!"),
       {{QStringLiteral("NEW_IC"), QStringLiteral("NEW_IC"), 16, false},
        {QStringLiteral("SEX"), QStringLiteral("GENDER"), 16, true, L::Gender}}};
-  static const CheckSpec address{
+  static const CheckDefinition address{
       QStringLiteral("Update Address Dialog"),
       QStringLiteral("Please fill the Address and Postal Code."),
       QStringLiteral("Please fill in Address to continue the IRAS submission!"),
@@ -106,10 +106,11 @@ Result<QStringList> unmappedNationalities(const data::Database& db) {
 Result<std::vector<CheckRow>> employeesToFix(const data::Database& db,
                                              const data::YearContext& context,
                                              EmployeeCheck check) {
-  const CheckSpec& spec = checkSpec(check);
+  const CheckDefinition& definition = checkDefinition(check);
   data::Params params;
   QString columns = QStringLiteral("EMPLOYEE.EMP_NO, EMPLOYEE.EMP_NAME");
-  for (const CheckColumn& c : spec.columns) columns += QStringLiteral(", EMPLOYEE.") + c.column;
+  for (const CheckColumn& c : definition.columns)
+    columns += QStringLiteral(", EMPLOYEE.") + c.column;
   QString sql = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM EMPLOYEE WHERE ") +
                 window(params, context) + QStringLiteral(" AND ") + condition(check);
   // The user's selection, as the run's conditions select it.
@@ -127,7 +128,7 @@ Result<std::vector<CheckRow>> employeesToFix(const data::Database& db,
   std::vector<CheckRow> rows;
   Status s = db.forEach(sql, params, [&](const data::Row& r) {
     CheckRow row{r.text(u"EMP_NO"), r.text(u"EMP_NAME"), {}};
-    for (const CheckColumn& c : spec.columns) row.values << r.text(c.column);
+    for (const CheckColumn& c : definition.columns) row.values << r.text(c.column);
     rows.push_back(std::move(row));
     return true;
   });
@@ -136,10 +137,10 @@ Result<std::vector<CheckRow>> employeesToFix(const data::Database& db,
 }
 
 Status saveCheckRow(data::Database& db, EmployeeCheck check, const CheckRow& row) {
-  const CheckSpec& spec = checkSpec(check);
+  const CheckDefinition& definition = checkDefinition(check);
   QVariantMap values;
-  for (size_t i = 0; i < spec.columns.size(); ++i) {
-    const CheckColumn& c = spec.columns[i];
+  for (size_t i = 0; i < definition.columns.size(); ++i) {
+    const CheckColumn& c = definition.columns[i];
     if (!c.editable) continue;
     const QString value = row.values.value(static_cast<qsizetype>(i)).trimmed();
     if (c.lookup == L::Gender && !value.isEmpty() && value != QLatin1String("F") &&

@@ -37,19 +37,19 @@ struct CheckColumn {
   Lookup lookup = Lookup::None;
 };
 
-struct CheckSpec {
+struct CheckDefinition {
   QString caption;
   QString prompt;
   QString stopMessage;               // shown after the dialog: the run stops
   std::vector<CheckColumn> columns;  // after the employee number and name
 };
-const CheckSpec& checkSpec(EmployeeCheck check);
+const CheckDefinition& checkDefinition(EmployeeCheck check);
 // In the order the run makes them.
 const std::vector<EmployeeCheck>& employeeChecks();
 
 struct CheckRow {
   QString empNo, name;
-  QStringList values;  // by the spec's columns
+  QStringList values;  // by the definition's columns
 };
 
 // The nationality codes (CODE rows of NAT) that have no IRAS code.

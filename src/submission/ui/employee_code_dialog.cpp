@@ -13,13 +13,13 @@
 namespace ye::ui {
 
 using submission::CheckColumn;
+using submission::CheckDefinition;
 using submission::CheckRow;
-using submission::CheckSpec;
 
 class CheckRowsModel : public RowsModel<CheckRow> {
  public:
-  CheckRowsModel(const CheckSpec& spec, QObject* parent)
-      : RowsModel(headers(spec), parent), m_spec(spec) {}
+  CheckRowsModel(const CheckDefinition& definition, QObject* parent)
+      : RowsModel(headers(definition), parent), m_definition(definition) {}
 
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
@@ -27,7 +27,7 @@ class CheckRowsModel : public RowsModel<CheckRow> {
     if (index.column() == 0) return r.empNo;
     if (index.column() == 1) return r.name;
     const QString value = r.values.value(index.column() - 2);
-    const CheckColumn& c = m_spec.columns.at(static_cast<size_t>(index.column() - 2));
+    const CheckColumn& c = m_definition.columns.at(static_cast<size_t>(index.column() - 2));
     if (role == Qt::DisplayRole && c.lookup == CheckColumn::Lookup::Gender)
       return value == QLatin1String("F")   ? QStringLiteral("FEMALE")
              : value == QLatin1String("M") ? QStringLiteral("MALE")
@@ -38,7 +38,8 @@ class CheckRowsModel : public RowsModel<CheckRow> {
   Qt::ItemFlags flags(const QModelIndex& index) const override {
     if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-    if (index.column() >= 2 && m_spec.columns.at(static_cast<size_t>(index.column() - 2)).editable)
+    if (index.column() >= 2 &&
+        m_definition.columns.at(static_cast<size_t>(index.column() - 2)).editable)
       f |= Qt::ItemIsEditable;
     return f;
   }
@@ -55,12 +56,12 @@ class CheckRowsModel : public RowsModel<CheckRow> {
   }
 
  private:
-  static QStringList headers(const CheckSpec& spec) {
+  static QStringList headers(const CheckDefinition& definition) {
     QStringList h{QStringLiteral("EMP_NO"), QStringLiteral("EMP_NAME")};
-    for (const CheckColumn& c : spec.columns) h << c.title;
+    for (const CheckColumn& c : definition.columns) h << c.title;
     return h;
   }
-  const CheckSpec& m_spec;
+  const CheckDefinition& m_definition;
 };
 
 EmployeeCodeDialog::EmployeeCodeDialog(data::Database& db, data::YearContext& context,
@@ -68,21 +69,21 @@ EmployeeCodeDialog::EmployeeCodeDialog(data::Database& db, data::YearContext& co
                                        QWidget* parent)
     : QDialog(parent), m_db(db), m_check(check) {
   (void)context;
-  const CheckSpec& spec = submission::checkSpec(check);
+  const CheckDefinition& definition = submission::checkDefinition(check);
   setObjectName(QStringLiteral("TFormCodeSetupNAT"));
-  setWindowTitle(spec.caption);
+  setWindowTitle(definition.caption);
   auto* layout = new QVBoxLayout(this);
-  auto* prompt = new QLabel(spec.prompt, this);
+  auto* prompt = new QLabel(definition.prompt, this);
   prompt->setObjectName(QStringLiteral("Prompt"));
   layout->addWidget(prompt);
 
-  m_model = new CheckRowsModel(spec, this);
+  m_model = new CheckRowsModel(definition, this);
   m_grid = new EditGrid(this);
   m_grid->setObjectName(QStringLiteral("EmployeeGrid"));
   m_grid->setModel(m_model);
   m_grid->verticalHeader()->hide();
-  for (size_t i = 0; i < spec.columns.size(); ++i) {
-    const CheckColumn& c = spec.columns[i];
+  for (size_t i = 0; i < definition.columns.size(); ++i) {
+    const CheckColumn& c = definition.columns[i];
     const int column = static_cast<int>(i) + 2;
     if (c.lookup == CheckColumn::Lookup::Gender) {
       m_grid->delegate()->setChoices(column, {{QStringLiteral("FEMALE"), QStringLiteral("F")},

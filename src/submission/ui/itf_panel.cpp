@@ -185,7 +185,7 @@ bool ItfPanel::runChecks() {
     if (rows->empty()) continue;
     EmployeeCodeDialog dialog(m_db, m_context, check, std::move(*rows), this);
     dialog.exec();
-    inform(this, submission::checkSpec(check).stopMessage);
+    inform(this, submission::checkDefinition(check).stopMessage);
     stopped = true;
   }
   return !stopped;

@@ -524,7 +524,7 @@ Result<Document> layoutReport(const Report& report, const DataSource& rows,
 }
 
 Result<Document> ReportRun::layout(const PageSetup& page) const {
-  Report onPaper = report;
+  Report onPaper = refit ? refit(page) : report;
   onPaper.page = page;
   return layoutReport(onPaper, *rows, options);
 }

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QTime>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -75,6 +76,9 @@ struct ReportRun {
   Report report;
   std::shared_ptr<const DataSource> rows;
   LayoutOptions options;
+  // Builds the report again for other paper, for reports whose items follow the page's width;
+  // without it the same items are laid out on the other paper.
+  std::function<Report(const PageSetup&)> refit = {};
 
   Result<Document> layout() const { return layoutReport(report, *rows, options); }
   // The same report on other paper (the printer's).

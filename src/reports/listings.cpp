@@ -33,9 +33,10 @@ LayoutOptions optionsOf(const data::YearContext& context) {
 
 }  // namespace
 
-Report errorListingReport() {
+Report errorListingReport(QPageSize::PageSizeId paper) {
   Report r;
   r.name = QStringLiteral("IRASLINE ERROR LISTING");
+  r.page.paper = paper;
   r.page.orientation = QPageLayout::Landscape;
   r.page.paperFromPrinter = true;
   const double width = printableWidth(r.page);
@@ -59,7 +60,8 @@ ReportRun errorListing(const data::Database& db, const data::YearContext& contex
   auto rows = std::make_shared<QuerySource>(
       db, QStringLiteral("SELECT USERID, MSG FROM ERRORLOG WHERE USERID = :USERID ORDER BY ID"),
       data::Params{{QStringLiteral("USERID"), context.user}});
-  return ReportRun{errorListingReport(), std::move(rows), optionsOf(context)};
+  return ReportRun{errorListingReport(), std::move(rows), optionsOf(context),
+                   [](const PageSetup& page) { return errorListingReport(page.paper); }};
 }
 
 Report errorCheckingReport() {

@@ -87,8 +87,15 @@ TEST_P(PrintCli, ErrorListingIsLandscapeA4WithTheUsersMessagesInOrder) {
   EXPECT_EQ(pageCount(info), 2) << info.toStdString();
   EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+842 x 595 pts"))))
       << info.toStdString();
-  EXPECT_TRUE(poppler(QStringLiteral("pdffonts"), {pdf})
-                  .contains(QRegularExpression(QStringLiteral("LiberationSans\\s.*\\syes\\s"))));
+  // pdffonts: name, type, encoding, then the columns emb, sub and uni and the object's number.
+  const auto font =
+      QRegularExpression(
+          QStringLiteral("^\\S*LiberationSans\\S*\\s.*\\s(yes|no)\\s+(yes|no)\\s+(yes|no)"
+                         "\\s+\\d+\\s+\\d+\\s*$"),
+          QRegularExpression::MultilineOption)
+          .match(poppler(QStringLiteral("pdffonts"), {pdf}));
+  ASSERT_TRUE(font.hasMatch());
+  EXPECT_EQ(font.captured(1), QStringLiteral("yes"));  // embedded
 
   const QString text =
       poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});

@@ -119,7 +119,7 @@ void PeriodInitScreen::process() {
                      .arg(m_lastRun->stoppedBefore));
   if (m_lastRun->warnings > 0) {
     if (Status s = showPreview(reports::errorChecking(m_db, m_context),
-                               QStringLiteral("Checking report"), this);
+                               reports::kCheckingReportCaption, this, printerOf(m_context));
         !s)
       showError(this, s.message());
   }

@@ -61,6 +61,20 @@ Result<std::unique_ptr<data::Database>> Command::company(const QCommandLineParse
   return (*ws)->openCompany(code, create);
 }
 
+Result<TableHome> Command::tableHome(const QCommandLineParser& parser, const data::Table& table) {
+  TableHome home;
+  if (table.scope == data::Scope::Workspace) {
+    auto opened = workspace(parser);
+    if (!opened) return opened.error();
+    home.workspace = std::move(*opened);
+  } else {
+    auto opened = company(parser);
+    if (!opened) return opened.error();
+    home.company = std::move(*opened);
+  }
+  return home;
+}
+
 void Command::addLoginOptions(QCommandLineParser& parser) {
   addBaseOption(parser);
   addCompanyOption(parser);

@@ -5,6 +5,7 @@
 #include "app/prompter.h"
 #include "app/result.h"
 #include "app/site.h"
+#include "data/schema.h"
 #include "data/session_lock.h"
 #include "data/workspace.h"
 #include "data/year_context.h"
@@ -34,6 +35,14 @@ class CliPrompter : public Prompter {
 
  private:
   QTextStream& m_err;
+};
+
+// The database that holds a table: the workspace's for a workspace table (MCOMPANY), else the
+// company's.
+struct TableHome {
+  std::unique_ptr<data::Workspace> workspace;
+  std::unique_ptr<data::Database> company;
+  data::Database& db() { return company ? *company : workspace->db(); }
 };
 
 // A logged-in session of the command line: the company, the user's context and the lock that
@@ -68,6 +77,8 @@ class Command {
   Result<std::unique_ptr<data::Workspace>> workspace(const QCommandLineParser& parser);
   Result<std::unique_ptr<data::Database>> company(const QCommandLineParser& parser,
                                                   bool create = false);
+  // The database of --base (and --company for a company table) that holds the table.
+  Result<TableHome> tableHome(const QCommandLineParser& parser, const data::Table& table);
   // --user ID, with the password from YEAREND_PASSWORD or a terminal prompt.
   static void addLoginOptions(QCommandLineParser& parser);
   // Opens the company, logs in, checks the right to the year-end program, takes the session

@@ -25,24 +25,12 @@ int ExportCommand::run(QCommandLineParser& parser) {
                    kUsage);
   auto table = data::requireTable(args.at(0));
   if (!table) return failure(table.message(), kBadInput);
-  std::unique_ptr<data::Workspace> ws;
-  std::unique_ptr<data::Database> company;
-  data::Database* db = nullptr;
-  if ((*table)->scope == data::Scope::Workspace) {
-    auto opened = workspace(parser);
-    if (!opened) return failure(opened.message());
-    ws = std::move(*opened);
-    db = &ws->db();
-  } else {
-    auto opened = this->company(parser);
-    if (!opened) return failure(opened.message());
-    company = std::move(*opened);
-    db = company.get();
-  }
+  auto home = tableHome(parser, **table);
+  if (!home) return failure(home.message());
   QFile stdoutFile;
   if (!stdoutFile.open(stdout, QIODevice::WriteOnly))
     return failure(QStringLiteral("Cannot write to standard output."));
-  if (Status s = data::exportCsv(*db, **table, stdoutFile); !s) return failure(s.message());
+  if (Status s = data::exportCsv(home->db(), **table, stdoutFile); !s) return failure(s.message());
   return kOk;
 }
 

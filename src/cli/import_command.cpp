@@ -32,9 +32,9 @@ int ImportCommand::run(QCommandLineParser& parser) {
     return failure(QStringLiteral("Cannot read %1: %2").arg(args.at(1), file.errorString()),
                    kBadInput);
   const QByteArray content = file.readAll();
-  auto db = company(parser);
-  if (!db) return failure(db.message());
-  auto n = data::importCsv(**db, **table, content, args.at(1));
+  auto home = tableHome(parser, **table);
+  if (!home) return failure(home.message());
+  auto n = data::importCsv(home->db(), **table, content, args.at(1));
   if (!n) return failure(n.message(), kBadInput);
   out() << *n << " rows imported into " << args.at(0).toUpper() << Qt::endl;
   return kOk;

@@ -1,6 +1,7 @@
 #pragma once
-// Brings a database to the schema the program declares. Each version is applied in its own
-// transaction under a lock, so two programs opening one new database at once do not collide.
+// Brings a database to the schema the program declares. The versions it lacks are applied
+// together in one transaction under a lock, so two programs opening one new database at once do
+// not collide, and a failure leaves the database at the version it had.
 
 #include "app/result.h"
 #include "data/database.h"

@@ -70,6 +70,33 @@ TEST_P(Cli, ImportExportRoundTripWithSpecialColumnNames) {
   EXPECT_EQ(run("export", {QStringLiteral("IRDX8A")}, "COPY").out, out.out);
 }
 
+TEST_P(Cli, TheCompanyListImportsAndExportsLikeAnyTable) {
+  init();
+  auto in =
+      run("import", {QStringLiteral("MCOMPANY"),
+                     write("companies.csv", QStringLiteral("COMPANY_CODE,COMPANY_NAME,TOTAL_STAFF\n"
+                                                           "BETA,BETA TRADING PTE LTD,12\n"))});
+  ASSERT_EQ(in.exitCode, 0) << in.err.toStdString();
+  const QString out = run("export", {QStringLiteral("MCOMPANY")}).out;
+  EXPECT_TRUE(out.contains(QStringLiteral("ACME,ACME PTE LTD"))) << out.toStdString();
+  EXPECT_TRUE(out.contains(QStringLiteral("BETA,BETA TRADING PTE LTD,12"))) << out.toStdString();
+}
+
+TEST(CliInit, MakesTheBaseDirectoryWithItsSettingsFile) {
+  QTemporaryDir dir;
+  const QString base = dir.filePath(QStringLiteral("new/site"));
+  auto r =
+      runCli({QStringLiteral("init"), QStringLiteral("--base"), base, QStringLiteral("--company"),
+              QStringLiteral("ACME"), QStringLiteral("--name"), QStringLiteral("ACME PTE LTD")});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_TRUE(QFile::exists(base + QStringLiteral("/ZOREL.ini")));
+  EXPECT_TRUE(QFile::exists(base + QStringLiteral("/COMPANY/ACME/ACME.sqlite")));
+  auto list = runCli(
+      {QStringLiteral("export"), QStringLiteral("--base"), base, QStringLiteral("MCOMPANY")});
+  EXPECT_EQ(list.exitCode, 0) << list.err.toStdString();
+  EXPECT_TRUE(list.out.contains(QStringLiteral("ACME,ACME PTE LTD"))) << list.out.toStdString();
+}
+
 TEST_P(Cli, BadCsvExitsOneNamingLineAndColumnAndChangesNothing) {
   init();
   const QString good = write("good.csv", QStringLiteral("EMPCODE,PERIOD,CPFOWWAGE\nE0,201401,1\n"));
@@ -146,6 +173,29 @@ TEST_P(Cli, LoginPrintsTheWorkingSetAndRefusesWrongPasswords) {
   auto bad = runCli(QStringList{QStringLiteral("login")} + master, env);
   EXPECT_EQ(bad.exitCode, 1);
   EXPECT_TRUE(bad.err.contains(QStringLiteral("Invalid Pasword !")));
+
+  // The super-user logs in only once his password is set, and the settings hold no clear text.
+  const QStringList super =
+      base() + QStringList{QStringLiteral("--user"), QStringLiteral("SUPERMAS")};
+  env.insert(QStringLiteral("YEAREND_PASSWORD"), QStringLiteral("Sup3r-Secret"));
+  EXPECT_EQ(runCli(QStringList{QStringLiteral("login")} + super, env).exitCode, 1);
+  const QStringList setPassword{QStringLiteral("set-supermas-password"), QStringLiteral("--base"),
+                                site.base()};
+  env.insert(QStringLiteral("YEAREND_PASSWORD"), QStringLiteral("short"));
+  EXPECT_EQ(runCli(setPassword, env).exitCode, 1);
+  env.insert(QStringLiteral("YEAREND_PASSWORD"), QStringLiteral("Sup3r-Secret"));
+  auto set = runCli(setPassword, env);
+  ASSERT_EQ(set.exitCode, 0) << set.err.toStdString();
+  QFile ini(site.base() + QStringLiteral("/ZOREL.ini"));
+  ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+  const QByteArray settings = ini.readAll();
+  EXPECT_TRUE(settings.contains("SUPERMAS="));
+  EXPECT_FALSE(settings.contains("Sup3r-Secret"));
+  auto superLogin = runCli(QStringList{QStringLiteral("login")} + super, env);
+  EXPECT_EQ(superLogin.exitCode, 0) << superLogin.err.toStdString();
+  EXPECT_EQ(superLogin.out.trimmed(), QStringLiteral("Emp Size : 2"));
+  env.insert(QStringLiteral("YEAREND_PASSWORD"), QStringLiteral("Sup3r-SecreT"));
+  EXPECT_EQ(runCli(QStringList{QStringLiteral("login")} + super, env).exitCode, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Cli, testing::ValuesIn(ye::test::engines()),

@@ -56,10 +56,14 @@ TEST_P(Demo, OneSeedGivesOneCompany) {
   DemoOptions otherSeed;
   otherSeed.seed = 7;
   ASSERT_TRUE(generateDemoCompany(other.db(), otherSeed).ok());
-  for (const char* table : {"EMPLOYEE", "P_HTRX"}) {
+  // Every table exports; the people and their pay change with the seed, the company's
+  // parameters and the rate tables do not.
+  for (const char* table : {"EMPLOYEE", "P_HTRX", "YTDEMPL", "PAYPARA1", "CPFNEW2"}) {
     const QString mine = exportOf(db, table);
+    EXPECT_GT(mine.count(QLatin1Char('\n')), 1) << table;
     EXPECT_EQ(mine, exportOf(same.db(), table)) << table;
-    EXPECT_NE(mine, exportOf(other.db(), table)) << table;
+    const bool bySeed = qstrcmp(table, "PAYPARA1") != 0 && qstrcmp(table, "CPFNEW2") != 0;
+    EXPECT_EQ(mine != exportOf(other.db(), table), bySeed) << table;
   }
   EXPECT_EQ(select(db, "SELECT EMP_NO FROM EMPLOYEE").size(), 60u);
 }

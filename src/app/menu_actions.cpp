@@ -21,8 +21,8 @@ Result<bool> irasParametersDefined(const data::Database& db, const QString& year
   return row->has_value();
 }
 
-Result<bool> eIrasMenuShown(const data::Database& db, const QString& user) {
-  if (user == QLatin1String("SUPERMAS")) return true;
+Result<bool> eIrasMenuShown(const data::Database& db, const data::YearContext& context) {
+  if (context.builtInUser && context.user == QLatin1String("SUPERMAS")) return true;
   auto row = db.selectOne(
       QStringLiteral("SELECT PARAMETER FROM CUSTOM WHERE TRIM(PARAMETER) IN ('E-PAYSLIP', "
                      "'E-IR8A')"));

@@ -28,8 +28,8 @@ Result<std::optional<QString>> companyNameOfYear(const data::Database& db, const
 Result<bool> irasParametersDefined(const data::Database& db, const QString& year);
 
 // The e-mail documents are offered when the site asked for them in CUSTOM, and always to the
-// super-user.
-Result<bool> eIrasMenuShown(const data::Database& db, const QString& user);
+// super-user logged in through his own password (a PASS user of that name is an ordinary user).
+Result<bool> eIrasMenuShown(const data::Database& db, const data::YearContext& context);
 
 // "2015 ASSESSMENT FOR YEAR 2014 INCOME.  [DEMO PTE LTD]"
 QString menuCaption(const data::YearContext& context);

@@ -49,7 +49,9 @@ class Selection : public testing::TestWithParam<Engine> {
       if (*e.bank)
         put(db, "EMP_BNK",
             {{QStringLiteral("EMP_NO"), QString::fromLatin1(e.no)},
-             {QStringLiteral("BANK_ID"), QString::fromLatin1(e.bank)}});
+             {QStringLiteral("BANK_ID"), QString::fromLatin1(e.bank)},
+             {QStringLiteral("BANK_BRANCH"),
+              qstrcmp(e.no, "E3") == 0 ? QStringLiteral("012") : QString()}});
     }
     // Another user's working set holds an employee this user does not have.
     putEmployee(db, QStringLiteral("X9"),
@@ -64,6 +66,11 @@ class Selection : public testing::TestWithParam<Engine> {
     // Career columns of the working set.
     ASSERT_TRUE(
         db.exec(QStringLiteral("UPDATE EMPSERV SET DEPARTMENT = 'D1' WHERE EMP_NO = 'E3'")).ok());
+    ASSERT_TRUE(db.exec(QStringLiteral("UPDATE EMPSERV SET UNIT = 'U7' WHERE EMP_NO = 'E4'")).ok());
+    ASSERT_TRUE(
+        db.exec(QStringLiteral("UPDATE EMPSERV SET EFFECTIVE_DATE = :D WHERE EMP_NO = 'E3'"),
+                {{QStringLiteral("D"), QDate(2014, 6, 1)}})
+            .ok());
     put(db, "PGRP_TRX",
         {{QStringLiteral("PAY_GROUP"), QStringLiteral("M")},
          {QStringLiteral("YEAR"), 2014},
@@ -122,6 +129,12 @@ TEST_P(Selection, EachKindOfRowSelectsWhatItSays) {
       {"CONFIRM_DUE_DATE", "<>", "", "D", {"E1", "E3"}},
       {"BANK_ID", "=", "7171", "A", {"E1"}},
       {"BANK_ID", "=", "", "A", {}},  // only employees whose bank row has no bank
+      {"EE_VOLNTRY_FUND", "<", "1", "I", {"E2", "E4"}},  // "I" reads like "N"
+      {"UNIT", "=", "U7", "A", {"E4"}},                  // the working set's unit
+      {"EFFECTIVE_DATE", "=", "MONTH 06", "D", {"E3"}},  // a date of the working set
+      {"HIRED_DATE", "=", "DAY 15", "D", {"E1"}},
+      {"BANK_BRANCH", "=", "012", "A", {"E3"}},
+      {"BANK_ID", "=", "71719", "A", {}},  // compared whole, not cut to the column's 4
       {"EMP_NAME", "=", "O'BRIEN", "A", {"E1"}},
       {"EMP_NAME", "=", "') OR 1=1 OR ('", "A", {}},
       {"EMP_NAME", "%", "%' OR '1'='1", "A", {}},
@@ -185,6 +198,15 @@ TEST_P(Selection, BadRowsRefuseTheSelection) {
     EXPECT_TRUE(got.message().contains(QString::fromLatin1(c.expected)))
         << got.message().toStdString();
   }
+  // A connective other than AND or OR.
+  addRow(QStringLiteral("XR"), QStringLiteral("EMP_NAME"), QStringLiteral("="), QStringLiteral("x"),
+         QStringLiteral("A"), {}, {}, QStringLiteral("XOR"));
+  addRow(QStringLiteral("XR"), QStringLiteral("EMP_NO"), QStringLiteral("="), QStringLiteral("E1"),
+         QStringLiteral("A"));
+  auto xor_ = select(QStringLiteral("XR"));
+  ASSERT_FALSE(xor_.ok());
+  EXPECT_TRUE(xor_.message().contains(QStringLiteral("not a connective")))
+      << xor_.message().toStdString();
   EXPECT_EQ(ye::test::count(db, QStringLiteral("SELECT COUNT(*) FROM EMPLOYEE")), 5);
 }
 
@@ -195,6 +217,13 @@ TEST_P(Selection, PeriodCodesUseThePayGroupsOfThePeriod) {
   auto confirm = select(QStringLiteral("CONF"));
   ASSERT_TRUE(confirm.ok());
   EXPECT_EQ(*confirm, QStringList{QStringLiteral("E1")});
+  ASSERT_TRUE(
+      db.exec(QStringLiteral("UPDATE EMPLOYEE SET TERMINATION_DATE = :D WHERE EMP_NO = 'E4'"),
+              {{QStringLiteral("D"), QDate(2014, 12, 31)}})
+          .ok());
+  auto terminated = select(QStringLiteral("TERM"));
+  ASSERT_TRUE(terminated.ok()) << terminated.message().toStdString();
+  EXPECT_EQ(*terminated, QStringList{QStringLiteral("E4")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Selection, testing::ValuesIn(ye::test::engines()),

@@ -92,10 +92,12 @@ TEST_P(Workspace, WorkingSetHoldsTheEmployeesOfTheYearOnce) {
   const QStringList expected{QStringLiteral("E31DEC"), QStringLiteral("ELEFT14"),
                              QStringLiteral("ESTILL")};
   EXPECT_EQ(workingSet(QStringLiteral("CLERK1")), expected);
-  // Another user's rows are separate, and a user whose ID shares the first eight characters
-  // is another user.
-  EXPECT_EQ(rebuild(QStringLiteral("CLERK1LONGID")), 3);
-  EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM EMPSERV")), 6);
+  // Another user's rows are separate, and two users whose IDs share their first eight
+  // characters are two users.
+  EXPECT_EQ(rebuild(QStringLiteral("CLERK1LONG_A")), 3);
+  EXPECT_EQ(rebuild(QStringLiteral("CLERK1LONG_B")), 3);
+  EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM EMPSERV")), 9);
+  EXPECT_EQ(workingSet(QStringLiteral("CLERK1LONG_A")), expected);
 
   auto career = db.selectOne(QStringLiteral(
       "SELECT OCCUPATION, NEW_SALARY, DEPARTMENT FROM EMPSERV WHERE EMP_NO = 'ESTILL' AND "
@@ -104,6 +106,50 @@ TEST_P(Workspace, WorkingSetHoldsTheEmployeesOfTheYearOnce) {
   EXPECT_EQ((*career)->text(u"OCCUPATION"), QStringLiteral("SUPV"));  // 2015 step not taken
   EXPECT_DOUBLE_EQ((*career)->real(u"NEW_SALARY"), 3200.0);
   EXPECT_EQ((*career)->text(u"DEPARTMENT"), QStringLiteral("SALES"));
+}
+
+TEST_P(Workspace, StoredFiguresAndTheLoginTidyUpReadBackFromTheEngine) {
+  // The figures as the engine stores them, for the two ages the selections compare most.
+  putEmployee(db, QStringLiteral("E1"),
+              {{QStringLiteral("DOB"), QDate(1960, 1, 31)},
+               {QStringLiteral("HIRED_DATE"), QDate(2013, 12, 31)}});
+  putEmployee(db, QStringLiteral("E2"),
+              {{QStringLiteral("DOB"), QDate(1960, 12, 1)},
+               {QStringLiteral("HIRED_DATE"), QDate(2014, 5, 1)},
+               {QStringLiteral("TERMINATION_DATE"), QDate(2014, 3, 1)}});
+  ASSERT_EQ(rebuild(QStringLiteral("CLERK1")), 2);
+  auto rows =
+      db.select(QStringLiteral("SELECT EMP_NO, AGE, LEN_OF_SVS_MTH, LEN_OF_SVS_YRS FROM "
+                               "EMPSERV WHERE USERID = 'CLERK1' ORDER BY EMP_NO"));
+  ASSERT_TRUE(rows.ok() && rows->size() == 2) << rows.message().toStdString();
+  EXPECT_DOUBLE_EQ((*rows)[0].real(u"AGE"), 54.08);
+  EXPECT_DOUBLE_EQ((*rows)[0].real(u"LEN_OF_SVS_MTH"), 12.0329);
+  EXPECT_DOUBLE_EQ((*rows)[0].real(u"LEN_OF_SVS_YRS"), 1.0);
+  EXPECT_DOUBLE_EQ((*rows)[1].real(u"AGE"), 55.0);
+  EXPECT_DOUBLE_EQ((*rows)[1].real(u"LEN_OF_SVS_MTH"), 0.0);  // terminated before hired
+
+  // The furniture mark stays only where there is a residence value.
+  struct Place {
+    const char* emp;
+    QVariant value;
+    const char* mark;
+  };
+  for (const Place& p :
+       {Place{"E1", 0.0, "F"}, Place{"E2", QVariant(), "P"}, Place{"E3", 1200.0, "F"}})
+    put(db, "IRDX8A",
+        {{QStringLiteral("EMPCODE"), QString::fromLatin1(p.emp)},
+         {QStringLiteral("YEAR"), QStringLiteral("2014")},
+         {QStringLiteral("REC_ID"), QStringLiteral("O")},
+         {QStringLiteral("REC_COUNT_ID"), 1},
+         {QStringLiteral("RESIDENCE_VALUE"), p.value},
+         {QStringLiteral("FURNITURE_INDICATOR"), QString::fromLatin1(p.mark)}});
+  ASSERT_TRUE(clearStaleFurnitureFlags(db).ok());
+  auto marks =
+      db.select(QStringLiteral("SELECT EMPCODE, FURNITURE_INDICATOR FROM IRDX8A ORDER BY EMPCODE"));
+  ASSERT_TRUE(marks.ok() && marks->size() == 3);
+  EXPECT_EQ((*marks)[0].text(u"FURNITURE_INDICATOR"), QString());
+  EXPECT_EQ((*marks)[1].text(u"FURNITURE_INDICATOR"), QString());
+  EXPECT_EQ((*marks)[2].text(u"FURNITURE_INDICATOR"), QStringLiteral("F"));
 }
 
 TEST_P(Workspace, YearRulesFollowThePayGroupCalendar) {
@@ -244,6 +290,14 @@ TEST_P(LoginTable, PassRowForMasterOverridesTheCompanyPassword) {
     EXPECT_EQ(once("MASTER", "m-pass", path), LoginOutcome::Kind::Rejected);
     EXPECT_EQ(once("MASTER", "own-pass", path), LoginOutcome::Kind::LoggedIn);
     EXPECT_FALSE(context.builtInUser);
+  }
+}
+
+TEST_P(LoginTable, AnEmptyCompanyPasswordLetsNobodyInAsMaster) {
+  ASSERT_TRUE(db.exec(QStringLiteral("UPDATE PAYPARA1 SET MASTER = ''")).ok());
+  for (LoginPath path : {LoginPath::Button, LoginPath::Close}) {
+    EXPECT_EQ(once("MASTER", "", path), LoginOutcome::Kind::Rejected);
+    EXPECT_EQ(once("MASTER", " ", path), LoginOutcome::Kind::Rejected);
   }
 }
 

@@ -79,10 +79,16 @@ TEST_P(Menu, TheEmailDocumentsAreOfferedWhenTheSiteAsksOrToTheSuperUser) {
   struct Case {
     const char* parameter;
     const char* user;
+    bool builtIn;
     bool shown;
   } cases[] = {
-      {nullptr, "MASTER", false},    {"OTHER", "MASTER", false},  {"E-IR8A", "MASTER", true},
-      {"E-PAYSLIP", "MASTER", true}, {nullptr, "SUPERMAS", true},
+      {nullptr, "MASTER", true, false},
+      {"OTHER", "MASTER", true, false},
+      {"E-IR8A", "MASTER", true, true},
+      {"E-PAYSLIP", "CLERK", false, true},
+      {nullptr, "SUPERMAS", true, true},
+      // A PASS user who happens to be called SUPERMAS is not the super-user.
+      {nullptr, "SUPERMAS", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.parameter ? c.parameter : "-") + " " + c.user);
@@ -91,6 +97,7 @@ TEST_P(Menu, TheEmailDocumentsAreOfferedWhenTheSiteAsksOrToTheSuperUser) {
       insert("CUSTOM", {{QStringLiteral("MODULE"), QStringLiteral("ANY")},
                         {QStringLiteral("PARAMETER"), QString::fromLatin1(c.parameter)}});
     context.user = QString::fromLatin1(c.user);
+    context.builtInUser = c.builtIn;
     open();
     EXPECT_EQ(menu->entry(QStringLiteral("EIrasMenuAction"))->isVisible(), c.shown);
   }

@@ -22,6 +22,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace ye::ui {
 
 CompanyListWindow::CompanyListWindow(data::Workspace& workspace, QWidget* parent)
@@ -191,10 +193,20 @@ void CompanyListWindow::runSession(const QString& code) {
 
   // The session goes on after a failed preparation: the menu still opens, and the user sees
   // what went wrong.
-  if (auto built = rebuildWorkingSet(*db, context.user, context.year, progressWindow().progress());
-      !built) {
+  // The rebuild reads and writes every employee of the year: it runs on a worker thread with a
+  // connection of its own, so that the window repaints and Escape is answered at once.
+  std::optional<Result<int>> built;
+  runInWorker(progressWindow(), [&](Progress& progress) {
+    auto worker = db->openAnother();
+    if (!worker) {
+      built = Result<int>(worker.error());
+      return;
+    }
+    built = rebuildWorkingSet(**worker, context.user, context.year, progress);
+  });
+  if (!*built) {
     progressWindow().finish();
-    showError(this, built.message());
+    showError(this, built->message());
   }
   if (Status s = clearStaleFurnitureFlags(*db); !s) showError(this, s.message());
   // A year without the declaration details opens the parameters first; the user may choose to

@@ -267,7 +267,7 @@ void MainMenu::prepare() {
   showStatus();
   recount();
 
-  auto eIras = eIrasMenuShown(m_db, m_context.user);
+  auto eIras = eIrasMenuShown(m_db, m_context);
   if (!eIras) showError(this, eIras.message());
   m_eIrasMenu->menuAction()->setVisible(eIras.ok() && *eIras);
 }

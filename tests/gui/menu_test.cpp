@@ -12,7 +12,9 @@
 #include "support/test_db.h"
 
 #include <QAction>
+#include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QTableView>
 
 using namespace ye;
@@ -73,6 +75,48 @@ TEST_P(Menu, MissingYearRowsAreReportedAndTheMenuStillOpens) {
                          QStringLiteral("IRAS Parameter not defined!. Please update the setup.")}));
   EXPECT_EQ(menu->windowTitle(), QStringLiteral("2015 ASSESSMENT FOR YEAR 2014 INCOME.  []"));
   EXPECT_EQ(panel("EmpSizePanel"), QStringLiteral("Emp Size : 3"));
+}
+
+TEST_P(Menu, SixteenButtonsInFourRowsAndOnlyTheBuiltOnesWork) {
+  struct Expected {
+    const char* name;
+    const char* caption;
+    int row, column;
+    bool enabled;
+  };
+  const Expected buttons[] = {
+      {"TaxLineSetupButton", "1.) Tax Line Setup", 0, 0, true},
+      {"BenefitsInKindButton", "Benefits In Kind", 0, 1, false},
+      {"Appendix8AButton", "Appendix 8A", 0, 2, false},
+      {"VoluntaryCpfButton", "Voluntary CPF Setup", 0, 3, true},
+      {"IrasSettingsButton", "2.) IRAS Settings", 1, 0, true},
+      {"ModifyIr8sButton", "Modify IR8S ", 1, 1, false},
+      {"Ir8sReportButton", "IR8S Report", 1, 2, false},
+      {"MosqSetupButton", "MOSQ Setup", 1, 3, true},
+      {"RecalculateCpfButton", "3.) Recalculate CPF *", 2, 0, true},
+      {"QueryButton", "&Query", 2, 1, true},
+      {"ReportsButton", "Reports", 2, 2, true},
+      {"GlobalAllowanceButton", "Global Allowance", 2, 3, true},
+      {"Ir8aReportButton", "4.) IR8A Report", 3, 0, true},
+      {"ESubmissionButton", "5.) e-Submission", 3, 1, true},
+      {"CpfExcessShortButton", "CPF Excess/Short", 3, 2, true},
+      {"SharesOptionButton", "Shares Option", 3, 3, false},
+  };
+  open();
+  auto* grid = menu->findChild<QGridLayout*>();
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->count(), 16);
+  for (const Expected& e : buttons) {
+    SCOPED_TRACE(e.name);
+    QPushButton* b = menu->button(QString::fromLatin1(e.name));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->text(), QString::fromLatin1(e.caption));
+    int row = -1, column = -1, rows = 0, columns = 0;
+    grid->getItemPosition(grid->indexOf(b), &row, &column, &rows, &columns);
+    EXPECT_EQ(row, e.row);
+    EXPECT_EQ(column, e.column);
+    EXPECT_EQ(b->isEnabled(), e.enabled);
+  }
 }
 
 TEST_P(Menu, TheEmailDocumentsAreOfferedWhenTheSiteAsksOrToTheSuperUser) {

@@ -88,6 +88,31 @@ TEST_P(ItfPanelTest, AMissingGenderStopsTheFirstRunAndTheSecondWritesTheFiles) {
   EXPECT_TRUE(panel.isVisible());
 }
 
+TEST_P(ItfPanelTest, AValidationMessageShowsTheErrorReportAndWritesNothing) {
+  // A tax reference that is neither an NRIC nor a FIN passes the panel's checks; the run logs it.
+  ASSERT_TRUE(db.exec(q("UPDATE EMPLOYEE SET NEW_IC = '', INCOME_TAX_AC_NO = 'X1234567A' "
+                        "WHERE EMP_NO = '000007'"))
+                  .ok());
+  ItfPanel panel(db, context);
+  panel.show();
+  panel.setPaths(submission::changedItfPaths(out.path(), q("DEMO")));
+  QString caption;
+  whenModal(q("ReportPreview"), [&](QWidget* w) {
+    caption = w->windowTitle();
+    static_cast<QDialog*>(w)->reject();
+  });
+  EXPECT_FALSE(panel.generate());
+  EXPECT_EQ(caption, q("Error Report"));
+  EXPECT_TRUE(messages.told.contains(submission::log_messages::kVoided))
+      << messages.told.join(q("|")).toStdString();
+  EXPECT_FALSE(messages.told.contains(submission::log_messages::kCompleted));
+  EXPECT_TRUE(written().isEmpty()) << written().join(q(",")).toStdString();
+  auto logged = db.select(q("SELECT MSG FROM ERRORLOG WHERE USERID = 'MASTER'"));
+  ASSERT_TRUE(logged.ok());
+  ASSERT_FALSE(logged->empty());
+  EXPECT_EQ(logged->front().text(u"MSG"), q("Invalid Fin Number# Employee ID: 000007"));
+}
+
 // Presses the progress window's button as soon as the window comes up: the run sees the request
 // at its first employee.
 class PressCancelWhenShown : public QObject {

@@ -1,6 +1,6 @@
 #include "cli/commands.h"
 
-#include "app/employees.h"
+#include "app/employee_selection.h"
 #include "app/secrets.h"
 #include "app/working_set.h"
 #include "query/selection.h"

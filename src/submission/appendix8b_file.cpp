@@ -1,5 +1,6 @@
 #include "submission/appendix8b_file.h"
 
+#include "data/year_end_data.h"
 #include "submission/itf_common.h"
 #include "submission/itf_writer.h"
 #include "submission/scaled5.h"
@@ -392,14 +393,9 @@ Result<FileCount> writeAppendix8bFiles(WriterContext& ctx, OutputFiles& files,
   FileCount last;
   for (int k = 1; k <= kAppendix8bFiles; ++k) {
     const int firstGroup = 5 * k - 4, lastGroup = 5 * k;
-    auto shares = ctx.db.selectOne(
-        QStringLiteral("SELECT SUM(NUM_SHARE_ACQ) AS N FROM APPD8B WHERE YEAR = :YEAR AND "
-                       "GRPID >= :ID1 AND GRPID <= :ID2"),
-        {{QStringLiteral("YEAR"), c.yearText()},
-         {QStringLiteral("ID1"), firstGroup},
-         {QStringLiteral("ID2"), lastGroup}});
+    auto shares = data::shareOptionTotal(ctx.db, c, firstGroup, lastGroup);
     if (!shares) return shares.error();
-    if (!*shares || Scaled5::fromDouble((*shares)->real(u"N")).isZero()) continue;
+    if (Scaled5::fromDouble(*shares).isZero()) continue;
     auto one = writeFile(ctx, files, appendix8bFileName(basePath, k), firstGroup, lastGroup,
                          *source, *codes, static_cast<int>(*employees));
     if (!one) return one.error();

@@ -1,6 +1,7 @@
 #include "submission/ir8s_file.h"
 
 #include "app/helpers.h"
+#include "data/year_end_data.h"
 #include "submission/itf_common.h"
 #include "submission/itf_writer.h"
 #include "submission/writer_support.h"
@@ -133,10 +134,10 @@ Result<BlockInputs> readBlock(const data::Database& db, const data::YearContext&
            QStringLiteral(" FROM IR8S WHERE PERIOD >= :P1 AND PERIOD <= :P2"),
        QStringLiteral("EMPCODE"), QStringLiteral("GROUP BY EMPCODE, PERIOD"), only({"P1", "P2"})},
       {&in.monthly,
-       QStringLiteral("SELECT EMPCODE, PERIOD, ") + sums +
-           QStringLiteral(" FROM YTDEMPL WHERE %1 >= :P1 AND %1 <= :P2")
-               .arg(db.dialect().unindexed(QStringLiteral("PERIOD"))),
-       QStringLiteral("EMPCODE"), QStringLiteral("GROUP BY EMPCODE, PERIOD"), only({"P1", "P2"})},
+       data::monthlyCpfTotalsSelect(db.dialect()),
+       QStringLiteral("EMPCODE"),
+       QStringLiteral("GROUP BY EMPCODE, PERIOD"),
+       {{QStringLiteral("PERIOD1"), c.firstPeriod()}, {QStringLiteral("PERIOD2"), c.lastPeriod()}}},
       {&in.bonuses,
        QStringLiteral("SELECT EMPCODE, PERIOD, BONUS FROM EMPBONUS WHERE PERIOD >= :P1 AND "
                       "PERIOD <= :N2"),

@@ -1,6 +1,7 @@
 #include "submission/itf_run.h"
 
 #include "compute/ir8a.h"
+#include "data/year_end_data.h"
 #include "submission/appendix8b_file.h"
 #include "submission/itf_common.h"
 
@@ -122,14 +123,11 @@ Result<ItfResult> generateItf(data::Database& db, const data::YearContext& conte
                               Progress& shown, bool checkOnly) {
   AskingProgress progress(shown, prompter);
   if (Status s = checkPaths(paths, options.supplement); !s) return s.error();
-  const QString year = context.yearText();
-  auto company = db.selectOne(QStringLiteral("SELECT YEAR FROM PAYPARA1 WHERE YEAR = :YEAR"),
-                              {{QStringLiteral("YEAR"), year}});
-  if (!company) return company.error();
-  if (!*company) prompter.inform(run_messages::kNoCompanyYear);
-  auto parameters = yearParameters(db, year);
-  if (!parameters) return parameters.error();
-  if (!*parameters) prompter.inform(run_messages::kNoParameterYear);
+  // The year's data of the run says once what it misses of the company and the year.
+  auto yearData = data::YearEndData::open(db, context, prompter);
+  if (!yearData) return yearData.error();
+  if (!yearData->companyParameters()) prompter.inform(run_messages::kNoCompanyYear);
+  if (!yearData->irasParameters()) prompter.inform(run_messages::kNoParameterYear);
   if (auto cleared = db.exec(QStringLiteral("UPDATE IRAS_ADDR SET POSTAL_CODE = ''")); !cleared)
     return cleared.error();
 

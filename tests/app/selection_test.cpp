@@ -2,7 +2,7 @@
 // selection reaches another user's employees.
 
 #include "query/selection.h"
-#include "app/employees.h"
+#include "app/employee_selection.h"
 #include "app/working_set.h"
 #include "support/fixtures.h"
 #include "support/test_db.h"

@@ -1,6 +1,6 @@
 // The login, the working set and the year rules on both engines.
 
-#include "app/employees.h"
+#include "app/employee_selection.h"
 #include "app/login.h"
 #include "app/secrets.h"
 #include "app/working_set.h"

@@ -83,6 +83,24 @@ TEST_P(VoluntaryScreen, PrintOpensTheReportInTheMaximisedPreview) {
   EXPECT_TRUE(screen->isVisible());
 }
 
+TEST_P(VoluntaryScreen, TheRangeSpansTheUsersEmployeesOfThePayGroupYearWhateverSelection) {
+  // The named selection in force picks E002 alone; E003 was hired after the pay group's last
+  // period of the year ended, though within the calendar year.
+  auto second = query::Condition::compare(QStringLiteral("EMPLOYEE"), QStringLiteral("EMP_NO"),
+                                          query::Op::Eq, QStringLiteral("E002"));
+  ASSERT_TRUE(second.ok());
+  context.selectionCondition = *second;
+  putPayPeriod(db, QStringLiteral("MTH"), 2014, QStringLiteral("201412"), QDate(2014, 11, 26),
+               QDate(2014, 12, 25));
+  ASSERT_TRUE(db.exec(QStringLiteral("UPDATE EMPLOYEE SET HIRED_DATE = :D WHERE EMP_NO = 'E003'"),
+                      {{QStringLiteral("D"), QDate(2014, 12, 28)}})
+                  .ok());
+  ui::VoluntaryReportScreen fresh(db, context);
+  EXPECT_EQ(child<QLineEdit>(&fresh, "FromEmployeeEdit")->text(), QStringLiteral("E001"));
+  EXPECT_EQ(child<QLineEdit>(&fresh, "ToEmployeeEdit")->text(), QStringLiteral("E002"));
+  EXPECT_TRUE(messages.told.isEmpty()) << messages.told.join(u'\n').toStdString();
+}
+
 TEST_P(VoluntaryScreen, AnInvertedRangeIsRefusedAndTheFirstEmployeeTakesTheFocus) {
   edit("FromEmployeeEdit")->setText(QStringLiteral("E003"));
   edit("ToEmployeeEdit")->setText(QStringLiteral("E001"));

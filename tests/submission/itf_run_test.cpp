@@ -6,6 +6,7 @@
 #include "submission/itf_run.h"
 #include "app/demo_company.h"
 #include "app/working_set.h"
+#include "data/year_end_data.h"
 #include "submission/appendix8b_file.h"
 #include "submission/itf_checks.h"
 #include "support/fixtures.h"
@@ -294,6 +295,27 @@ TEST_P(ItfRun, TwoUsersKeepTheirOwnErrorLogsOneAfterTheOtherAndAtTheSameTime) {
     EXPECT_TRUE(loggedFor("MASTER").isEmpty());
     EXPECT_EQ(loggedFor("CLERK1"), clerkMessages);
   }
+}
+
+// The run's view of the year says once that the company's year and the chosen group company are
+// missing, before the run's own notice, and the run goes on.
+TEST_P(ItfRun, MissingCompanyRowsAreToldOnceAndTheRunGoesOn) {
+  ASSERT_TRUE(db.exec(q("DELETE FROM PAYPARA1 WHERE YEAR = '2014'")).ok());
+  data::YearContext context = contextOf("MASTER");
+  context.groupCompany = q("NOSUCH");
+  QTemporaryDir dir;
+  NullProgress none;
+  RecordingPrompter prompter;
+  auto result =
+      submission::generateItf(db, context, submission::ItfOptions(), pathsIn(dir), prompter, none);
+  ASSERT_TRUE(result.ok()) << result.message().toStdString();
+  EXPECT_EQ(prompter.said.mid(0, 3), (QStringList{data::year_end_messages::kNoCompanyYear,
+                                                  data::year_end_messages::kNoGroupCompany,
+                                                  submission::run_messages::kNoCompanyYear}))
+      << prompter.said.join(q("|")).toStdString();
+  EXPECT_EQ(prompter.said.count(data::year_end_messages::kNoCompanyYear), 1);
+  EXPECT_EQ(prompter.said.count(data::year_end_messages::kNoGroupCompany), 1);
+  EXPECT_FALSE(prompter.said.contains(data::year_end_messages::kNoIrasYear));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ItfRun, testing::ValuesIn(engines()), engineName);

@@ -26,10 +26,30 @@ inline void putEmployee(data::Database& db, const QString& empNo, QVariantMap va
   put(db, "EMPLOYEE", values);
 }
 
+// A pay period of a pay group's calendar.
+inline void putPayPeriod(data::Database& db, const QString& group, int year, const QString& period,
+                         const QDate& start, const QDate& end) {
+  put(db, "PGRP_TRX",
+      {{QStringLiteral("PAY_GROUP"), group},
+       {QStringLiteral("YEAR"), year},
+       {QStringLiteral("PERIOD"), period},
+       {QStringLiteral("START_DATE"), start},
+       {QStringLiteral("END_DATE"), end}});
+}
+
 inline qint64 count(const data::Database& db, const QString& sql, const data::Params& params = {}) {
   auto row = db.selectOne(sql, params);
   EXPECT_TRUE(row.ok()) << row.message().toStdString();
   return row.ok() && *row ? (*row)->value(0).toLongLong() : -1;
+}
+
+// One column of a result as text, in the result's order; a failed result fails the test.
+inline QStringList column(const Result<data::Rows>& rows, QStringView name) {
+  EXPECT_TRUE(rows.ok()) << rows.message().toStdString();
+  QStringList out;
+  if (rows)
+    for (const data::Row& r : *rows) out << r.text(name);
+  return out;
 }
 
 }  // namespace ye::test

@@ -1,6 +1,6 @@
 #include "app/ui/main_menu.h"
 
-#include "app/employees.h"
+#include "app/employee_selection.h"
 #include "app/menu_actions.h"
 #include "app/ui/lookup_dialog.h"
 #include "app/ui/messages.h"

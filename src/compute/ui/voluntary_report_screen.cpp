@@ -1,8 +1,9 @@
 #include "compute/ui/voluntary_report_screen.h"
 
-#include "app/employees.h"
+#include "app/employee_selection.h"
 #include "app/ui/lookup_dialog.h"
 #include "app/ui/messages.h"
+#include "app/ui/progress_window.h"
 #include "compute/voluntary_report.h"
 #include "reports/ui/report_preview.h"
 #include "reports/voluntary_report.h"
@@ -83,7 +84,14 @@ VoluntaryReportScreen::VoluntaryReportScreen(data::Database& db, data::YearConte
 }
 
 void VoluntaryReportScreen::loadEmployees() {
-  auto employees = userEmployees(m_db, m_context);
+  ProgressWindow opening(this);
+  auto selection = EmployeeSelection::open(m_db, m_context, opening.progress());
+  if (!selection) {
+    opening.finish();
+    showError(this, selection.message());
+    return;
+  }
+  auto employees = selection->selectionList(EmployeeSelection::Order::EmpNo);
   if (!employees) {
     showError(this, employees.message());
     return;

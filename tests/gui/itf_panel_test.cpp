@@ -8,7 +8,9 @@
 #include "app/working_set.h"
 #include "gui_support.h"
 #include "submission/appendix8b_file.h"
+#include "submission/itf_run.h"
 #include "submission/ui/employee_code_dialog.h"
+#include "support/recording_prompter.h"
 #include "support/test_db.h"
 
 #include <QCheckBox>
@@ -77,7 +79,9 @@ TEST_P(ItfPanelTest, AMissingGenderStopsTheFirstRunAndTheSecondWritesTheFiles) {
   EXPECT_TRUE(written().isEmpty());
 
   messages.told.clear();
+  const qint64 before = db.statementCount();
   EXPECT_TRUE(panel.generate()) << messages.told.join(q("|")).toStdString();
+  const qint64 onThePanelsConnection = db.statementCount() - before;
   EXPECT_TRUE(messages.told.contains(q("-- COMPLETED PROCESS --")));
   // Without a recalculation there is no supplement row: its file is not kept.
   EXPECT_EQ(written(), (QStringList{q("DEMO_APP8B_1.TXT"), q("DEMO_App8A.txt"), q("DEMO_IR8A.txt"),
@@ -86,6 +90,18 @@ TEST_P(ItfPanelTest, AMissingGenderStopsTheFirstRunAndTheSecondWritesTheFiles) {
       child<QLabel>(&panel, "LabelIR8A")->text().startsWith(q("Total IR8A Employee Count : ")));
   EXPECT_NE(child<QLabel>(&panel, "LabelIR8A")->text(), q("Total IR8A Employee Count : 0 "));
   EXPECT_TRUE(panel.isVisible());
+
+  // The run worked on a connection of its own (a worker thread's): the same run here sends
+  // several times what the panel's connection sent.
+  QTemporaryDir again;
+  RecordingPrompter prompter;
+  NullProgress none;
+  const qint64 start = db.statementCount();
+  ASSERT_TRUE(submission::generateItf(db, context, panel.options(),
+                                      submission::changedItfPaths(again.path(), q("DEMO")),
+                                      prompter, none)
+                  .ok());
+  EXPECT_LT(onThePanelsConnection * 3, db.statementCount() - start) << onThePanelsConnection;
 }
 
 TEST_P(ItfPanelTest, AValidationMessageShowsTheErrorReportAndWritesNothing) {

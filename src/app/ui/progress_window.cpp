@@ -241,7 +241,8 @@ bool WorkerPrompter::confirm(const QString& question) {
   return answer;
 }
 
-void runInWorker(ProgressWindow& window, const std::function<void(Progress&)>& job) {
+void runInWorker(ProgressWindow& window, const std::function<void(Progress&)>& job,
+                 AfterRun after) {
   window.cancelFlag().clear();
   window.start(0, QString());
   auto state = std::make_shared<WorkerState>();
@@ -261,7 +262,7 @@ void runInWorker(ProgressWindow& window, const std::function<void(Progress&)>& j
   thread->wait();
   // Deliver what the job posted last, then put the window away.
   QCoreApplication::sendPostedEvents(&window, QEvent::MetaCall);
-  window.finish();
+  if (after == AfterRun::Hide) window.finish();
   if (failure) std::rethrow_exception(failure);
 }
 

@@ -98,7 +98,10 @@ class WorkerPrompter : public Prompter {
 // Runs `job` on a thread of its own while the window shows its progress and answers Escape;
 // returns when the job has ended (an exception it threw is thrown again here). The job must
 // open its own database connection (a connection belongs to the thread that opened it) and
-// must not touch widgets: it reaches the window only through the Progress it is given.
-void runInWorker(ProgressWindow& window, const std::function<void(Progress&)>& job);
+// must not touch widgets: it reaches the window only through the Progress it is given. The window
+// is put away at the end unless the caller keeps it up to say how the run ended.
+enum class AfterRun { Hide, KeepShown };
+void runInWorker(ProgressWindow& window, const std::function<void(Progress&)>& job,
+                 AfterRun after = AfterRun::Hide);
 
 }  // namespace ye::ui

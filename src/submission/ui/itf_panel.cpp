@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace ye::ui {
 
 namespace text = itf_panel_text;
@@ -198,10 +200,26 @@ bool ItfPanel::writeFiles() {
   window.setObjectName(QStringLiteral("TFormGenIRASTxt"));
   window.setWindowTitle(text::kProgressTitle);
   window.setCancelMode(ProgressWindow::CancelMode::Request);
-  window.start(0, QString());
-  ScreenPrompter prompter(&window);
-  auto run =
-      submission::generateItf(m_db, m_context, options(), paths(), prompter, window.progress());
+  // The run goes on a worker thread with a connection of its own, so that the window repaints
+  // and its button is answered at once; its questions come back here, the worker waiting.
+  ScreenPrompter screen(&window);
+  WorkerPrompter prompter(window, screen);
+  const data::YearContext context = m_context;
+  const submission::ItfOptions chosen = options();
+  const submission::ItfPaths where = paths();
+  std::optional<Result<submission::ItfResult>> outcome;
+  runInWorker(
+      window,
+      [&](Progress& progress) {
+        auto db = m_db.openAnother();
+        if (!db) {
+          outcome = Result<submission::ItfResult>(db.error());
+          return;
+        }
+        outcome = submission::generateItf(**db, context, chosen, where, prompter, progress);
+      },
+      AfterRun::KeepShown);
+  const Result<submission::ItfResult>& run = *outcome;
   bool ok = false;
   if (!run) {
     window.finish();

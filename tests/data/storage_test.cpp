@@ -486,6 +486,45 @@ TEST_P(Storage, SecondConnectionSeesCommittedRowsOnly) {
   EXPECT_EQ((*after)->integer(u"N"), 1);
 }
 
+// A company file is shared by several clerks' programs: readers do not block the writer (WAL),
+// and a writer that finds the file busy waits for the other instead of failing.
+TEST(SqliteFile, AWriterWaitsForAnotherInsteadOfFailing) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("co.sqlite"));
+  auto first = Database::openSqlite(file, true);
+  ASSERT_TRUE(first.ok()) << first.message().toStdString();
+  ASSERT_TRUE(migrate(**first, Scope::Company).ok());
+  auto mode = (*first)->selectOne(QStringLiteral("PRAGMA journal_mode"));
+  ASSERT_TRUE(mode.ok() && mode->has_value());
+  EXPECT_EQ((*mode)->value(0).toString().toLower(), QStringLiteral("wal"));
+
+  ASSERT_TRUE((*first)->begin().ok());
+  ASSERT_TRUE(insertRow(**first, QStringLiteral("MEMO"),
+                        {{QStringLiteral("EMPCODE"), QStringLiteral("E1")}})
+                  .ok());
+  std::atomic<bool> started{false};
+  Status second;
+  std::unique_ptr<QThread> writer(QThread::create([&] {
+    auto other = Database::openSqlite(file, false);
+    if (!other) {
+      second = other.error();
+      return;
+    }
+    started = true;
+    second = insertRow(**other, QStringLiteral("MEMO"),
+                       {{QStringLiteral("EMPCODE"), QStringLiteral("E2")}});
+  }));
+  writer->start();
+  while (!started) QThread::msleep(5);
+  QThread::msleep(300);  // the other writer is waiting on the lock meanwhile
+  ASSERT_TRUE((*first)->commit().ok());
+  ASSERT_TRUE(writer->wait(60000));
+  EXPECT_TRUE(second.ok()) << second.message().toStdString();
+  auto n = (*first)->selectOne(QStringLiteral("SELECT COUNT(*) AS N FROM MEMO"));
+  ASSERT_TRUE(n.ok() && n->has_value());
+  EXPECT_EQ((*n)->integer(u"N"), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Storage, testing::ValuesIn(ye::test::engines()),
                          ye::test::engineName);
 

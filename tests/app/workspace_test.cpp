@@ -301,6 +301,34 @@ TEST_P(LoginTable, AnEmptyCompanyPasswordLetsNobodyInAsMaster) {
   }
 }
 
+TEST_P(LoginTable, ASiteThatKeepsItsSecondBranchOutRestrictsEveryLogin) {
+  for (const auto& [emp, branch] : {std::pair{"E1", "MAIN"}, {"E2", "SECOND"}, {"E3", ""}})
+    putEmployee(db, QString::fromLatin1(emp),
+                {{QStringLiteral("BRANCH_CODE"), QString::fromLatin1(branch)}});
+  put(db, "CUSTOM",
+      {{QStringLiteral("MODULE"), QStringLiteral("CUSTOMID1")},
+       {QStringLiteral("PARAMETER"), QStringLiteral("VORTAIN")},
+       {QStringLiteral("PARAMETER_VALUE"), QStringLiteral("VORTAIN")}});
+  for (const char* user : {"MASTER", "CLERK"}) {
+    SCOPED_TRACE(user);
+    Login login(db, settings, context);
+    const LoginOutcome o = login.attempt(
+        QString::fromLatin1(user),
+        QString::fromLatin1(qstrcmp(user, "MASTER") == 0 ? "m-pass" : "c-pass"), LoginPath::Button);
+    ASSERT_EQ(o.kind, LoginOutcome::Kind::LoggedIn) << o.message.toStdString();
+    ASSERT_EQ(rebuild(context.user), 3);
+    auto seen = userEmployees(db, context);
+    ASSERT_TRUE(seen.ok()) << seen.message().toStdString();
+    QStringList numbers;
+    for (const auto& e : *seen) numbers << e.empNo;
+    EXPECT_EQ(numbers, (QStringList{QStringLiteral("E1"), QStringLiteral("E3")}));
+    if (context.builtInUser) {  // the built-in users are told what restricts them
+      EXPECT_TRUE(login.siteNotice().startsWith(QStringLiteral("Query : ")))
+          << login.siteNotice().toStdString();
+    }
+  }
+}
+
 TEST_P(LoginTable, SuperUserNeedsTheStoredHash) {
   settings.superUserHash.clear();
   EXPECT_EQ(once("SUPERMAS", "", LoginPath::Close), LoginOutcome::Kind::Rejected);

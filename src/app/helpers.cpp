@@ -142,6 +142,12 @@ QString trimBlanks(QStringView s) {
   return s.sliced(begin, end - begin).toString();
 }
 
+QString trimTrailingBlanks(QStringView s) {
+  qsizetype end = s.size();
+  while (end > 0 && s[end - 1] == u' ') --end;
+  return s.first(end).toString();
+}
+
 QString padRight(QStringView s, qsizetype n, QChar c) {
   QString out = s.toString();
   if (out.size() < n) out.append(QString(n - out.size(), c));

@@ -55,6 +55,8 @@ namespace ye {
 [[nodiscard]] QString part(QStringView s, qsizetype start, qsizetype count);
 // s without leading and trailing blanks; tabs and other white space stay.
 [[nodiscard]] QString trimBlanks(QStringView s);
+// s without trailing blanks, as stored text is kept and compared.
+[[nodiscard]] QString trimTrailingBlanks(QStringView s);
 // s followed (padRight) or preceded (padLeft) by c up to n characters; never shortened.
 [[nodiscard]] QString padRight(QStringView s, qsizetype n, QChar c = u' ');
 [[nodiscard]] QString padLeft(QStringView s, qsizetype n, QChar c = u' ');

@@ -1,5 +1,6 @@
 #include "data/database.h"
 
+#include "app/helpers.h"
 #include "app/money.h"
 
 #include <QAtomicInteger>
@@ -40,13 +41,6 @@ Status openOrRemove(QSqlDatabase& db, const QString& name, const QString& failur
   return fail(failure + text);
 }
 
-QString stripTrailingBlanks(QString s) {
-  qsizetype n = s.size();
-  while (n > 0 && s.at(n - 1) == QLatin1Char(' ')) --n;
-  s.truncate(n);
-  return s;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -76,7 +70,7 @@ QString Row::text(QStringView name) const {
   const QVariant& v = at(name);
   if (v.isNull()) return {};
   if (v.typeId() == QMetaType::QDate) return v.toDate().toString(Qt::ISODate);
-  return stripTrailingBlanks(v.toString());
+  return trimTrailingBlanks(v.toString());
 }
 
 double Row::real(QStringView name) const { return at(name).toDouble(); }

@@ -15,12 +15,9 @@ namespace ye::data {
 
 namespace {
 
-QString cutText(QString s, int width) {
-  if (width > 0 && s.size() > width) s.truncate(width);
-  qsizetype n = s.size();
-  while (n > 0 && s.at(n - 1) == QLatin1Char(' ')) --n;
-  s.truncate(n);
-  return s;
+QString cutText(const QString& s, int width) {
+  return trimTrailingBlanks(width > 0 ? QStringView(s).first(qMin(s.size(), qsizetype(width)))
+                                      : QStringView(s));
 }
 
 Result<QVariant> parseNumber(const Column& c, const QString& s) {

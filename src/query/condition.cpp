@@ -168,14 +168,8 @@ Result<const data::Column*> checkedColumn(const QString& table, const QString& c
 // A text is compared whole: cut to the column's width it would match stored values it does not
 // name ('SALESMANAGER' would select 'SALESMAN').
 Result<QVariant> typedValue(const data::Column& c, const QVariant& value) {
-  if ((c.type == ColType::Text || c.type == ColType::Memo) &&
-      value.typeId() == QMetaType::QString) {
-    QString s = value.toString();
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1) == QLatin1Char(' ')) --n;
-    s.truncate(n);
-    return data::textValue(s);
-  }
+  if ((c.type == ColType::Text || c.type == ColType::Memo) && value.typeId() == QMetaType::QString)
+    return data::textValue(trimTrailingBlanks(value.toString()));
   auto v = data::toStorage(c, value);
   if (!v) return fail(QStringLiteral("%1: %2").arg(QString::fromUtf8(c.name), v.message()));
   return v;

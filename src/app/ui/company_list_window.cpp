@@ -22,8 +22,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include <optional>
-
 namespace ye::ui {
 
 CompanyListWindow::CompanyListWindow(data::Workspace& workspace, QWidget* parent)
@@ -195,19 +193,11 @@ void CompanyListWindow::runSession(const QString& code) {
   // what went wrong.
   // The rebuild reads and writes every employee of the year: it runs on a worker thread with a
   // connection of its own, so that the window repaints and Escape is answered at once.
-  std::optional<Result<int>> built;
-  runInWorker(progressWindow(), [&](Progress& progress) {
-    auto worker = db->openAnother();
-    if (!worker) {
-      built = Result<int>(worker.error());
-      return;
-    }
-    built = rebuildWorkingSet(**worker, context.user, context.year, progress);
-  });
-  if (!*built) {
-    progressWindow().finish();
-    showError(this, built->message());
-  }
+  auto built =
+      runOnOwnConnection<int>(progressWindow(), *db, [&](data::Database& own, Progress& progress) {
+        return rebuildWorkingSet(own, context.user, context.year, progress);
+      });
+  if (!built) showError(this, built.message());
   if (Status s = clearStaleFurnitureFlags(*db); !s) showError(this, s.message());
   // A year without the declaration details opens the parameters first; the user may choose to
   // stop there, which ends the program.

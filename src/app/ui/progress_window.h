@@ -7,11 +7,14 @@
 
 #include "app/progress.h"
 #include "app/prompter.h"
+#include "app/result.h"
+#include "data/database.h"
 
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QPlainTextEdit;
@@ -103,5 +106,25 @@ class WorkerPrompter : public Prompter {
 enum class AfterRun { Hide, KeepShown };
 void runInWorker(ProgressWindow& window, const std::function<void(Progress&)>& job,
                  AfterRun after = AfterRun::Hide);
+
+// runInWorker for a job on the company's database: the worker opens a connection of its own to
+// the database of `db` and hands it to `job`, whose result (or the failure to connect) comes
+// back here.
+template <class T, class Job>
+Result<T> runOnOwnConnection(ProgressWindow& window, const data::Database& db, const Job& job,
+                             AfterRun after = AfterRun::Hide) {
+  std::optional<Result<T>> outcome;
+  runInWorker(
+      window,
+      [&](Progress& progress) {
+        auto own = db.openAnother();
+        if (!own)
+          outcome.emplace(own.error());
+        else
+          outcome.emplace(job(**own, progress));
+      },
+      after);
+  return std::move(*outcome);
+}
 
 }  // namespace ye::ui

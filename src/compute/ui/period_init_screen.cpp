@@ -99,20 +99,15 @@ void PeriodInitScreen::process() {
   const data::YearContext context = m_context;
   const compute::RecalcOptions chosen = options();
   const compute::ProcessorFactory factory = m_factory;
-  std::optional<Result<compute::RecalcRun>> run;
-  runInWorker(*m_progress, [&](Progress& progress) {
-    auto db = m_db.openAnother();
-    if (!db) {
-      run = Result<compute::RecalcRun>(db.error());
-      return;
-    }
-    run = compute::runRecalculation(**db, site, context, chosen, prompter, progress, factory);
-  });
-  if (!*run) {
-    showError(this, run->message());
+  auto run = runOnOwnConnection<compute::RecalcRun>(
+      *m_progress, m_db, [&](data::Database& own, Progress& progress) {
+        return compute::runRecalculation(own, site, context, chosen, prompter, progress, factory);
+      });
+  if (!run) {
+    showError(this, run.message());
     return;
   }
-  m_lastRun = **run;
+  m_lastRun = *run;
   if (m_lastRun->cancelled)
     inform(this, QStringLiteral("The recalculation was stopped before %1; the months before it "
                                 "are done. Process again to complete the year.")

@@ -21,8 +21,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <optional>
-
 namespace ye::ui {
 
 namespace text = itf_panel_text;
@@ -207,19 +205,12 @@ bool ItfPanel::writeFiles() {
   const data::YearContext context = m_context;
   const submission::ItfOptions chosen = options();
   const submission::ItfPaths where = paths();
-  std::optional<Result<submission::ItfResult>> outcome;
-  runInWorker(
-      window,
-      [&](Progress& progress) {
-        auto db = m_db.openAnother();
-        if (!db) {
-          outcome = Result<submission::ItfResult>(db.error());
-          return;
-        }
-        outcome = submission::generateItf(**db, context, chosen, where, prompter, progress);
+  const auto run = runOnOwnConnection<submission::ItfResult>(
+      window, m_db,
+      [&](data::Database& own, Progress& progress) {
+        return submission::generateItf(own, context, chosen, where, prompter, progress);
       },
       AfterRun::KeepShown);
-  const Result<submission::ItfResult>& run = *outcome;
   bool ok = false;
   if (!run) {
     window.finish();

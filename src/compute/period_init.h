@@ -56,6 +56,18 @@ struct RecalcRun {
   qint64 warnings = 0;    // MEMO rows left for the error checking report
 };
 
+namespace recalc_messages {
+// How a run that was not cancelled ended, as the screen and the command line say it.
+inline QString ended(const RecalcRun& run) {
+  QString text = QStringLiteral("%1 employees recalculated over %2 periods and cycles.")
+                     .arg(run.employees)
+                     .arg(run.calls);
+  if (run.warnings > 0)
+    text += QStringLiteral(" %1 warnings: see the error checking report.").arg(run.warnings);
+  return text;
+}
+}  // namespace recalc_messages
+
 // The employees of the run, in employee-number order: the user's working set with the
 // selection in force, less those terminated before their pay group's start of the year or hired
 // after its end. With the selection named "TERM" only those terminated within the pay-group

@@ -99,7 +99,10 @@ TEST_P(PeriodInitScreen, ProcessRunsTheYearLogsEachEmployeeAndPrintsTheWarnings)
   EXPECT_EQ(screen.progressWindow().logText(),
             QStringLiteral("Employee Code [E1 ]  ok!\n - END OF PROCESS - "));
   EXPECT_EQ(screen.result(), QDialog::Accepted);
-  EXPECT_EQ(messages.told, QStringList());
+  // The end is said, then the warnings are shown.
+  EXPECT_EQ(messages.told, QStringList{QStringLiteral(
+                               "1 employees recalculated over 1 periods and cycles. 1 warnings: "
+                               "see the error checking report.")});
 }
 
 TEST_P(PeriodInitScreen, F11ClearsTheBonusRecordsOnlyWhenConfirmed) {
@@ -248,7 +251,8 @@ TEST_P(PeriodInitScreen, TheRunWorksOnItsOwnConnectionAndAsksOnTheInterfaceThrea
   EXPECT_TRUE(seen.onWorker);
   EXPECT_NE(used, &db);
   EXPECT_TRUE(seen.answered);
-  EXPECT_EQ(shown.told, QStringList{QStringLiteral("Database Year not defined yet!  [Year] 2014")});
+  ASSERT_FALSE(shown.told.isEmpty());
+  EXPECT_EQ(shown.told.front(), QStringLiteral("Database Year not defined yet!  [Year] 2014"));
   EXPECT_EQ(shown.asked.size(), 1);
   EXPECT_TRUE(shown.onInterfaceThread);
   // Committed by the worker's connection, seen by the screen's.

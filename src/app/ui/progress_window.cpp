@@ -96,12 +96,23 @@ void ProgressWindow::start(int maximum, const QString& text) {
     // A new run: the button asks to cancel again.
     m_ended = false;
     if (m_button) m_button->setText(kCancelCaption);
+    centreOnOwner();
     show();
     raise();
     activateWindow();
     setFocus();
   }
   repaint();
+}
+
+void ProgressWindow::centreOnOwner() {
+  // A window of its own is placed by the window manager wherever it likes; the run belongs to the
+  // screen that started it, so it opens over that screen's middle.
+  QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+  if (!owner || !owner->isVisible()) return;
+  QRect area = geometry();
+  area.moveCenter(owner->frameGeometry().center());
+  move(area.topLeft());
 }
 
 void ProgressWindow::setText(const QString& text) {

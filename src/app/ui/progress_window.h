@@ -68,6 +68,7 @@ class ProgressWindow : public QWidget {
  private:
   void askToTerminate();
   void buttonPressed();
+  void centreOnOwner();
 
   QProgressBar* m_bar;
   QLabel* m_text;

@@ -108,10 +108,13 @@ void PeriodInitScreen::process() {
     return;
   }
   m_lastRun = *run;
+  // The run always says how it ended: the window that showed it is gone by now.
   if (m_lastRun->cancelled)
     inform(this, QStringLiteral("The recalculation was stopped before %1; the months before it "
                                 "are done. Process again to complete the year.")
                      .arg(m_lastRun->stoppedBefore));
+  else
+    inform(this, compute::recalc_messages::ended(*m_lastRun));
   if (m_lastRun->warnings > 0) {
     if (Status s = showPreview(reports::errorChecking(m_db, m_context),
                                reports::kCheckingReportCaption, this, printerOf(m_context));

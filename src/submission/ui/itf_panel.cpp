@@ -192,9 +192,10 @@ bool ItfPanel::runChecks() {
 }
 
 bool ItfPanel::writeFiles() {
+  // The panel stays up under the progress window (hiding a modal dialog would end its event
+  // loop and leave the menu below it blocked); it shows the counts once the run is over.
   m_generate->setEnabled(false);
-  hide();
-  ProgressWindow window(parentWidget());
+  ProgressWindow window(this);
   window.setObjectName(QStringLiteral("TFormGenIRASTxt"));
   window.setWindowTitle(text::kProgressTitle);
   window.setCancelMode(ProgressWindow::CancelMode::Request);
@@ -239,7 +240,6 @@ bool ItfPanel::writeFiles() {
     }
     window.finish();
   }
-  show();
   m_generate->setEnabled(true);
   return ok;
 }

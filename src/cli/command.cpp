@@ -158,6 +158,17 @@ Result<std::unique_ptr<CliSession>> Command::login(const QCommandLineParser& par
   return session;
 }
 
+Result<std::unique_ptr<CliSession>> Command::loginToChange(const QCommandLineParser& parser,
+                                                           int* code, const QString& what) {
+  auto session = login(parser, code);
+  if (!session) return session;
+  if (Status s = data::requireChangeRight((*session)->context, what); !s) {
+    *code = kBadInput;
+    return s.error();
+  }
+  return session;
+}
+
 std::optional<QString> serverPassword() {
   // Without a terminal the server's own means decide (a password file, trust).
   return promptPassword(QStringLiteral("Server password: ")).value_or(QString());

@@ -84,6 +84,10 @@ class Command {
   // Opens the company, logs in, checks the right to the year-end program, takes the session
   // lock and rebuilds the working set. The failure's exit code goes to `code`.
   Result<std::unique_ptr<CliSession>> login(const QCommandLineParser& parser, int* code);
+  // login() for a command that changes shared data (`what` names it): a view-only login is
+  // refused with kBadInput.
+  Result<std::unique_ptr<CliSession>> loginToChange(const QCommandLineParser& parser, int* code,
+                                                    const QString& what);
 };
 
 std::vector<std::unique_ptr<Command>> allCommands();

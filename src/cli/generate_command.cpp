@@ -70,7 +70,9 @@ int GenerateCommand::run(QCommandLineParser& parser) {
   const QString errorsFile = parser.value(QStringLiteral("errors")).trimmed();
 
   int code = kOk;
-  auto session = login(parser, &code);
+  // Checking only writes the user's own error log; the files need the right to change data.
+  auto session = checkOnly ? login(parser, &code)
+                           : loginToChange(parser, &code, submission::run_messages::kWhat);
   if (!session) return failure(session.message(), code);
   data::Database& db = *(*session)->db;
   const data::YearContext& context = (*session)->context;

@@ -39,7 +39,7 @@ void RecalcCommand::setup(QCommandLineParser& parser) {
 
 int RecalcCommand::run(QCommandLineParser& parser) {
   int code = kOk;
-  auto session = login(parser, &code);
+  auto session = loginToChange(parser, &code, compute::recalc_messages::kRunName);
   if (!session) return failure(session.message(), code);
   compute::RecalcOptions options;
   options.recalculateWages = parser.isSet(QStringLiteral("recalculate-wages"));

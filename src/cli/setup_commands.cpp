@@ -13,7 +13,7 @@ QString MosqCommand::summary() const {
 void MosqCommand::setup(QCommandLineParser& parser) { addLoginOptions(parser); }
 int MosqCommand::run(QCommandLineParser& parser) {
   int code = kOk;
-  auto session = login(parser, &code);
+  auto session = loginToChange(parser, &code, QStringLiteral("the MOSQ split"));
   if (!session) return failure(session.message(), code);
   auto run = compute::generateMosq(*(*session)->db, (*session)->context.yearText(),
                                    (*session)->context.user);
@@ -30,7 +30,7 @@ QString LinkEmployeesCommand::summary() const {
 void LinkEmployeesCommand::setup(QCommandLineParser& parser) { addLoginOptions(parser); }
 int LinkEmployeesCommand::run(QCommandLineParser& parser) {
   int code = kOk;
-  auto session = login(parser, &code);
+  auto session = loginToChange(parser, &code, QStringLiteral("linking employees"));
   if (!session) return failure(session.message(), code);
   auto run = records::generateLinks(*(*session)->db, (*session)->context.year);
   if (!run) return failure(run.message());
@@ -59,9 +59,11 @@ int ParamsCommand::run(QCommandLineParser& parser) {
                        "--base DIR --company CODE --user ID"),
         kUsage);
   int code = kOk;
-  auto session = login(parser, &code);
+  auto session = set ? loginToChange(parser, &code, QStringLiteral("changing the IRAS parameters"))
+                     : login(parser, &code);
   if (!session) return failure(session.message(), code);
-  auto params = records::openParameters(*(*session)->db, (*session)->context.year);
+  auto params = records::openParameters(*(*session)->db, (*session)->context.year,
+                                        !(*session)->context.rights.viewOnly());
   if (!params) return failure(params.message());
   if (show) {
     for (auto it = params->row.constBegin(); it != params->row.constEnd(); ++it) {

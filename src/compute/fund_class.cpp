@@ -4,18 +4,27 @@
 
 namespace ye::compute {
 
-Result<std::vector<FundClassEmployee>> fundClassEmployees(const data::Database& db, int year) {
+Result<std::vector<FundClassEmployee>> fundClassEmployees(const data::Database& db,
+                                                          const data::YearContext& context) {
   std::vector<FundClassEmployee> out;
-  Status s = db.forEach(
-      QStringLiteral("SELECT EMP_NO, EMP_NAME, HIRED_DATE, TERMINATION_DATE, FUND_LEVY, CATEGORY "
-                     "FROM EMPLOYEE WHERE (TERMINATION_DATE >= :DATE1 OR TERMINATION_DATE IS NULL) "
-                     "AND FUND_LEVY IN ('CLASS1', 'PR', 'PR_ER', 'VOL1', 'VOL2', 'VOL3', 'VOL4', "
-                     "'VOL5', 'COW', 'CSM', 'NPE', 'PENSION') ORDER BY EMP_NO"),
-      {{QStringLiteral("DATE1"), QDate(year, 1, 1)}}, [&](const data::Row& r) {
-        out.push_back({r.text(u"EMP_NO"), r.text(u"EMP_NAME"), r.date(u"HIRED_DATE"),
-                       r.date(u"TERMINATION_DATE"), r.text(u"FUND_LEVY"), r.text(u"CATEGORY")});
-        return true;
-      });
+  data::Params params{{QStringLiteral("DATE1"), context.yearStart()},
+                      {QStringLiteral("USERID"), context.user}};
+  const QString sql =
+      QStringLiteral(
+          "SELECT EMPLOYEE.EMP_NO, EMPLOYEE.EMP_NAME, EMPLOYEE.HIRED_DATE, "
+          "EMPLOYEE.TERMINATION_DATE, EMPLOYEE.FUND_LEVY, EMPLOYEE.CATEGORY "
+          "FROM EMPLOYEE, EMPSERV WHERE EMPSERV.EMP_NO = EMPLOYEE.EMP_NO "
+          "AND EMPSERV.USERID = :USERID "
+          "AND (EMPLOYEE.TERMINATION_DATE >= :DATE1 OR EMPLOYEE.TERMINATION_DATE IS NULL) "
+          "AND EMPLOYEE.FUND_LEVY IN ('CLASS1', 'PR', 'PR_ER', 'VOL1', 'VOL2', 'VOL3', 'VOL4', "
+          "'VOL5', 'COW', 'CSM', 'NPE', 'PENSION')") +
+      context.userCondition.appendTo(db.dialect(), params) +
+      QStringLiteral(" ORDER BY EMPLOYEE.EMP_NO");
+  Status s = db.forEach(sql, params, [&](const data::Row& r) {
+    out.push_back({r.text(u"EMP_NO"), r.text(u"EMP_NAME"), r.date(u"HIRED_DATE"),
+                   r.date(u"TERMINATION_DATE"), r.text(u"FUND_LEVY"), r.text(u"CATEGORY")});
+    return true;
+  });
   if (!s) return s.error();
   return out;
 }

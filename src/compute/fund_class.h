@@ -5,6 +5,7 @@
 
 #include "app/result.h"
 #include "data/database.h"
+#include "data/year_context.h"
 
 #include <QDate>
 #include <QString>
@@ -25,9 +26,10 @@ struct FundClassEmployee {
   QString actualClass;  // CATEGORY
 };
 
-// Employees of the CPF classes who were still employed on 1 January of the year (or have no
-// termination date), in employee order.
-Result<std::vector<FundClassEmployee>> fundClassEmployees(const data::Database& db, int year);
+// The user's employees (his working set, under his condition) of the CPF classes who were still
+// employed on 1 January of the year (or have no termination date), in employee order.
+Result<std::vector<FundClassEmployee>> fundClassEmployees(const data::Database& db,
+                                                          const data::YearContext& context);
 
 struct FundClass {
   QString code, description, category;

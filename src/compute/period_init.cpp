@@ -131,6 +131,7 @@ Result<RecalcRun> runRecalculation(data::Database& db, const Site& site,
                                    const data::YearContext& context, const RecalcOptions& options,
                                    Prompter& prompter, Progress& progress,
                                    const ProcessorFactory& factory) {
+  if (Status s = data::requireChangeRight(context, recalc_messages::kRunName); !s) return s.error();
   auto lock = data::acquireRunLock(db, site, context.companyCode, recalc_messages::kRunName);
   if (!lock) return lock.error();
 

@@ -70,15 +70,22 @@ QStringList voluntaryPeriods(int year) {
   return out;
 }
 
-Result<std::vector<VoluntaryEmployee>> voluntaryEmployees(const data::Database& db, int year,
+Result<std::vector<VoluntaryEmployee>> voluntaryEmployees(const data::Database& db,
+                                                          const data::YearContext& context,
                                                           bool contributorsOnly) {
   std::vector<VoluntaryEmployee> out;
-  const QString sql = QStringLiteral(
-                          "SELECT EMPLOYEE.EMP_NO, EMPLOYEE.EMP_NAME, EMPLOYEE.EE_VOLNTRY_FUND, "
-                          "EMPLOYEE.ER_VOLNTRY_FUND") +
-                      yearEmployees({}, contributorsOnly) +
-                      QStringLiteral(" ORDER BY EMPLOYEE.EMP_NO");
-  Status s = db.forEach(sql, yearParams(year), [&](const data::Row& r) {
+  data::Params params = yearParams(context.year);
+  params.insert(QStringLiteral("USERID"), context.user);
+  const QString sql =
+      QStringLiteral(
+          "SELECT EMPLOYEE.EMP_NO, EMPLOYEE.EMP_NAME, EMPLOYEE.EE_VOLNTRY_FUND, "
+          "EMPLOYEE.ER_VOLNTRY_FUND") +
+      yearEmployees(QStringLiteral("JOIN EMPSERV ON EMPSERV.EMP_NO = EMPLOYEE.EMP_NO AND "
+                                   "EMPSERV.USERID = :USERID"),
+                    contributorsOnly) +
+      context.userCondition.appendTo(db.dialect(), params) +
+      QStringLiteral(" ORDER BY EMPLOYEE.EMP_NO");
+  Status s = db.forEach(sql, params, [&](const data::Row& r) {
     out.push_back({r.text(u"EMP_NO"), r.text(u"EMP_NAME"), r.real(u"EE_VOLNTRY_FUND"),
                    r.real(u"ER_VOLNTRY_FUND")});
     return true;

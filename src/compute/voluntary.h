@@ -6,6 +6,7 @@
 #include "app/money.h"
 #include "app/result.h"
 #include "data/database.h"
+#include "data/year_context.h"
 
 #include <QStringList>
 
@@ -26,10 +27,12 @@ struct VoluntaryEmployee {
   double eeDefault = 0, erDefault = 0;  // EE_VOLNTRY_FUND, ER_VOLNTRY_FUND (percent)
 };
 
-// The employees of the year by their pay group's calendar: not last paid before the start of
-// the group's first period, not hired after the end of its last. With `contributorsOnly`, only
-// those with a voluntary default rate. In employee order.
-Result<std::vector<VoluntaryEmployee>> voluntaryEmployees(const data::Database& db, int year,
+// The user's employees (his working set, under his condition) of the year by their pay group's
+// calendar: not last paid before the start of the group's first period, not hired after the end
+// of its last. With `contributorsOnly`, only those with a voluntary default rate. In employee
+// order.
+Result<std::vector<VoluntaryEmployee>> voluntaryEmployees(const data::Database& db,
+                                                          const data::YearContext& context,
                                                           bool contributorsOnly);
 
 struct VoluntaryRate {

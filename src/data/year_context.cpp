@@ -57,4 +57,9 @@ bool belongsToYearB(const EmploymentDates& e, const PayGroupCalendar& calendar) 
   return true;
 }
 
+Status requireChangeRight(const YearContext& context, const QString& what) {
+  if (context.rights.viewOnly()) return fail(rights_messages::viewOnly(what));
+  return {};
+}
+
 }  // namespace ye::data

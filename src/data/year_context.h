@@ -20,7 +20,17 @@ struct Rights {
   QString hideWage = QStringLiteral("N");
   QString viewData = QStringLiteral("N");
   QString audit = QStringLiteral("N");
+  // The payroll's view-data right: the login may look at what it may see and run what only
+  // concerns itself (its own computation, previews, printed reports), but change nothing shared.
+  bool viewOnly() const { return viewData.trimmed().toUpper() == QLatin1String("T"); }
 };
+
+namespace rights_messages {
+inline QString viewOnly(const QString& what) {
+  return QStringLiteral("Your login may only view data: %1 needs the right to change data.")
+      .arg(what);
+}
+}  // namespace rights_messages
 
 struct YearContext {
   int year = kIncomeYear;
@@ -64,6 +74,9 @@ struct YearContext {
   // whose wages are hidden (a missing mark hides nothing), "Q" applies the exclusion.
   query::Condition hideWageCondition() const;
 };
+
+// Refuses `what` (a run or a change of shared data, "the CPF recalculation") to a view-only login.
+Status requireChangeRight(const YearContext& context, const QString& what);
 
 // The start and end of the year by each pay group's calendar: the start of the group's first
 // period and the end of its last, else 1 January and 31 December.

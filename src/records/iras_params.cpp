@@ -127,7 +127,7 @@ Result<QStringList> nationalServiceCodes(const data::Database& db, int year) {
   return out;
 }
 
-Result<IrasParameters> openParameters(data::Database& db, int year) {
+Result<IrasParameters> openParameters(data::Database& db, int year, bool write) {
   IrasParameters p;
   p.year = year;
   const QString y = QString::number(year);
@@ -222,7 +222,9 @@ Result<IrasParameters> openParameters(data::Database& db, int year) {
   if (!residence) return residence.error();
   p.computeResidence = *residence && (*residence)->text(u"COMPUTE_RESIDENCE") == QLatin1String("T");
 
-  if (Status s = tx.commit(); !s) return s.error();
+  // Not committed, the transaction is rolled back as it ends.
+  if (write)
+    if (Status s = tx.commit(); !s) return s.error();
   p.m_saved = p.row;
   p.m_savedResidence = p.computeResidence;
   return p;

@@ -61,8 +61,9 @@ struct IrasParameters {
 // Opens the parameters of the year: creates the reference row and the year's row with their
 // defaults when missing, fills empty fields, resets the conversion cut-off, and marks the
 // transport / entertainment / other allowances of tax line 6. What opening writes is saved at
-// once, in one transaction.
-Result<IrasParameters> openParameters(data::Database& db, int year);
+// once, in one transaction; with `write` false (a view-only login) it is rolled back, so that
+// the parameters are shown as they would be and the database stays as it was.
+Result<IrasParameters> openParameters(data::Database& db, int year, bool write = true);
 
 // The tax line 6 allowance codes of the year, which the national-service pay codes take.
 Result<QStringList> nationalServiceCodes(const data::Database& db, int year);

@@ -15,6 +15,8 @@ inline const QString kNothingToLink = QStringLiteral(
     "There is no redundant NRIC / FIN number found in the database. You need not to link "
     "anything.");
 inline const QString kDuplicated = QStringLiteral("Duplicated From & To EmployeeNo#!");
+inline const QString kClearAll =
+    QStringLiteral("Delete every linked employee, those entered by hand too?");
 inline QString done(qint64 n) {
   return QStringLiteral("Link process done.\nNumber of record(s) linked: %1").arg(n);
 }

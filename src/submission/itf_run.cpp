@@ -122,6 +122,8 @@ Result<ItfResult> generateItf(data::Database& db, const data::YearContext& conte
                               const ItfOptions& options, const ItfPaths& paths, Prompter& prompter,
                               Progress& shown, bool checkOnly) {
   AskingProgress progress(shown, prompter);
+  if (!checkOnly)
+    if (Status s = data::requireChangeRight(context, run_messages::kWhat); !s) return s.error();
   if (Status s = checkPaths(paths, options.supplement); !s) return s.error();
   // The year's data of the run says once what it misses of the company and the year.
   auto yearData = data::YearEndData::open(db, context, prompter);

@@ -26,6 +26,7 @@ inline const QString kSucceeded = QStringLiteral("All files have been generated 
 inline const QString kCancelled = QStringLiteral("User cancels the process....");
 inline const QString kCancelQuestion = QStringLiteral("Cancel the process..........");
 inline const QString kSamePath = QStringLiteral("Two files of the run have the same name: %1");
+inline const QString kWhat = QStringLiteral("writing the submission files");
 }  // namespace run_messages
 
 struct ItfPaths {

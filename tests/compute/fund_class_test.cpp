@@ -23,10 +23,16 @@ class FundClassSetup : public testing::TestWithParam<Engine> {
          {QStringLiteral("DESC"), QString::fromLatin1(desc)},
          {QStringLiteral("CATEGORY"), QStringLiteral("S")}});
   }
-  void employee(const char* emp, const char* paid, QDate terminated = {}) {
-    QVariantMap values{{QStringLiteral("FUND_LEVY"), QString::fromLatin1(paid)}};
+  // An employee in the working set of the user CLERK.
+  void employee(const char* emp, const char* paid, QDate terminated = {},
+                const char* department = "ADMIN") {
+    QVariantMap values{{QStringLiteral("FUND_LEVY"), QString::fromLatin1(paid)},
+                       {QStringLiteral("DEPARTMENT_CODE"), QString::fromLatin1(department)}};
     if (terminated.isValid()) values.insert(QStringLiteral("TERMINATION_DATE"), terminated);
     putEmployee(db, QString::fromLatin1(emp), values);
+    put(db, "EMPSERV",
+        {{QStringLiteral("EMP_NO"), QString::fromLatin1(emp)},
+         {QStringLiteral("USERID"), QStringLiteral("CLERK")}});
   }
   QString actual(const char* emp) {
     auto r = db.selectOne(QStringLiteral("SELECT CATEGORY FROM EMPLOYEE WHERE EMP_NO = :E"),
@@ -39,18 +45,35 @@ class FundClassSetup : public testing::TestWithParam<Engine> {
   Database& db = company.db();
 };
 
-TEST_P(FundClassSetup, ListsTheEmployeesOfTheCpfClassesStillEmployedInTheYear) {
+TEST_P(FundClassSetup, ListsTheUsersEmployeesOfTheCpfClassesStillEmployedInTheYear) {
   employee("E1", "CLASS1");
-  employee("E2", "PR", QDate(2014, 1, 1));
+  employee("E2", "PR", QDate(2014, 1, 1), "SALES");
   employee("E3", "PR", QDate(2013, 12, 31));
   employee("E4", "FWL");
   employee("E5", "PENSION");
-  auto list = fundClassEmployees(db, 2014);
-  ASSERT_TRUE(list.ok()) << list.message().toStdString();
-  QStringList got;
-  for (const FundClassEmployee& e : *list) got << e.empNo + QLatin1Char(':') + e.paidClass;
-  EXPECT_EQ(got, (QStringList{QStringLiteral("E1:CLASS1"), QStringLiteral("E2:PR"),
-                              QStringLiteral("E5:PENSION")}));
+  auto listed = [&](const YearContext& context) {
+    auto list = fundClassEmployees(db, context);
+    EXPECT_TRUE(list.ok()) << list.message().toStdString();
+    QStringList got;
+    if (list.ok())
+      for (const FundClassEmployee& e : *list) got << e.empNo + QLatin1Char(':') + e.paidClass;
+    return got;
+  };
+  YearContext clerk;
+  clerk.user = QStringLiteral("CLERK");
+  EXPECT_EQ(listed(clerk), (QStringList{QStringLiteral("E1:CLASS1"), QStringLiteral("E2:PR"),
+                                        QStringLiteral("E5:PENSION")}));
+  // A clerk limited to one department sees its employees only; another login, none of CLERK's.
+  auto sales =
+      ye::query::Condition::compare(QStringLiteral("EMPLOYEE"), QStringLiteral("DEPARTMENT_CODE"),
+                                    ye::query::Op::Eq, QStringLiteral("SALES"));
+  ASSERT_TRUE(sales.ok());
+  YearContext limited = clerk;
+  limited.userCondition = *sales;
+  EXPECT_EQ(listed(limited), QStringList{QStringLiteral("E2:PR")});
+  YearContext other;
+  other.user = QStringLiteral("OTHER");
+  EXPECT_EQ(listed(other), QStringList());
 }
 
 TEST_P(FundClassSetup, TheActualClassMustBeOneOfTheYearsClassesOrEmpty) {

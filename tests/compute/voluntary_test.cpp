@@ -119,18 +119,39 @@ TEST_P(Voluntary, AddFillsOnlyTheMissingMonthsWithTheDefaultRates) {
   EXPECT_EQ(months->at(2).ee, Money::fromDollars(5));
 }
 
-TEST_P(Voluntary, EmployeesAreOfferedByTheirPayGroupsYear) {
+TEST_P(Voluntary, TheUsersEmployeesAreOfferedByTheirPayGroupsYear) {
   payGroupYear();
-  auto names = [&](bool contributorsOnly) {
+  // CLERK's working set holds every employee but D; C works in sales.
+  for (const char* e : {"A", "B", "C", "E", "F"})
+    put(db, "EMPSERV",
+        {{QStringLiteral("EMP_NO"), QString::fromLatin1(e)},
+         {QStringLiteral("USERID"), QStringLiteral("CLERK")}});
+  ASSERT_TRUE(
+      db.exec(QStringLiteral("UPDATE EMPLOYEE SET DEPARTMENT_CODE = 'SALES' WHERE EMP_NO = 'C'"))
+          .ok());
+  YearContext clerk;
+  clerk.user = QStringLiteral("CLERK");
+  auto names = [&](const YearContext& context, bool contributorsOnly) {
     QStringList out;
-    auto list = voluntaryEmployees(db, 2014, contributorsOnly);
+    auto list = voluntaryEmployees(db, context, contributorsOnly);
     EXPECT_TRUE(list.ok()) << list.message().toStdString();
     if (list.ok())
       for (const VoluntaryEmployee& e : *list) out << e.empNo;
     return out;
   };
-  EXPECT_EQ(names(false), (QStringList{"A", "C", "E"}));
-  EXPECT_EQ(names(true), (QStringList{"A", "C"}));
+  EXPECT_EQ(names(clerk, false), (QStringList{"A", "C", "E"}));
+  EXPECT_EQ(names(clerk, true), (QStringList{"A", "C"}));
+  // Limited to one department, or another login's working set.
+  auto sales =
+      ye::query::Condition::compare(QStringLiteral("EMPLOYEE"), QStringLiteral("DEPARTMENT_CODE"),
+                                    ye::query::Op::Eq, QStringLiteral("SALES"));
+  ASSERT_TRUE(sales.ok());
+  YearContext limited = clerk;
+  limited.userCondition = *sales;
+  EXPECT_EQ(names(limited, false), QStringList{"C"});
+  YearContext other;
+  other.user = QStringLiteral("OTHER");
+  EXPECT_EQ(names(other, false), QStringList());
 }
 
 TEST_P(Voluntary, AddAllRewritesTheMonthsOfEveryContributorOfTheYear) {

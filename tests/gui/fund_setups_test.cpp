@@ -24,6 +24,13 @@ namespace {
 class FundSetups : public testing::TestWithParam<Engine> {
  protected:
   void SetUp() override { context.user = QStringLiteral("MASTER"); }
+  // The employees in the user's working set, as the login builds it.
+  void serve(std::initializer_list<const char*> employees) {
+    for (const char* e : employees)
+      put(db, "EMPSERV",
+          {{QStringLiteral("EMP_NO"), QString::fromLatin1(e)},
+           {QStringLiteral("USERID"), context.user}});
+  }
 
   void contrFund(const char* emp, double mosq, double mendaki, double total) {
     put(db, "CONTR_FUND",
@@ -170,6 +177,7 @@ class FundClassScreenTest : public FundSetups {
     putEmployee(db, QStringLiteral("E1"),
                 {{QStringLiteral("FUND_LEVY"), QStringLiteral("CLASS1")}});
     putEmployee(db, QStringLiteral("E2"), {{QStringLiteral("FUND_LEVY"), QStringLiteral("PR")}});
+    serve({"E1", "E2"});
   }
   QString actual(const char* emp) {
     return value(QStringLiteral("SELECT CATEGORY FROM EMPLOYEE WHERE EMP_NO = '%1'")
@@ -242,6 +250,7 @@ class VoluntaryScreenTest : public FundSetups {
                  {QStringLiteral("EE_VOLNTRY_FUND"), 1.5},
                  {QStringLiteral("ER_VOLNTRY_FUND"), 2.0}});
     putEmployee(db, QStringLiteral("E2"), {{QStringLiteral("EMP_NAME"), QStringLiteral("ALI")}});
+    serve({"E1", "E2"});
   }
   qint64 rows(const char* emp) {
     return count(db, QStringLiteral("SELECT COUNT(*) FROM EMPVOL WHERE EMP_NO = :E"),

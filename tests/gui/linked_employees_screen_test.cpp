@@ -178,9 +178,18 @@ TEST_P(LinkScreen, GenerateFindsTheLinksAndClearAllRemovesThem) {
   // A row being typed goes with them.
   trigger("InsertAction");
   type(grid->currentRow(), 0, QStringLiteral("300"));
+  // Clearing every link asks first: No keeps them all.
+  click(screen.get(), "ClearAllButton");
+  EXPECT_EQ(messages.asked, QStringList{QStringLiteral(
+                                "Year End Program | Delete every linked employee, those entered "
+                                "by hand too?")});
+  EXPECT_EQ(stored(), QStringList{QStringLiteral("100>205@2014-09-01")});
+  messages.asked.clear();
+  messages.answers = {true};
   click(screen.get(), "ClearAllButton");
   EXPECT_EQ(grid->rowCount(), 0);
   EXPECT_TRUE(stored().isEmpty());
+  messages.asked.clear();
   click(screen.get(), "CloseButton");
   EXPECT_TRUE(messages.asked.isEmpty());
   EXPECT_FALSE(screen->isVisible());

@@ -371,7 +371,8 @@ void MainMenu::clearEIrasRecords() {
 }
 
 void MainMenu::editIrasParameters() {
-  {
+  // Linking writes the links; a view-only login only looks at the parameters.
+  if (!m_context.rights.viewOnly()) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     auto linked = records::autoLink(m_db, m_context.year);
     QApplication::restoreOverrideCursor();

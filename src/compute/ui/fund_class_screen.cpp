@@ -2,6 +2,7 @@
 
 #include "app/ui/messages.h"
 #include "app/ui/row_grid.h"
+#include "app/ui/view_only.h"
 #include "compute/fund_class.h"
 
 #include <QComboBox>
@@ -127,7 +128,7 @@ FundClassScreen::FundClassScreen(data::Database& db, data::YearContext& context,
   layout->addWidget(m_grid, 1);
 
   auto classes = compute::fundClasses(m_db, m_context.year);
-  auto employees = compute::fundClassEmployees(m_db, m_context.year);
+  auto employees = compute::fundClassEmployees(m_db, m_context);
   if (!classes || !employees) {
     showError(this, !classes ? classes.message() : employees.message());
   } else {
@@ -135,6 +136,7 @@ FundClassScreen::FundClassScreen(data::Database& db, data::YearContext& context,
     m_model->setRows(std::move(*employees));
     if (m_model->rowCount() > 0) m_grid->setCurrentIndex(m_model->index(0, Actual));
   }
+  applyViewOnly(m_context, this, {}, {m_grid});
   resize(720, 480);
 }
 

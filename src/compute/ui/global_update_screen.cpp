@@ -1,6 +1,7 @@
 #include "compute/ui/global_update_screen.h"
 
 #include "app/ui/messages.h"
+#include "app/ui/view_only.h"
 #include "compute/funds.h"
 
 #include <QComboBox>
@@ -102,6 +103,10 @@ GlobalUpdateScreen::GlobalUpdateScreen(data::Database& db, data::YearContext& co
     m_saved = **loaded;
   }
   display(m_saved);
+  std::vector<QWidget*> writers{saveButton, processButton, m_description, m_amount,
+                                m_method,   m_group,       m_field};
+  for (QLineEdit* text : m_texts) writers.push_back(text);
+  applyViewOnly(m_context, this, writers);
   resize(560, 300);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/ui/messages.h"
 #include "app/ui/row_grid.h"
+#include "app/ui/view_only.h"
 #include "compute/funds.h"
 
 #include <QApplication>
@@ -124,9 +125,10 @@ MosqScreen::MosqScreen(data::Database& db, data::YearContext& context, QWidget* 
   connect(button(QStringLiteral("Last"), "LastButton"), &QPushButton::clicked, this,
           [this] { moveTo(m_model->rowCount() - 1); });
   buttons->addStretch(1);
-  connect(button(QStringLiteral("Generate"), "GenerateButton"), &QPushButton::clicked, this,
-          &MosqScreen::generate);
+  QPushButton* generateButton = button(QStringLiteral("Generate"), "GenerateButton");
+  connect(generateButton, &QPushButton::clicked, this, &MosqScreen::generate);
   layout->addLayout(buttons);
+  m_viewOnly = applyViewOnly(m_context, this, {generateButton}, {m_grid});
 
   load();
   resize(760, 480);
@@ -162,7 +164,7 @@ void MosqScreen::moveTo(int row) {
 
 void MosqScreen::deleteCurrent() {
   const int row = m_grid->currentIndex().row();
-  if (row < 0 || !confirm(this, compute::mosq_messages::kDelete)) return;
+  if (m_viewOnly || row < 0 || !confirm(this, compute::mosq_messages::kDelete)) return;
   const compute::MosqRow& r = m_model->at(row);
   if (Status s = compute::deleteMosqRow(m_db, r.year, r.empNo); !s) {
     showError(this, s.message());

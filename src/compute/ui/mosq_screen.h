@@ -39,6 +39,7 @@ class MosqScreen : public QDialog {
 
   data::Database& m_db;
   data::YearContext& m_context;
+  bool m_viewOnly = false;
   MosqModel* m_model;
   QTableView* m_grid;
   RowStorer* m_rows = nullptr;

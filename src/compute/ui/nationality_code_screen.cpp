@@ -4,6 +4,7 @@
 #include "app/ui/lookup_dialog.h"
 #include "app/ui/messages.h"
 #include "app/ui/row_grid.h"
+#include "app/ui/view_only.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -110,6 +111,7 @@ NationalityCodeScreen::NationalityCodeScreen(data::Database& db, data::YearConte
   else
     m_iras = std::move(*iras);
   reload();
+  applyViewOnly(context, this, {});  // the line that says why nothing can be changed
   resize(560, 460);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/ui/messages.h"
 #include "app/ui/progress_window.h"
+#include "app/ui/view_only.h"
 #include "data/dialect.h"
 #include "reports/listings.h"
 #include "reports/ui/report_preview.h"
@@ -58,6 +59,7 @@ PeriodInitScreen::PeriodInitScreen(data::Database& db, data::YearContext& contex
   layout->addLayout(buttons);
   connect(processButton, &QPushButton::clicked, this, &PeriodInitScreen::process);
   connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+  m_viewOnly = applyViewOnly(context, this, {processButton});
 
   m_progress = new ProgressWindow(this);
   m_progress->setObjectName(QStringLiteral("TFormInit"));
@@ -129,7 +131,7 @@ void PeriodInitScreen::showHiddenOptions() {
 }
 
 void PeriodInitScreen::clearBonus() {
-  if (!confirm(this, compute::recalc_messages::kClearBonus)) return;
+  if (m_viewOnly || !confirm(this, compute::recalc_messages::kClearBonus)) return;
   auto cleared = compute::clearBonusRecords(m_db);
   if (!cleared) {
     showError(this, cleared.message());

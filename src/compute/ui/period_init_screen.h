@@ -47,6 +47,7 @@ class PeriodInitScreen : public QDialog {
  private:
   data::Database& m_db;
   data::YearContext& m_context;
+  bool m_viewOnly = false;
   bool m_refused = false;
   QCheckBox* m_recalculateWages;
   QCheckBox* m_clearVoluntary;

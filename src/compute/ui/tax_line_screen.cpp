@@ -5,6 +5,7 @@
 #include "app/ui/lookup_dialog.h"
 #include "app/ui/messages.h"
 #include "app/ui/row_grid.h"
+#include "app/ui/view_only.h"
 #include "compute/tax_lines.h"
 
 #include <QComboBox>
@@ -223,6 +224,7 @@ TaxLineScreen::TaxLineScreen(data::Database& db, data::YearContext& context, QWi
     warn(this, compute::tax_line_messages::kCompanyUndefined);
 
   reload();
+  applyViewOnly(context, this, {});  // the line that says why nothing can be changed
   resize(900, 520);
 }
 

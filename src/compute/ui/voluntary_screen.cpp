@@ -2,6 +2,7 @@
 
 #include "app/ui/messages.h"
 #include "app/ui/row_grid.h"
+#include "app/ui/view_only.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -128,12 +129,15 @@ VoluntaryScreen::VoluntaryScreen(data::Database& db, data::YearContext& context,
     b->setAutoDefault(false);
     connect(b, &QPushButton::clicked, this, act);
     buttons->addWidget(b);
+    return b;
   };
-  button(QStringLiteral("Add"), "AddButton", &VoluntaryScreen::add);
-  button(QStringLiteral("&Add All"), "AddAllButton", &VoluntaryScreen::addAll);
-  button(QStringLiteral("Delete"), "DeleteButton", &VoluntaryScreen::remove);
+  QWidget* writers[] = {
+      button(QStringLiteral("Add"), "AddButton", &VoluntaryScreen::add),
+      button(QStringLiteral("&Add All"), "AddAllButton", &VoluntaryScreen::addAll),
+      button(QStringLiteral("Delete"), "DeleteButton", &VoluntaryScreen::remove)};
   buttons->addStretch(1);
   layout->addLayout(buttons);
+  applyViewOnly(m_context, this, {std::begin(writers), std::end(writers)}, {m_grid});
 
   loadEmployees();
   resize(460, 560);
@@ -142,8 +146,7 @@ VoluntaryScreen::VoluntaryScreen(data::Database& db, data::YearContext& context,
 VoluntaryScreen::~VoluntaryScreen() = default;
 
 void VoluntaryScreen::loadEmployees() {
-  auto employees =
-      compute::voluntaryEmployees(m_db, m_context.year, m_contributorsOnly->isChecked());
+  auto employees = compute::voluntaryEmployees(m_db, m_context, m_contributorsOnly->isChecked());
   if (!employees) {
     showError(this, employees.message());
     return;

@@ -5,6 +5,7 @@
 #include "app/ui/lookup_dialog.h"
 #include "app/ui/messages.h"
 #include "app/ui/row_grid.h"
+#include "app/ui/view_only.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -93,6 +94,10 @@ LinkedEmployeesScreen::LinkedEmployeesScreen(data::Database& db, data::YearConte
     if (isNumberColumn(column)) pickEmployee();
   });
 
+  if (applyViewOnly(m_context, this, {clear, generateButton}, {m_grid})) {
+    m_viewOnly = true;
+    for (QAction* a : m_grid->actions()) a->setEnabled(false);
+  }
   loadCandidates();
   reload();
   resize(total + 40, 420);
@@ -248,6 +253,7 @@ void LinkedEmployeesScreen::deleteCurrent() {
 }
 
 void LinkedEmployeesScreen::pickEmployee() {
+  if (m_viewOnly) return;
   finishEditing();
   const int row = m_grid->currentRow();
   const int column = m_grid->currentColumn();
@@ -269,6 +275,8 @@ void LinkedEmployeesScreen::pickEmployee() {
 }
 
 void LinkedEmployeesScreen::clearAll() {
+  // Every link goes, those typed by hand too: asked first.
+  if (m_viewOnly || !confirm(this, records::link_messages::kClearAll)) return;
   finishEditing();
   dropPending();
   if (auto removed = records::clearLinks(m_db); !removed) showError(this, removed.message());
@@ -291,7 +299,7 @@ void LinkedEmployeesScreen::generate() {
 void LinkedEmployeesScreen::finishEditing() { commitOpenEditor(m_grid); }
 
 bool LinkedEmployeesScreen::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == m_grid && event->type() == QEvent::KeyPress) {
+  if (watched == m_grid && event->type() == QEvent::KeyPress && !m_viewOnly) {
     const auto* key = static_cast<QKeyEvent*>(event);
     // Down past the last row opens a new one, unless that row is a new one still empty.
     const int last = m_grid->rowCount() - 1;

@@ -53,6 +53,7 @@ class LinkedEmployeesScreen : public QDialog {
 
   data::Database& m_db;
   data::YearContext& m_context;
+  bool m_viewOnly = false;
   QTableWidget* m_grid;
   std::vector<GridRow> m_rows;
   int m_pending = -1;    // the row in edit

@@ -2,7 +2,9 @@
 
 #include "app/helpers.h"
 #include "app/ui/messages.h"
+#include "app/ui/view_only.h"
 
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -34,7 +36,8 @@ ParametersScreen::ParametersScreen(data::Database& db, data::YearContext& contex
   setObjectName(QStringLiteral("TFormParam"));
   setWindowTitle(QStringLiteral("IRAS Parameter Setup"));
 
-  auto opened = records::openParameters(db, context.year);
+  m_viewOnly = context.rights.viewOnly();
+  auto opened = records::openParameters(db, context.year, !m_viewOnly);
   if (!opened) {
     showError(parent, opened.message());
     return;
@@ -199,6 +202,12 @@ ParametersScreen::ParametersScreen(data::Database& db, data::YearContext& contex
   buttons->addWidget(closeButton);
   layout->addLayout(buttons);
 
+  std::vector<QWidget*> inputs;
+  for (QWidget* w : tabs->findChildren<QWidget*>())
+    if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+        qobject_cast<QAbstractButton*>(w) || qobject_cast<QAbstractSpinBox*>(w))
+      inputs.push_back(w);
+  applyViewOnly(context, this, inputs);
   refresh();
 }
 
@@ -351,6 +360,13 @@ void ParametersScreen::closeEvent(QCloseEvent* event) {
 }
 
 void ParametersScreen::tryClose() {
+  // Nothing could be changed: no checks, nothing to save.
+  if (m_viewOnly && m_open) {
+    m_outcome = records::CloseResult::Closed;
+    m_closing = true;
+    QDialog::done(QDialog::Rejected);
+    return;
+  }
   if (!m_open) {
     QDialog::done(QDialog::Rejected);
     return;

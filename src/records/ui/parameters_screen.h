@@ -61,6 +61,7 @@ class ParametersScreen : public QDialog {
   data::YearContext& m_context;
   records::IrasParameters m_params;
   bool m_open = false;
+  bool m_viewOnly = false;
   bool m_refreshing = false;
   bool m_closing = false;
   records::CloseResult m_outcome = records::CloseResult::Stay;

@@ -3,6 +3,7 @@
 #include "app/ui/folder_dialogs.h"
 #include "app/ui/messages.h"
 #include "app/ui/progress_window.h"
+#include "app/ui/view_only.h"
 #include "compute/ui/nationality_code_screen.h"
 #include "reports/listings.h"
 #include "reports/ui/report_preview.h"
@@ -102,6 +103,7 @@ ItfPanel::ItfPanel(data::Database& db, data::YearContext& context, QWidget* pare
   connect(change, &QPushButton::clicked, this, &ItfPanel::changePath);
   connect(m_generate, &QPushButton::clicked, this, [this] { generate(); });
   connect(close, &QPushButton::clicked, this, &ItfPanel::reject);
+  applyViewOnly(m_context, this, {m_generate});
 
   // The default folder and names; the folder is made when missing.
   const QString folder = submission::defaultItfFolder();
@@ -144,6 +146,10 @@ void ItfPanel::changePath() {
 }
 
 bool ItfPanel::generate() {
+  if (Status s = data::requireChangeRight(m_context, submission::run_messages::kWhat); !s) {
+    showError(this, s.message());
+    return false;
+  }
   if (Status s = submission::checkPaths(paths(), options().supplement); !s) {
     showError(this, s.message());
     return false;

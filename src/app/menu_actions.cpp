@@ -81,6 +81,21 @@ Status chooseGroupCompany(data::YearContext& context, const ListEntry& company) 
   return {};
 }
 
+void clearSelection(data::YearContext& context) {
+  context.selectionCondition = query::Condition();
+  context.selectionName = QStringLiteral("ALL");
+  context.selectionDescription.clear();
+}
+
+Status clearGroupCompany(const data::Database& db, data::YearContext& context) {
+  context.groupCompany.clear();
+  context.groupCondition = query::Condition();
+  auto name = companyNameOfYear(db, context.yearText());
+  if (!name) return name.error();
+  context.companyName = name->value_or(QString());
+  return {};
+}
+
 Result<qint64> clearEIrasYear(data::Database& db, const QString& year, const QString& user) {
   // The documents are the user's own working rows; another user's stay.
   return db.exec(QStringLiteral("DELETE FROM E_IRAS WHERE %1 = :YEAR AND USERID = :USERID")

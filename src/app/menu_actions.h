@@ -52,6 +52,12 @@ Status chooseSelection(const data::Database& db, data::YearContext& context,
 // of the list (which names files) stays.
 Status chooseGroupCompany(data::YearContext& context, const ListEntry& company);
 
+// Cancelling the choice of a selection puts every employee of the user back in the lists (the
+// group company stays); cancelling the choice of a company removes the group company (the
+// selection stays) and gives the menu the company name of the year's payroll parameters.
+void clearSelection(data::YearContext& context);
+Status clearGroupCompany(const data::Database& db, data::YearContext& context);
+
 // Removes the user's generated documents of the year; other users' documents stay.
 Result<qint64> clearEIrasYear(data::Database& db, const QString& year, const QString& user);
 

@@ -94,7 +94,8 @@ TEST_P(FundSetups, MosqEditsMoveTheOtherPartAndAreStoredOnLeavingTheRowAndOnClos
   EXPECT_FALSE(setCell(grid, 0, 2, QStringLiteral("123456")));
   EXPECT_FALSE(setCell(grid, 0, 2, QStringLiteral("1.005")));
   EXPECT_EQ(cell(grid, 0, 2), QStringLiteral("4.00"));
-  grid->model()->setData(grid->model()->index(0, 5), Qt::Checked, Qt::CheckStateRole);
+  // The typed amount ticks "Overwrite?", so that the next generation keeps it.
+  EXPECT_EQ(grid->model()->index(0, 5).data(Qt::CheckStateRole), Qt::Checked);
   EXPECT_EQ(value(QStringLiteral("SELECT CODE1_AMT FROM CONTR_FUND WHERE EMP_NO = 'E1'")),
             QStringLiteral("10.75"));
 
@@ -113,9 +114,9 @@ TEST_P(FundSetups, MosqEditsMoveTheOtherPartAndAreStoredOnLeavingTheRowAndOnClos
   editor->setText(QStringLiteral("2"));
   QTest::keyClick(&screen, Qt::Key_Escape);
   EXPECT_FALSE(screen.isVisible());
-  EXPECT_EQ(value(QStringLiteral("SELECT CODE1_AMT, CODE2_AMT FROM CONTR_FUND WHERE EMP_NO = "
-                                 "'E2'")),
-            QStringLiteral("3|2"));
+  EXPECT_EQ(value(QStringLiteral("SELECT CODE1_AMT, CODE2_AMT, ADJUST FROM CONTR_FUND WHERE "
+                                 "EMP_NO = 'E2'")),
+            QStringLiteral("3|2|T"));
   EXPECT_TRUE(messages.told.isEmpty()) << messages.told.join(u'\n').toStdString();
 }
 

@@ -116,7 +116,12 @@ TEST_P(Menu, SixteenButtonsInFourRowsAndOnlyTheBuiltOnesWork) {
     EXPECT_EQ(row, e.row);
     EXPECT_EQ(column, e.column);
     EXPECT_EQ(b->isEnabled(), e.enabled);
+    // What is not there yet says why.
+    EXPECT_EQ(b->toolTip().startsWith(QStringLiteral("Not available: ")), !e.enabled);
   }
+  QAction* checker = menu->entry(QStringLiteral("IrasFileCheckerAction"));
+  EXPECT_FALSE(checker->isEnabled());
+  EXPECT_TRUE(checker->statusTip().startsWith(QStringLiteral("Not available: ")));
 }
 
 TEST_P(Menu, TheEmailDocumentsAreOfferedWhenTheSiteAsksOrToTheSuperUser) {
@@ -147,7 +152,7 @@ TEST_P(Menu, TheEmailDocumentsAreOfferedWhenTheSiteAsksOrToTheSuperUser) {
   }
 }
 
-TEST_P(Menu, ANamedSelectionNarrowsTheListAndCancelKeepsIt) {
+TEST_P(Menu, ANamedSelectionNarrowsTheListAndCancelUndoesIt) {
   insert("QUERYHD", {{QStringLiteral("CODE"), QStringLiteral("A0")},
                      {QStringLiteral("DESCRIPTION"), QStringLiteral("NOBODY")}});
   insert("QUERYHD", {{QStringLiteral("CODE"), QStringLiteral("A1")},
@@ -174,12 +179,13 @@ TEST_P(Menu, ANamedSelectionNarrowsTheListAndCancelKeepsIt) {
 
   choose("QuerySelectionAction", "QuerySelectionDialog",
          [](ui::LookupDialog* d) { click(d, "CancelButton"); });
-  EXPECT_EQ(panel("QueryPanel"), QStringLiteral("Query : A1 (AR)"));
-  EXPECT_EQ(panel("EmpSizePanel"), QStringLiteral("Emp Size : 1"));
+  EXPECT_EQ(panel("QueryPanel"), QStringLiteral("Query : ALL"));
+  EXPECT_EQ(panel("EmpSizePanel"), QStringLiteral("Emp Size : 3"));
+  EXPECT_TRUE(context.selectionDescription.isEmpty());
   EXPECT_TRUE(messages.told.isEmpty()) << messages.told.join(u'\n').toStdString();
 }
 
-TEST_P(Menu, AGroupCompanyRenamesTheMenuAndCancelKeepsIt) {
+TEST_P(Menu, AGroupCompanyRenamesTheMenuAndCancelUndoesIt) {
   insert("PAYPARA2", {{QStringLiteral("CODE"), QStringLiteral("GC1")},
                       {QStringLiteral("COMPANY"), QStringLiteral("GROUP ONE PTE LTD")}});
   exec(QStringLiteral("UPDATE EMPSERV SET COMPANY = 'GC1' WHERE EMP_NO IN ('E001', 'E002')"));
@@ -196,9 +202,10 @@ TEST_P(Menu, AGroupCompanyRenamesTheMenuAndCancelKeepsIt) {
 
   choose("SelectCompanyAction", "SelectCompanyDialog",
          [](ui::LookupDialog* d) { click(d, "CancelButton"); });
-  EXPECT_EQ(menu->windowTitle(), caption);
-  EXPECT_EQ(panel("EmpSizePanel"), QStringLiteral("Emp Size : 2"));
-  EXPECT_EQ(context.groupCompany, QStringLiteral("GC1"));
+  EXPECT_EQ(menu->windowTitle(),
+            QStringLiteral("2015 ASSESSMENT FOR YEAR 2014 INCOME.  [DEMO PTE LTD]"));
+  EXPECT_EQ(panel("EmpSizePanel"), QStringLiteral("Emp Size : 3"));
+  EXPECT_TRUE(context.groupCompany.isEmpty());
 }
 
 TEST_P(Menu, QuickSearchListsByIdentityNumberAndFindsOne) {

@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -172,12 +173,25 @@ MainMenu::MainMenu(data::Database& db, data::YearContext& context, QWidget* pare
   connect(nric, &QAction::triggered, this, &MainMenu::quickSearchByNric);
   connect(clear, &QAction::triggered, this, &MainMenu::clearEIrasRecords);
 
+  // What is not there yet says so where the user looks: the tooltip and the status tip.
+  const QString notYet = QStringLiteral("Not available: this screen is not part of this version.");
+  for (QPushButton* b : findChildren<QPushButton*>())
+    if (!b->isEnabled()) b->setToolTip(notYet);
+  for (QMenu* m : findChildren<QMenu*>()) {
+    m->setToolTipsVisible(true);
+    for (QAction* a : m->actions())
+      if (!a->isEnabled()) {
+        a->setToolTip(notYet);
+        a->setStatusTip(notYet);
+      }
+  }
+
   // The share option import has no screen yet; F10 reaches it once the entry is enabled.
   auto* importShares = new QAction(QStringLiteral("Import Share option "), this);
   importShares->setObjectName(QStringLiteral("ImportShareAction"));
   importShares->setEnabled(false);
 
-  auto* status = new QStatusBar(this);
+  auto* status = m_status = new QStatusBar(this);
   status->setObjectName(QStringLiteral("StatusBar"));
   status->setSizeGripEnabled(false);
   m_userPanel = new QLabel(status);
@@ -298,9 +312,10 @@ void MainMenu::querySelection() {
                       {{QStringLiteral("CODE"), 8}, {QStringLiteral("DESCRIPTION"), 30}}, rows, 0,
                       this);
   dialog.setObjectName(QStringLiteral("QuerySelectionDialog"));
-  // Cancelling keeps the selection in force as it was.
-  if (dialog.exec() != QDialog::Accepted || dialog.currentRow() < 0) return;
-  if (Status s = chooseSelection(m_db, m_context, list->at(dialog.currentRow())); !s) {
+  // Cancelling undoes the selection: every employee of the user is listed again.
+  if (dialog.exec() != QDialog::Accepted || dialog.currentRow() < 0) {
+    clearSelection(m_context);
+  } else if (Status s = chooseSelection(m_db, m_context, list->at(dialog.currentRow())); !s) {
     showError(this, s.message());
     return;
   }
@@ -321,9 +336,11 @@ void MainMenu::selectCompany() {
                       {{QStringLiteral("CODE"), 8}, {QStringLiteral("Company"), 40}}, rows, 0,
                       this);
   dialog.setObjectName(QStringLiteral("SelectCompanyDialog"));
-  // Cancelling keeps the company chosen before, if any.
-  if (dialog.exec() != QDialog::Accepted || dialog.currentRow() < 0) return;
-  if (Status s = chooseGroupCompany(m_context, list->at(dialog.currentRow())); !s) {
+  // Cancelling undoes the company chosen before, if any: the whole group is listed again.
+  const bool chosen = dialog.exec() == QDialog::Accepted && dialog.currentRow() >= 0;
+  if (Status s = chosen ? chooseGroupCompany(m_context, list->at(dialog.currentRow()))
+                        : clearGroupCompany(m_db, m_context);
+      !s) {
     showError(this, s.message());
     return;
   }
@@ -385,6 +402,19 @@ void MainMenu::editIrasParameters() {
     m_programEnded = true;
     done(QDialog::Rejected);
   }
+}
+
+bool MainMenu::event(QEvent* event) {
+  // A dialog has no main window's status bar: the menu's own line shows the entries' tips.
+  if (event->type() == QEvent::StatusTip) {
+    const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+    if (tip.isEmpty())
+      m_status->clearMessage();
+    else
+      m_status->showMessage(tip);
+    return true;
+  }
+  return QDialog::event(event);
 }
 
 void MainMenu::revealHiddenEntries() {

@@ -14,6 +14,7 @@ class QGridLayout;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QStatusBar;
 
 namespace ye::ui {
 
@@ -44,6 +45,7 @@ class MainMenu : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   QPushButton* addButton(const QString& caption, const QString& name, int row, int column,
@@ -57,6 +59,7 @@ class MainMenu : public QDialog {
   data::Database& m_db;
   data::YearContext& m_context;
   QGridLayout* m_buttons;
+  QStatusBar* m_status = nullptr;
   QLabel* m_userPanel;
   QLabel* m_sizePanel;
   QLabel* m_queryPanel;

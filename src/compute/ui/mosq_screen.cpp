@@ -22,7 +22,7 @@ class MosqModel : public RowsModel<compute::MosqRow> {
  public:
   explicit MosqModel(QObject* parent)
       : RowsModel(
-            {QStringLiteral("EMPLOYEE CODE"), QStringLiteral("EMP_NAME"), QStringLiteral("MOSQ"),
+            {QStringLiteral("Employee No"), QStringLiteral("Name"), QStringLiteral("MOSQ"),
              QStringLiteral("MENDAKI"), QStringLiteral("TOTAL"), QStringLiteral("Overwrite?")},
             parent) {}
 
@@ -77,6 +77,8 @@ class MosqModel : public RowsModel<compute::MosqRow> {
       r.setMendaki(*amount);
     else
       r.total = *amount;
+    // An amount typed by hand is kept by the next generation, which otherwise recomputes it.
+    r.overwrite = true;
     changed(index.row());
     return true;
   }
@@ -95,8 +97,7 @@ MosqScreen::MosqScreen(data::Database& db, data::YearContext& context, QWidget* 
   auto* amounts = new CheckedTextDelegate(
       [](const QString& text) { return compute::parseFundAmount(text).has_value(); }, this);
   for (int c : {Mosq, Mendaki, Total}) m_grid->setItemDelegateForColumn(c, amounts);
-  m_grid->setColumnWidth(Code, 110);
-  m_grid->setColumnWidth(Name, 260);
+  const int columns = setColumnWidthsInChars(m_grid, {12, 30, 10, 10, 10, 10});
   m_grid->installEventFilter(this);
   m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(m_grid, &QTableView::customContextMenuRequested, this, [this](const QPoint& pos) {
@@ -131,7 +132,7 @@ MosqScreen::MosqScreen(data::Database& db, data::YearContext& context, QWidget* 
   m_viewOnly = applyViewOnly(m_context, this, {generateButton}, {m_grid});
 
   load();
-  resize(760, 480);
+  resize(columns + 60, 480);
 }
 
 MosqScreen::~MosqScreen() = default;

@@ -4,6 +4,7 @@
 // asks its own question); the command line writes to stderr.
 
 #include <QString>
+#include <QtGlobal>
 
 #include <atomic>
 
@@ -33,6 +34,69 @@ class NullProgress : public Progress {
   void message(const QString&) override {}
   bool step() override { return true; }
   void close() override {}
+};
+
+// A run made of several passes (the months of a recalculation, the files of a submission) shows
+// one bar that goes once from 0 to 100 % over all of them: each pass takes an equal share, and
+// a pass's own show() only sets its length and text. The run calls nextStage() before each pass.
+class StagedProgress : public Progress {
+ public:
+  StagedProgress(Progress& outer, int stages) : m_outer(outer), m_stages(qMax(1, stages)) {}
+
+  void nextStage() {
+    if (m_stage >= 0) advanceTo(qMin(m_stage + 1, m_stages) * kUnits);
+    m_stage = qMin(m_stage + 1, m_stages - 1);
+    m_maximum = 0;
+    m_done = 0;
+  }
+  void show(int maximum, const QString& text) override {
+    if (m_stage < 0) nextStage();
+    m_maximum = qMax(0, maximum);
+    m_done = 0;
+    if (!m_shown) {
+      m_shown = true;
+      m_outer.show(m_stages * kUnits, text);
+    } else if (!text.isEmpty()) {
+      m_outer.message(text);
+    }
+  }
+  void message(const QString& text) override { m_outer.message(text); }
+  void log(const QString& lines) override { m_outer.log(lines); }
+  bool step() override {
+    ++m_done;
+    const int within =
+        m_maximum > 0 ? static_cast<int>(qint64(qMin(m_done, m_maximum)) * kUnits / m_maximum) : 0;
+    return advanceTo(qMax(m_stage, 0) * kUnits + within);
+  }
+  void withdrawCancel() override {
+    m_live = true;
+    m_outer.withdrawCancel();
+  }
+  void close() override { m_outer.close(); }
+
+ private:
+  static constexpr int kUnits = 1000;  // of the bar, per stage
+  // The outer bar moves by single steps; between them the last answer about a cancel stands. A
+  // cancel stops the bar where it was asked for, so that the run hears of it at once.
+  bool advanceTo(int position) {
+    while (m_position < position) {
+      ++m_position;
+      if (!m_outer.step()) {
+        m_live = false;
+        break;
+      }
+    }
+    return m_live;
+  }
+
+  Progress& m_outer;
+  int m_stages;
+  int m_stage = -1;
+  int m_maximum = 0;
+  int m_done = 0;
+  int m_position = 0;
+  bool m_shown = false;
+  bool m_live = true;
 };
 
 // A cancel request shared between the thread that shows the progress and the worker.

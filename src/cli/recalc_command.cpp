@@ -10,10 +10,17 @@ namespace {
 class CaptionProgress : public NullProgress {
  public:
   explicit CaptionProgress(QTextStream& err) : m_err(err) {}
-  void show(int, const QString& text) override { m_err << text << Qt::endl; }
+  void show(int, const QString& text) override { message(text); }
+  // The caption of a call comes as the bar's text; each is said once.
+  void message(const QString& text) override {
+    if (text == m_last) return;
+    m_last = text;
+    m_err << text << Qt::endl;
+  }
 
  private:
   QTextStream& m_err;
+  QString m_last;
 };
 
 }  // namespace

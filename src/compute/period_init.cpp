@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace ye::compute {
 
 namespace {
@@ -180,7 +182,12 @@ Result<RecalcRun> runRecalculation(data::Database& db, const Site& site,
 
   RecalcRun run;
   run.employees = static_cast<int>(employees->size());
-  CallProgress callProgress(progress);
+  // One bar over the calls that have rows, not one per call.
+  const auto due = std::count_if(calls.begin(), calls.end(), [&](const Call& c) {
+    return withRows.contains(c.period + c.cycle);
+  });
+  StagedProgress staged(progress, static_cast<int>(due));
+  CallProgress callProgress(staged);
   for (const Call& call : calls) {
     if (!withRows.contains(call.period + call.cycle)) continue;
     if (callProgress.cancelled()) {
@@ -188,6 +195,7 @@ Result<RecalcRun> runRecalculation(data::Database& db, const Site& site,
       run.stoppedBefore = call.period + QLatin1Char(' ') + call.cycle;
       break;
     }
+    staged.nextStage();
     callProgress.show(static_cast<int>(employees->size()),
                       CpfEngine::caption(call.cycle, call.period));
     auto done =

@@ -121,7 +121,9 @@ class AskingProgress : public Progress {
 Result<ItfResult> generateItf(data::Database& db, const data::YearContext& context,
                               const ItfOptions& options, const ItfPaths& paths, Prompter& prompter,
                               Progress& shown, bool checkOnly) {
-  AskingProgress progress(shown, prompter);
+  // One bar over the computation and the files.
+  StagedProgress staged(shown, 1 + 4 + (options.supplement ? 1 : 0));
+  AskingProgress progress(staged, prompter);
   if (!checkOnly)
     if (Status s = data::requireChangeRight(context, run_messages::kWhat); !s) return s.error();
   if (Status s = checkPaths(paths, options.supplement); !s) return s.error();
@@ -141,6 +143,7 @@ Result<ItfResult> generateItf(data::Database& db, const data::YearContext& conte
   computation.batch = options.batch;
   computation.globalZero = options.zero;
   computation.excludeIr21 = options.excludeIr21;
+  staged.nextStage();
   auto computed = compute::computeIr8a(db, context, computation, prompter, progress);
   if (!computed) return computed.error();
   result.amendments = computed->adjusted;
@@ -171,6 +174,7 @@ Result<ItfResult> generateItf(data::Database& db, const data::YearContext& conte
         {"IR8A Supplement", &writeSupplementFile, &paths.supplement, &result.supplement});
   for (const Step& step : steps) {
     log.setFile(QString::fromLatin1(step.name));
+    staged.nextStage();
     progress.show(static_cast<int>(*selected), QString());
     auto written = step.write(writer, files, *step.path);
     if (!written) return written.error();

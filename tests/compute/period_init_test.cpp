@@ -171,8 +171,9 @@ TEST_P(PeriodInit, EmployeesFollowThePayGroupYearAndTheLeaversSelection) {
 TEST_P(PeriodInit, ACancelStopsBetweenCallsAndALaterRunStartsAgain) {
   for (const char* period : {"201401", "201402", "201403"}) payroll(period, "E");
   put(db, "MEMO", {{"EMPCODE", "E1"}, {"MEMO", "from the last run"}});
-  // Cancelled during the second call: it still completes, the third never starts.
-  StoppingProgress stopping(3);
+  // Cancelled during the second call (the bar's middle third): it still completes, the third
+  // never starts.
+  StoppingProgress stopping(1500);
   auto done = run(stopping);
   ASSERT_TRUE(done.ok()) << done.message().toStdString();
   EXPECT_TRUE(done->cancelled);

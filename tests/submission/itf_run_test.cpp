@@ -145,12 +145,13 @@ TEST_P(ItfRun, ACancelIsAskedAtTheNextEmployeeYesKeepsThePreviousFilesNoChangesN
   const int employees = static_cast<int>(uninterrupted->ir8a);
   ASSERT_GT(employees, 2);
 
-  // The button pressed during the recomputation, in the IR8A file, and at the last employee of
-  // the last file.
+  // The button pressed during the recomputation, in the IR8A file, and at the last step of the
+  // last file. The bar goes once over the run, the recomputation and each file taking a share
+  // of a thousand steps.
   const struct {
     const char* when;
     int step;
-  } kPresses[] = {{"recomputation", 2}, {"IR8A file", employees + 2}, {"last", counted.steps}};
+  } kPresses[] = {{"recomputation", 2}, {"IR8A file", 1002}, {"last", counted.steps}};
   for (const auto& press : kPresses) {
     for (const bool yes : {true, false}) {
       SCOPED_TRACE(std::string(press.when) + (yes ? " Yes" : " No"));

@@ -80,8 +80,12 @@ void ProgressWindow::setCancelMode(CancelMode mode) {
   if (m_button) m_button->setVisible(mode == CancelMode::Request);
 }
 
-void ProgressWindow::ended(const QString& text) {
+void ProgressWindow::ended(const QString& text, bool completed) {
   m_ended = true;
+  if (completed) {
+    if (m_bar->maximum() <= 0) m_bar->setRange(0, 1);
+    m_bar->setValue(m_bar->maximum());
+  }
   setText(text);
   if (m_button) m_button->setText(kCloseCaption);
 }

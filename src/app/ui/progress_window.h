@@ -39,8 +39,9 @@ class ProgressWindow : public QWidget {
   // request on No (Progress::withdrawCancel).
   enum class CancelMode { Confirm, Request };
   void setCancelMode(CancelMode mode);
-  // The run is over: `text` is shown and the button, now "&Close", closes the window.
-  void ended(const QString& text);
+  // The run is over: `text` is shown and the button, now "&Close", closes the window. A run that
+  // completed shows a full bar.
+  void ended(const QString& text, bool completed = false);
 
   // The window as a run on this (the interface) thread sees it: each step lets the window
   // handle what the user did in the meantime.

@@ -230,7 +230,7 @@ bool ItfPanel::writeFiles() {
     else if (run->voided)
       window.ended(submission::log_messages::kVoided);
     else
-      window.ended(submission::run_messages::kSucceeded);
+      window.ended(submission::run_messages::kSucceeded, true);
     showCounts(*run);
     if (run->cancelled) {
       inform(this, submission::run_messages::kCancelled);

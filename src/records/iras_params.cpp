@@ -248,7 +248,10 @@ Result<CloseResult> closeParameters(data::Database& db, IrasParameters& p, Promp
   if (!director.isValid() || director.year() != p.year)
     prompter.inform(param_messages::kDirectorDate);
   if (p.text("IS_CONVERTED") != QLatin1String("T")) {
+    // The cut-off means nothing without a conversion: cleared, but not a change of the user's
+    // that "Save Record ?" would ask about (opening sets it every time).
     p.row[QStringLiteral("CONVERTPERIOD")] = QString();
+    p.m_saved[QStringLiteral("CONVERTPERIOD")] = QString();
   } else if (p.text("CONVERTPERIOD").isEmpty()) {
     prompter.error(param_messages::kCutOff);
     return stay("CONVERTPERIOD");

@@ -399,7 +399,8 @@ TEST_P(FundSetups, GlobalRemarkProcessAsksFirstThenWritesEveryEmployee) {
   ui::GlobalUpdateScreen screen(db, context);
   screen.show();
   auto* field = child<QComboBox>(&screen, "RemarkFieldCombo");
-  field->setCurrentIndex(field->findText(QStringLiteral("DETAIL_SHARE")));
+  field->setCurrentIndex(field->findText(QStringLiteral("Share option details")));
+  ASSERT_GE(field->currentIndex(), 0);
   child<QLineEdit>(&screen, "Remark1Edit")->setText(QStringLiteral("Shares"));
   child<QLineEdit>(&screen, "Remark3Edit")->setText(QStringLiteral("vested"));
 

@@ -179,7 +179,7 @@ TEST_P(Menu, ANamedSelectionNarrowsTheListAndCancelUndoesIt) {
 
   choose("QuerySelectionAction", "QuerySelectionDialog",
          [](ui::LookupDialog* d) { click(d, "CancelButton"); });
-  EXPECT_EQ(panel("QueryPanel"), QStringLiteral("Query : ALL"));
+  EXPECT_EQ(panel("QueryPanel"), QStringLiteral("Query: ALL"));
   EXPECT_EQ(panel("EmpSizePanel"), QStringLiteral("Emp Size : 3"));
   EXPECT_TRUE(context.selectionDescription.isEmpty());
   EXPECT_TRUE(messages.told.isEmpty()) << messages.told.join(u'\n').toStdString();

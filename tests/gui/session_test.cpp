@@ -7,6 +7,7 @@
 #include "app/ui/main_menu.h"
 #include "data/session_lock.h"
 #include "data/table_io.h"
+#include "data/workspace.h"
 #include "gui_support.h"
 #include "support/test_db.h"
 
@@ -14,8 +15,10 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace ye;
@@ -124,6 +127,22 @@ TEST_P(SessionOnFile, ListMovesRowByRowAndSearchesCodesAndNames) {
   EXPECT_EQ(window->currentCode(), QStringLiteral("XYZ"));
   QTest::keyClick(grid, Qt::Key_PageUp);
   EXPECT_EQ(window->currentCode(), QStringLiteral("DEMO"));
+  EXPECT_FALSE(child<QLabel>(window.get(), "EmptyHint")->isVisible());
+
+  // Enter in the search opens the company found: its login comes up.
+  bool loginCame = false;
+  whenModal(
+      QStringLiteral("LoginDialog"),
+      [&](QWidget* w) {
+        loginCame = true;
+        static_cast<QDialog*>(w)->done(QDialog::Rejected);
+      },
+      3000);
+  auto* search = child<QLineEdit>(window.get(), "SearchEdit");
+  search->setText(QString());
+  QTest::keyClicks(search, QStringLiteral("demo"));
+  QTest::keyClick(search, Qt::Key_Return);
+  EXPECT_TRUE(loginCame);
 }
 
 struct Refusal {
@@ -262,7 +281,7 @@ TEST_F(LoginDialogTest, ClosingTheWindowIsALoginAttempt) {
   EXPECT_TRUE(child<QLineEdit>(&dialog, "PasswordEdit")->text().isEmpty());
 
   type(QStringLiteral("NOBODY"), QStringLiteral("x"));
-  QTest::keyClick(&dialog, Qt::Key_Escape);
+  dialog.close();
   EXPECT_TRUE(dialog.isVisible());
   EXPECT_EQ(messages.told.last(), login_messages::kInvalidIdClose);
 
@@ -292,6 +311,31 @@ TEST_F(LoginDialogTest, TheFourthPressEndsWithoutALoginAndLogoutChecksNothing) {
   click(&second, "LogoutButton");
   EXPECT_EQ(second.result(), QDialog::Rejected);
   EXPECT_EQ(login.attempts(), 4);
+
+  // Escape leaves as "Logout" does, and the two buttons have keys of their own.
+  ui::LoginDialog third(login, context);
+  third.show();
+  QTest::keyClick(&third, Qt::Key_Escape);
+  EXPECT_FALSE(third.isVisible());
+  EXPECT_EQ(third.result(), QDialog::Rejected);
+  EXPECT_EQ(login.attempts(), 4);
+  EXPECT_NE(QKeySequence::mnemonic(child<QPushButton>(&third, "LoginButton")->text()),
+            QKeySequence::mnemonic(child<QPushButton>(&third, "LogoutButton")->text()));
+}
+
+TEST(CompanyListEmpty, SaysHowToMakeACompany) {
+  QTemporaryDir base;
+  auto ws = data::Workspace::open(Site::forBase(base.path()),
+                                  [] { return std::optional<QString>(QString()); });
+  ASSERT_TRUE(ws.ok()) << ws.message().toStdString();
+  ui::CompanyListWindow window(**ws);
+  ASSERT_TRUE(window.reload().ok());
+  window.show();
+  auto* hint = child<QLabel>(&window, "EmptyHint");
+  EXPECT_TRUE(hint->isVisible());
+  EXPECT_TRUE(hint->text().contains(QStringLiteral("yearend-cli demo --base")))
+      << hint->text().toStdString();
+  EXPECT_TRUE(hint->text().contains(QStringLiteral("yearend-cli init --base")));
 }
 
 }  // namespace

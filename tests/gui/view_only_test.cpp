@@ -174,6 +174,16 @@ TEST_P(ViewOnly, OpeningTheParametersAsAViewerWritesNothing) {
   EXPECT_GT(count(db, q("SELECT COUNT(*) FROM IR8APARA")), 0);
 }
 
+TEST_P(ViewOnly, ClosingParametersLeftAsTheyWereAsksNothing) {
+  ui::ParametersScreen screen(db, clerk);
+  ASSERT_TRUE(screen.isOpen());
+  screen.show();
+  screen.tryClose();
+  EXPECT_FALSE(messages.asked.join(q("|")).contains(q("Save Record ?")))
+      << messages.asked.join(q("|")).toStdString();
+  EXPECT_EQ(screen.outcome(), records::CloseResult::Closed);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ViewOnly, testing::ValuesIn(engines()), engineName);
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "records/ui/parameters_screen.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -55,6 +56,13 @@ CompanyListWindow::CompanyListWindow(data::Workspace& workspace, QWidget* parent
   m_grid->verticalHeader()->hide();
   m_grid->installEventFilter(this);
   layout->addWidget(m_grid, 1);
+  // Said when the base directory holds no company yet.
+  m_emptyHint = new QLabel(this);
+  m_emptyHint->setObjectName(QStringLiteral("EmptyHint"));
+  m_emptyHint->setWordWrap(true);
+  m_emptyHint->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  m_emptyHint->hide();
+  layout->addWidget(m_emptyHint);
 
   auto* footer = new QHBoxLayout;
   footer->addWidget(new QLabel(QStringLiteral("Total Staff"), this));
@@ -74,6 +82,8 @@ CompanyListWindow::CompanyListWindow(data::Workspace& workspace, QWidget* parent
   connect(m_grid, &QTableView::doubleClicked, this, &CompanyListWindow::openSelected);
   connect(exit, &QPushButton::clicked, this, &QWidget::close);
   connect(m_search, &QLineEdit::textEdited, this, &CompanyListWindow::search);
+  // Enter in the search opens the company it found, as Enter in the list does.
+  connect(m_search, &QLineEdit::returnPressed, this, &CompanyListWindow::openSelected);
   resize(640, 420);
 }
 
@@ -95,6 +105,15 @@ Status CompanyListWindow::reload() {
   }
   m_total->setText(QString::number(total));
   if (m_model->rowCount() > 0) m_grid->selectRow(currentRow);
+  const QString base = QDir::toNativeSeparators(m_workspace.site().baseDir);
+  m_emptyHint->setText(
+      QStringLiteral("There is no company in %1 yet. Make the demo company with\n"
+                     "    yearend-cli demo --base \"%1\"\n"
+                     "or a company of your own with\n"
+                     "    yearend-cli init --base \"%1\" --company CODE --name NAME\n"
+                     "then start the program again.")
+          .arg(base));
+  m_emptyHint->setVisible(m_model->rowCount() == 0);
   return {};
 }
 

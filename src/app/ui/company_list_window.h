@@ -49,6 +49,7 @@ class CompanyListWindow : public QWidget {
   QTableView* m_grid;
   QLineEdit* m_search;
   QLabel* m_total;
+  QLabel* m_emptyHint = nullptr;
   ProgressWindow* m_progress = nullptr;
 };
 

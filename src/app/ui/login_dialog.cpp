@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -46,7 +47,7 @@ LoginDialog::LoginDialog(Login& login, data::YearContext& context, QWidget* pare
   auto* loginButton = new QPushButton(QStringLiteral("&Login"), this);
   loginButton->setObjectName(QStringLiteral("LoginButton"));
   loginButton->setDefault(true);
-  auto* logoutButton = new QPushButton(QStringLiteral("&Logout"), this);
+  auto* logoutButton = new QPushButton(QStringLiteral("L&ogout"), this);
   logoutButton->setObjectName(QStringLiteral("LogoutButton"));
   logoutButton->setAutoDefault(false);
   buttons->addWidget(loginButton);
@@ -73,6 +74,15 @@ bool LoginDialog::eventFilter(QObject* watched, QEvent* event) {
 void LoginDialog::reject() { attempt(LoginPath::Close); }
 
 void LoginDialog::logout() { QDialog::reject(); }
+
+void LoginDialog::keyPressEvent(QKeyEvent* event) {
+  // Escape leaves as "Logout" does; the window's close button stays a login attempt.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    logout();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
 
 void LoginDialog::attempt(LoginPath path) {
   m_context.printDate = m_printDate->date();

@@ -17,11 +17,13 @@ class LoginDialog : public QDialog {
  public:
   LoginDialog(Login& login, data::YearContext& context, QWidget* parent = nullptr);
 
-  // Escape and the window's close button come here: a login attempt, not a way out.
+  // The window's close button comes here: a login attempt, not a way out.
   void reject() override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Escape leaves without a login, as "Logout" does.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void attempt(LoginPath path);

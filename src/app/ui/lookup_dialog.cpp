@@ -1,5 +1,7 @@
 #include "app/ui/lookup_dialog.h"
 
+#include "app/ui/row_grid.h"
+
 #include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -32,7 +34,13 @@ LookupDialog::LookupDialog(const QString& title, const std::vector<LookupColumn>
   auto* layout = new QVBoxLayout(this);
 
   auto* searchRow = new QHBoxLayout;
-  auto* label = new QLabel(QStringLiteral("Search"), this);
+  // The search says which column it looks in.
+  const QString searched = searchColumn >= 0 && searchColumn < static_cast<int>(columns.size())
+                               ? columns[static_cast<size_t>(searchColumn)].title
+                               : QString();
+  auto* label = new QLabel(
+      searched.isEmpty() ? QStringLiteral("Search") : QStringLiteral("Search %1").arg(searched),
+      this);
   m_search = new QLineEdit(this);
   m_search->setObjectName(QStringLiteral("SearchEdit"));
   label->setBuddy(m_search);
@@ -55,13 +63,9 @@ LookupDialog::LookupDialog(const QString& title, const std::vector<LookupColumn>
   m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
   m_grid->verticalHeader()->hide();
-  const int charWidth = QFontMetrics(m_grid->font()).averageCharWidth();
   int total = 0;
-  for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
-    const int width = (columns[c].widthChars + 2) * charWidth;
-    m_grid->setColumnWidth(c, width);
-    total += width;
-  }
+  for (int c = 0; c < static_cast<int>(columns.size()); ++c)
+    total += setColumnWidthInChars(m_grid, c, columns[static_cast<size_t>(c)].widthChars);
   layout->addWidget(m_grid, 1);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

@@ -203,6 +203,8 @@ MainMenu::MainMenu(data::Database& db, data::YearContext& context, QWidget* pare
   status->addWidget(m_userPanel, 1);
   status->addWidget(m_sizePanel, 1);
   status->addWidget(m_queryPanel, 2);
+  // A taller window keeps its status line at the bottom.
+  layout->addStretch(1);
   layout->addWidget(status);
 
   m_designedSize = QSize(760, 300);
@@ -315,11 +317,13 @@ void MainMenu::querySelection() {
   // Cancelling undoes the selection: every employee of the user is listed again.
   if (dialog.exec() != QDialog::Accepted || dialog.currentRow() < 0) {
     clearSelection(m_context);
+    m_queryLabel = kQueryAtStart;
   } else if (Status s = chooseSelection(m_db, m_context, list->at(dialog.currentRow())); !s) {
     showError(this, s.message());
     return;
+  } else {
+    m_queryLabel = kQueryChosen;
   }
-  m_queryLabel = kQueryChosen;
   showStatus();
   recount();
 }
@@ -363,13 +367,13 @@ void MainMenu::quickSearchByNric() {
     rows.push_back({e.newIc, e.empNo, e.name, e.payGroup, shownDate(e.hired),
                     shownDate(e.terminated), shownDate(e.lastPayment)});
   LookupDialog dialog(QStringLiteral("Quick Search By NRIC"),
-                      {{QStringLiteral("NEW_IC"), 12},
-                       {QStringLiteral("EMP_NO"), 12},
-                       {QStringLiteral("EMP_NAME"), 30},
-                       {QStringLiteral("PAY_GROUP"), 8},
-                       {QStringLiteral("HIRED_DATE"), 10},
-                       {QStringLiteral("TERMINATION_DATE"), 10},
-                       {QStringLiteral("LAST_PAYMENT_DATE"), 10}},
+                      {{QStringLiteral("NRIC / FIN"), 12},
+                       {QStringLiteral("Employee No"), 12},
+                       {QStringLiteral("Name"), 30},
+                       {QStringLiteral("Pay Group"), 8},
+                       {QStringLiteral("Hired"), 10},
+                       {QStringLiteral("Terminated"), 10},
+                       {QStringLiteral("Last Paid"), 10}},
                       rows, 0, this);
   dialog.setObjectName(QStringLiteral("NricSearchDialog"));
   dialog.exec();

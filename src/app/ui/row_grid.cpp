@@ -2,10 +2,13 @@
 
 #include "app/ui/messages.h"
 
+#include <QDialog>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QStyle>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QValidator>
 
@@ -75,15 +78,39 @@ void setUpGrid(QTableView* grid, const QString& objectName) {
   grid->horizontalHeader()->setStretchLastSection(true);
 }
 
+QPushButton* makeCloseButton(QDialog* screen) {
+  auto* close = new QPushButton(QStringLiteral("&Close"), screen);
+  close->setObjectName(QStringLiteral("CloseButton"));
+  close->setAutoDefault(false);
+  QObject::connect(close, &QPushButton::clicked, screen, &QDialog::reject);
+  return close;
+}
+
+int setColumnWidthInChars(QTableView* grid, int column, int chars) {
+  const QFontMetrics metrics(grid->font());
+  // Codes, numbers and dates are digits and capitals, wider than the average letter.
+  const int charWidth =
+      chars <= 12 ? qMax(metrics.averageCharWidth(), metrics.horizontalAdvance(QLatin1Char('N')))
+                  : metrics.averageCharWidth();
+  QHeaderView* header = grid->horizontalHeader();
+  header->setStretchLastSection(true);
+  // Never narrower than the column's heading, which would be cut at both ends.
+  int heading = 0;
+  const QFontMetrics headerMetrics(header->font());
+  const QString title =
+      grid->model() ? grid->model()->headerData(column, Qt::Horizontal).toString() : QString();
+  for (const QString& line : title.split(QLatin1Char('\n')))
+    heading = qMax(heading, headerMetrics.horizontalAdvance(line));
+  heading += 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 8;
+  const int width = qMax((chars + 2) * charWidth, heading);
+  grid->setColumnWidth(column, width);
+  return width;
+}
+
 int setColumnWidthsInChars(QTableView* grid, std::initializer_list<int> widths) {
-  const int charWidth = QFontMetrics(grid->font()).averageCharWidth();
   int column = 0;
   int total = 0;
-  for (int chars : widths) {
-    const int width = (chars + 2) * charWidth;
-    grid->setColumnWidth(column++, width);
-    total += width;
-  }
+  for (int chars : widths) total += setColumnWidthInChars(grid, column++, chars);
   return total;
 }
 

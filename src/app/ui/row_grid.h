@@ -16,6 +16,8 @@
 #include <vector>
 
 class QAbstractItemView;
+class QDialog;
+class QPushButton;
 class QTableView;
 
 namespace ye::ui {
@@ -113,14 +115,20 @@ class CheckedTextDelegate : public QStyledItemDelegate {
 // double click, the last column filling the width.
 void setUpGrid(QTableView* grid, const QString& objectName);
 
-// Column widths given in average characters of the grid's font (two more each for the margins);
-// returns the width of them all.
+// Column widths given in characters of the grid's font (two more each for the margins; short
+// columns, which hold codes, numbers and dates, in capitals), never narrower than the heading;
+// the last column fills the grid. Returns the width of them all.
 int setColumnWidthsInChars(QTableView* grid, std::initializer_list<int> widths);
+int setColumnWidthInChars(QTableView* grid, int column, int chars);
 
 // Takes what the editor open on the current cell holds into the model and closes it; nothing
 // when none is open. The editor may be in a view laid over the grid that shares its cursor (the
 // fixed columns of an EditGrid).
 void commitOpenEditor(QAbstractItemView* grid);
+
+// The screen's "&Close" button (object name CloseButton): it closes as Escape and the window's
+// close button do, through the screen's reject(), so that pending rows are stored first.
+QPushButton* makeCloseButton(QDialog* screen);
 
 // Stores a row through the core; false (after telling the user) when that failed.
 using StoreRow = std::function<bool(int row)>;

@@ -6,6 +6,8 @@
 #include "compute/fund_class.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QHeaderView>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -136,6 +138,10 @@ FundClassScreen::FundClassScreen(data::Database& db, data::YearContext& context,
     m_model->setRows(std::move(*employees));
     if (m_model->rowCount() > 0) m_grid->setCurrentIndex(m_model->index(0, Actual));
   }
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(makeCloseButton(this));
+  layout->addLayout(buttons);
   applyViewOnly(m_context, this, {}, {m_grid});
   resize(720, 480);
 }

@@ -1,6 +1,7 @@
 #include "compute/ui/global_update_screen.h"
 
 #include "app/ui/messages.h"
+#include "app/ui/row_grid.h"
 #include "app/ui/view_only.h"
 #include "compute/funds.h"
 
@@ -35,11 +36,35 @@ QComboBox* choiceList(QWidget* parent, const char* name,
   return combo;
 }
 
+// A form row stretches its field over the row; a button keeps the width of its caption.
+QWidget* atNaturalWidth(QPushButton* button) {
+  auto* row = new QWidget(button->parentWidget());
+  auto* box = new QHBoxLayout(row);
+  box->setContentsMargins(0, 0, 0, 0);
+  button->setParent(row);
+  box->addWidget(button);
+  box->addStretch(1);
+  return row;
+}
+
 QPushButton* button(QWidget* parent, const QString& caption, const char* name) {
   auto* b = new QPushButton(caption, parent);
   b->setObjectName(QString::fromLatin1(name));
   b->setAutoDefault(false);
   return b;
+}
+
+// The remark fields as the clerk knows them from the employee's record.
+QString remarkCaption(compute::RemarkField field) {
+  switch (field) {
+    case compute::RemarkField::GratuityRemark:
+      return QStringLiteral("Gratuity / compensation details");
+    case compute::RemarkField::DetailShare:
+      return QStringLiteral("Share option details");
+    case compute::RemarkField::Remark:
+      return QStringLiteral("IR8S remarks");
+  }
+  return compute::remarkColumn(field);
 }
 
 }  // namespace
@@ -72,7 +97,7 @@ GlobalUpdateScreen::GlobalUpdateScreen(data::Database& db, data::YearContext& co
   allowanceForm->addRow(QStringLiteral("Type payment"), m_group);
   QPushButton* saveButton = button(allowance, QStringLiteral("&Save"), "SaveButton");
   connect(saveButton, &QPushButton::clicked, this, [this] { save(); });
-  allowanceForm->addRow(QString(), saveButton);
+  allowanceForm->addRow(QString(), atNaturalWidth(saveButton));
   m_pages->addTab(allowance, QStringLiteral("Global Allowance"));
 
   auto* remark = new QWidget(m_pages);
@@ -82,7 +107,7 @@ GlobalUpdateScreen::GlobalUpdateScreen(data::Database& db, data::YearContext& co
   m_field->setObjectName(QStringLiteral("RemarkFieldCombo"));
   for (compute::RemarkField f : {compute::RemarkField::GratuityRemark,
                                  compute::RemarkField::DetailShare, compute::RemarkField::Remark})
-    m_field->addItem(compute::remarkColumn(f), static_cast<int>(f));
+    m_field->addItem(remarkCaption(f), static_cast<int>(f));
   remarkForm->addRow(QStringLiteral("Remark Field"), m_field);
   for (int i = 0; i < 3; ++i) {
     m_texts[i] = new QLineEdit(remark);
@@ -91,7 +116,7 @@ GlobalUpdateScreen::GlobalUpdateScreen(data::Database& db, data::YearContext& co
   }
   QPushButton* processButton = button(remark, QStringLiteral("Process"), "ProcessButton");
   connect(processButton, &QPushButton::clicked, this, &GlobalUpdateScreen::process);
-  remarkForm->addRow(QString(), processButton);
+  remarkForm->addRow(QString(), atNaturalWidth(processButton));
   m_pages->addTab(remark, QStringLiteral("Global Remark"));
 
   auto loaded = compute::loadGlobalAllowance(m_db, m_context.year);
@@ -103,6 +128,10 @@ GlobalUpdateScreen::GlobalUpdateScreen(data::Database& db, data::YearContext& co
     m_saved = **loaded;
   }
   display(m_saved);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(makeCloseButton(this));
+  layout->addLayout(buttons);
   std::vector<QWidget*> writers{saveButton, processButton, m_description, m_amount,
                                 m_method,   m_group,       m_field};
   for (QLineEdit* text : m_texts) writers.push_back(text);

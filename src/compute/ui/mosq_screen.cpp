@@ -128,6 +128,7 @@ MosqScreen::MosqScreen(data::Database& db, data::YearContext& context, QWidget* 
   buttons->addStretch(1);
   QPushButton* generateButton = button(QStringLiteral("Generate"), "GenerateButton");
   connect(generateButton, &QPushButton::clicked, this, &MosqScreen::generate);
+  buttons->addWidget(makeCloseButton(this));
   layout->addLayout(buttons);
   m_viewOnly = applyViewOnly(m_context, this, {generateButton}, {m_grid});
 

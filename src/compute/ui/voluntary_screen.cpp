@@ -136,6 +136,7 @@ VoluntaryScreen::VoluntaryScreen(data::Database& db, data::YearContext& context,
       button(QStringLiteral("&Add All"), "AddAllButton", &VoluntaryScreen::addAll),
       button(QStringLiteral("Delete"), "DeleteButton", &VoluntaryScreen::remove)};
   buttons->addStretch(1);
+  buttons->addWidget(makeCloseButton(this));
   layout->addLayout(buttons);
   applyViewOnly(m_context, this, {std::begin(writers), std::end(writers)}, {m_grid});
 

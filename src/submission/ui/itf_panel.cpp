@@ -50,7 +50,10 @@ ItfPanel::ItfPanel(data::Database& db, data::YearContext& context, QWidget* pare
   change->setObjectName(QStringLiteral("Button3"));
   change->setToolTip(QStringLiteral("Change Path"));
   change->setAutoDefault(false);
-  form->addRow(QString(), change);
+  auto* changeRow = new QHBoxLayout;
+  changeRow->addWidget(change);
+  changeRow->addStretch(1);
+  form->addRow(QString(), changeRow);
   layout->addWidget(files);
 
   m_supplementBox = new QCheckBox(QStringLiteral("Generate  IR8A Supplement File ?"), this);

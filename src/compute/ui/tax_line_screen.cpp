@@ -182,7 +182,7 @@ TaxLineScreen::TaxLineScreen(data::Database& db, data::YearContext& context, QWi
   m_grid->delegate()->setMaxLength(DescriptionColumn, 30);
   m_grid->delegate()->setMaxLength(GlCodeColumn, 30);
   m_grid->verticalHeader()->hide();
-  setColumnWidthsInChars(m_grid, {10, 32, 38, 22, 14});
+  const int columns = setColumnWidthsInChars(m_grid, {10, 40, 40, 20, 14});
   if (m_viewOnly) m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_grid->installEventFilter(this);
   layout->addWidget(m_grid, 1);
@@ -225,7 +225,7 @@ TaxLineScreen::TaxLineScreen(data::Database& db, data::YearContext& context, QWi
 
   reload();
   applyViewOnly(context, this, {});  // the line that says why nothing can be changed
-  resize(900, 520);
+  resize(qMax(900, columns + 60), 520);
 }
 
 TaxLineScreen::~TaxLineScreen() = default;

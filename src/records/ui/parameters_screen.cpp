@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -57,9 +59,15 @@ ParametersScreen::ParametersScreen(data::Database& db, data::YearContext& contex
   auto* tabs = new QTabWidget(this);
   tabs->setObjectName(QStringLiteral("Tabs"));
   layout->addWidget(tabs);
-  auto* main = new QWidget(tabs);
+  // The page scrolls where the screen is smaller than the form (a laptop's 768 lines).
+  auto* scroll = new QScrollArea(tabs);
+  scroll->setObjectName(QStringLiteral("MainScroll"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* main = new QWidget(scroll);
   main->setObjectName(QStringLiteral("MainTab"));
-  tabs->addTab(main, QStringLiteral("Main"));
+  scroll->setWidget(main);
+  tabs->addTab(scroll, QStringLiteral("Main"));
   auto* mainLayout = new QVBoxLayout(main);
 
   auto group = [&](const QString& title, const QString& name) {
@@ -209,6 +217,15 @@ ParametersScreen::ParametersScreen(data::Database& db, data::YearContext& contex
       inputs.push_back(w);
   applyViewOnly(context, this, inputs);
   refresh();
+  fitToScreen();
+}
+
+void ParametersScreen::fitToScreen() {
+  // As large as the form wants, but never larger than the screen it opens on: the page scrolls.
+  const QSize form = findChild<QScrollArea*>(QStringLiteral("MainScroll"))->widget()->sizeHint();
+  const QRect room = screen()->availableGeometry();
+  // Beside the form: the tab bar, the Close button, the margins and the window's title bar.
+  resize(qMin(form.width() + 60, room.width()), qMin(form.height() + 140, room.height() - 60));
 }
 
 QComboBox* ParametersScreen::addChoice(QGridLayout* grid, int row, const QString& caption,

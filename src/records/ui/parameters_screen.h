@@ -43,6 +43,7 @@ class ParametersScreen : public QDialog {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void fitToScreen();
   QComboBox* addChoice(QGridLayout* grid, int row, const QString& caption, const char* column,
                        const QList<QPair<QString, QString>>& choices, const QString& name);
   QComboBox* addPeriods(QGridLayout* grid, int row, int column, const QString& caption,

@@ -235,16 +235,17 @@ bool ItfPanel::writeFiles() {
     else
       window.ended(submission::run_messages::kSucceeded, true);
     showCounts(*run);
+    // The last messages stand over the progress window, which stands over the panel.
     if (run->cancelled) {
-      inform(this, submission::run_messages::kCancelled);
+      inform(&window, submission::run_messages::kCancelled);
     } else if (!run->messages.isEmpty()) {
-      if (Status s = showPreview(reports::errorListing(m_db, m_context), text::kErrorReport, this,
-                                 printerOf(m_context));
+      if (Status s = showPreview(reports::errorListing(m_db, m_context), text::kErrorReport,
+                                 &window, printerOf(m_context));
           !s)
-        showError(this, s.message());
-      warn(this, submission::log_messages::kVoided);
+        showError(&window, s.message());
+      warn(&window, submission::log_messages::kVoided);
     } else {
-      inform(this, submission::log_messages::kCompleted);
+      inform(&window, submission::log_messages::kCompleted);
       ok = true;
     }
     window.finish();

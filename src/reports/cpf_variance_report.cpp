@@ -6,7 +6,7 @@ namespace {
 
 constexpr double kLine = 4.5;  // mm, one 8-point line with a little air
 constexpr double kPoints = 8;
-const QString kAmountFormat = QStringLiteral("0.00");
+const QString kAmountFormat = QStringLiteral("#,##0.00");
 
 struct Column {
   const char* field;
@@ -102,6 +102,23 @@ Report cpfVarianceReport(const data::YearContext& context) {
   }
   r.detail.canGrow = true;
   r.columnHeader.items.push_back(lineItem(QStringLiteral("rule"), QRectF(0, 10, right, 0)));
+
+  // The listing closes with the totals of its amounts.
+  r.summary.height = 2 + kLine;
+  r.summary.items = {lineItem(QStringLiteral("totalRule"),
+                              QRectF(kColumns[3].left, 0.5, right - kColumns[3].left, 0)),
+                     sized(labelItem(QStringLiteral("totalTitle"), QRectF(0, 1.5, 40, kLine),
+                                     QStringLiteral("Total :")),
+                           kPoints, true)};
+  for (const Column& c : kColumns) {
+    if (!c.amount) continue;
+    const QString field = QString::fromLatin1(c.field);
+    const QString sumName = QStringLiteral("total_") + field;
+    r.sums.push_back({sumName, field, {}, Sum::Reset::Never, 0});
+    r.summary.items.push_back(rightAligned(
+        sized(sumItem(sumName, QRectF(c.left, 1.5, c.width, kLine), sumName, kAmountFormat),
+              kPoints, true)));
+  }
 
   r.pageFooter.height = 10;
   r.pageFooter.items = {

@@ -70,17 +70,22 @@ TEST(CpfVarianceReport, ShowsTheWagesContributionsAndVariancesOfEachEmployee) {
 
   EXPECT_EQ(page.texts(u"EMP_NO"), (QStringList{"E1", "E2"}));
   EXPECT_EQ(page.texts(u"FUND_AC_NO"), (QStringList{"SE1", "SE2"}));
-  EXPECT_EQ(page.texts(u"OWAW"), (QStringList{"85000.00", "85000.00"}));
-  EXPECT_EQ(page.texts(u"CPF_WAGES"), (QStringList{"90000.25", "85000.00"}));
-  EXPECT_EQ(page.texts(u"CPFAWWAGE"), (QStringList{"30000.25", "25000.00"}));
-  EXPECT_EQ(page.texts(u"PAID"), (QStringList{"30000.25", "20000.00"}));
+  EXPECT_EQ(page.texts(u"OWAW"), (QStringList{"85,000.00", "85,000.00"}));
+  EXPECT_EQ(page.texts(u"CPF_WAGES"), (QStringList{"90,000.25", "85,000.00"}));
+  EXPECT_EQ(page.texts(u"CPFAWWAGE"), (QStringList{"30,000.25", "25,000.00"}));
+  EXPECT_EQ(page.texts(u"PAID"), (QStringList{"30,000.25", "20,000.00"}));
   // Both parts as the fund received them, summed before they are shown; the approved amount
   // leaves out the excess and adds the short payment.
-  EXPECT_EQ(page.texts(u"CONTRIBUTED"), (QStringList{"32400.75", "0.00"}));
-  EXPECT_EQ(page.texts(u"APPROVED"), (QStringList{"30600.75", "1800.00"}));
-  EXPECT_EQ(page.texts(u"VARIANCE"), (QStringList{"1800.00", "-1800.00"}));
-  EXPECT_EQ(page.texts(u"EMPEE_VARIANCE"), (QStringList{"1000.00", "-1000.00"}));
+  EXPECT_EQ(page.texts(u"CONTRIBUTED"), (QStringList{"32,400.75", "0.00"}));
+  EXPECT_EQ(page.texts(u"APPROVED"), (QStringList{"30,600.75", "1,800.00"}));
+  EXPECT_EQ(page.texts(u"VARIANCE"), (QStringList{"1,800.00", "-1,800.00"}));
+  EXPECT_EQ(page.texts(u"EMPEE_VARIANCE"), (QStringList{"1,000.00", "-1,000.00"}));
   EXPECT_EQ(page.texts(u"EMPER_VARIANCE"), (QStringList{"800.00", "-800.00"}));
+  // The totals close the listing.
+  EXPECT_EQ(page.texts(u"totalTitle"), QStringList{"Total :"});
+  EXPECT_EQ(page.texts(u"total_OWAW"), QStringList{"170,000.00"});
+  EXPECT_EQ(page.texts(u"total_CONTRIBUTED"), QStringList{"32,400.75"});
+  EXPECT_EQ(page.texts(u"total_VARIANCE"), QStringList{"0.00"});
 
   // Every text fits its box and nothing runs off the paper.
   const double right = page.setup.size().width() - page.setup.margins.right();

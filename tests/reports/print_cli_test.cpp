@@ -252,8 +252,8 @@ TEST_P(PrintCli, CpfVarianceListsTheExcessAboveTheCeiling) {
   // The capping, the wages, both parts contributed and approved, and the excess on the 5000 of
   // AW above the AW ceiling of 25000.
   EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral(
-      "E1\\s+ZOE TAN\\s+S7654321Z\\s+85000\\.00\\s+90000\\.00\\s+60000\\.00\\s+30000\\.00\\s+"
-      "30000\\.00\\s+32400\\.00\\s+30600\\.00\\s+1800\\.00\\s+1000\\.00\\s+800\\.00"))))
+      "E1\\s+ZOE TAN\\s+S7654321Z\\s+85,000\\.00\\s+90,000\\.00\\s+60,000\\.00\\s+30,000\\.00\\s+"
+      "30,000\\.00\\s+32,400\\.00\\s+30,600\\.00\\s+1,800\\.00\\s+1,000\\.00\\s+800\\.00"))))
       << text.toStdString();
   EXPECT_FALSE(text.contains(QStringLiteral("ADAM LEE")));
 }

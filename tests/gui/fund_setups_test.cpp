@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 
@@ -118,6 +119,19 @@ TEST_P(FundSetups, MosqEditsMoveTheOtherPartAndAreStoredOnLeavingTheRowAndOnClos
                                  "EMP_NO = 'E2'")),
             QStringLiteral("3|2|T"));
   EXPECT_TRUE(messages.told.isEmpty()) << messages.told.join(u'\n').toStdString();
+}
+
+TEST_P(FundSetups, MosqF4DeletesWithTheFocusAnywhereOnTheScreen) {
+  contrFund("E1", 10.75, 5.25, 16);
+  ui::MosqScreen screen(db, context);
+  screen.show();
+  auto* next = child<QPushButton>(&screen, "NextButton");
+  next->setFocus();
+  messages.answers = {false};
+  QTest::keyClick(next, Qt::Key_F4);
+  EXPECT_EQ(messages.asked,
+            QStringList{QStringLiteral("Year End Program | Are you sure to delete record ?")});
+  EXPECT_EQ(screen.grid()->model()->rowCount(), 1);
 }
 
 TEST_P(FundSetups, MosqDeletesOnlyAfterTheQuestion) {

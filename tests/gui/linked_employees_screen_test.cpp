@@ -8,7 +8,9 @@
 #include "support/test_db.h"
 
 #include <QAction>
+#include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 using namespace ye;
 using namespace ye::test;
@@ -164,6 +166,14 @@ TEST_P(LinkScreen, NoOnCloseDropsTheChangeAndF4Deletes) {
   EXPECT_EQ(messages.asked.last(), QStringLiteral("Year End Program | Delete record ?"));
   EXPECT_EQ(shown(), QStringList{QStringLiteral("100|TAN AH KOW|205|TAN AH KOW|01/09/2014")});
   EXPECT_EQ(stored(), QStringList{QStringLiteral("100>205@2014-09-01")});
+
+  // F4 works with the focus anywhere on the screen, on a button too.
+  auto* generate = child<QPushButton>(screen.get(), "GenerateButton");
+  generate->setFocus();
+  messages.asked.clear();
+  messages.answers = {false};
+  QTest::keyClick(generate, Qt::Key_F4);
+  EXPECT_EQ(messages.asked, QStringList{QStringLiteral("Year End Program | Delete record ?")});
 }
 
 TEST_P(LinkScreen, GenerateFindsTheLinksAndClearAllRemovesThem) {

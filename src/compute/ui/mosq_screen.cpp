@@ -189,6 +189,14 @@ void MosqScreen::reject() {
   QDialog::reject();
 }
 
+void MosqScreen::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F4) {
+    deleteCurrent();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
 bool MosqScreen::eventFilter(QObject* watched, QEvent* event) {
   if (watched == m_grid && event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(event)->key() == Qt::Key_F4) {

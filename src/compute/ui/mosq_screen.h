@@ -29,6 +29,8 @@ class MosqScreen : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // F4 deletes the current row wherever the focus is on the screen.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void load();

@@ -383,6 +383,19 @@ bool TaxLineScreen::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
+void TaxLineScreen::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Insert:
+      addCode();
+      return;
+    case Qt::Key_F4:
+      deleteCurrent();
+      return;
+    default:
+      QDialog::keyPressEvent(event);
+  }
+}
+
 void TaxLineScreen::reject() {
   // No drops the changes.
   if (m_rows->storeBeforeClosing(this, text::kSaveOnClose, [this] { reload(); })) QDialog::reject();

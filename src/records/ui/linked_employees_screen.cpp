@@ -313,6 +313,18 @@ bool LinkedEmployeesScreen::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
+void LinkedEmployeesScreen::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if ((key == Qt::Key_F4 || key == Qt::Key_Insert) && !m_viewOnly) {
+    if (key == Qt::Key_F4)
+      deleteCurrent();
+    else
+      insertRow(qMax(0, m_grid->currentRow()));
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
 void LinkedEmployeesScreen::reject() {
   finishEditing();
   if (m_pending >= 0) {

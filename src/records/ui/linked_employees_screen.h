@@ -27,6 +27,8 @@ class LinkedEmployeesScreen : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Insert and F4 work wherever the focus is on the screen, not only in the grid.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   struct GridRow {

@@ -1,5 +1,11 @@
 // One application object for the whole run, on the offscreen platform unless told otherwise.
 
+#include "gui_support.h"
+
+#include "app/demo_company.h"
+#include "app/working_set.h"
+#include "data/year_context.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -27,3 +33,17 @@ class Application : public testing::Environment {
     testing::AddGlobalTestEnvironment(new Application);
 
 }  // namespace
+
+namespace ye::test {
+
+void logInToDemo(data::Database& db, std::initializer_list<const char*> users) {
+  Status made = generateDemoCompany(db, {});
+  ASSERT_TRUE(made.ok()) << made.message().toStdString();
+  NullProgress none;
+  for (const char* user : users) {
+    auto built = rebuildWorkingSet(db, QString::fromLatin1(user), data::kIncomeYear, none);
+    ASSERT_TRUE(built.ok()) << built.message().toStdString();
+  }
+}
+
+}  // namespace ye::test

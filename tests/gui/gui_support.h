@@ -3,6 +3,7 @@
 // dialogs are worked on from a timer once their event loop runs.
 
 #include "app/ui/messages.h"
+#include "data/database.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -15,6 +16,7 @@
 
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 namespace ye::test {
@@ -68,6 +70,32 @@ inline void whenModal(const QString& name, std::function<void(QWidget*)> act,
   });
   timer->start(10);
 }
+
+// Presses the Income Tax Format progress window's "&Cancel" as soon as the window comes up: the
+// run sees the request at its first employee.
+class PressCancelWhenShown : public QObject {
+ public:
+  PressCancelWhenShown() { qApp->installEventFilter(this); }
+  ~PressCancelWhenShown() override { qApp->removeEventFilter(this); }
+  int presses = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show &&
+        watched->objectName() == QLatin1String("TFormGenIRASTxt")) {
+      auto* button = watched->findChild<QPushButton*>(QStringLiteral("Button1"));
+      EXPECT_NE(button, nullptr);
+      if (button) {
+        ++presses;
+        QMetaObject::invokeMethod(button, &QPushButton::click, Qt::QueuedConnection);
+      }
+    }
+    return false;
+  }
+};
+
+// The demo company as its users find it after they logged in: each one's working set built.
+void logInToDemo(data::Database& db, std::initializer_list<const char*> users);
 
 template <class W = QWidget>
 W* child(QWidget* parent, const char* name) {

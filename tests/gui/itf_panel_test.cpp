@@ -35,9 +35,7 @@ QString q(const char* s) { return QString::fromLatin1(s); }
 class ItfPanelTest : public testing::TestWithParam<Engine> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(generateDemoCompany(db, {}).ok());
-    NullProgress none;
-    ASSERT_TRUE(rebuildWorkingSet(db, q("MASTER"), data::kIncomeYear, none).ok());
+    logInToDemo(db, {"MASTER"});
     context.user = q("MASTER");
     context.companyCode = q("DEMO");
   }
@@ -128,28 +126,6 @@ TEST_P(ItfPanelTest, AValidationMessageShowsTheErrorReportAndWritesNothing) {
   ASSERT_FALSE(logged->empty());
   EXPECT_EQ(logged->front().text(u"MSG"), q("Invalid Fin Number# Employee ID: 000007"));
 }
-
-// Presses the progress window's button as soon as the window comes up: the run sees the request
-// at its first employee.
-class PressCancelWhenShown : public QObject {
- public:
-  PressCancelWhenShown() { qApp->installEventFilter(this); }
-  ~PressCancelWhenShown() override { qApp->removeEventFilter(this); }
-  int presses = 0;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Show && watched->objectName() == q("TFormGenIRASTxt")) {
-      auto* button = watched->findChild<QPushButton*>(q("Button1"));
-      EXPECT_NE(button, nullptr);
-      if (button) {
-        ++presses;
-        QMetaObject::invokeMethod(button, &QPushButton::click, Qt::QueuedConnection);
-      }
-    }
-    return false;
-  }
-};
 
 // Keeps, with each message, what the progress window's button said at that moment.
 class MessagesWithButton : public RecordingMessages {

@@ -26,27 +26,10 @@ namespace {
 
 QString q(const char* s) { return QString::fromLatin1(s); }
 
-// Presses the progress window's "&Cancel" as soon as the window comes up.
-class PressCancelWhenShown : public QObject {
- public:
-  PressCancelWhenShown() { qApp->installEventFilter(this); }
-  ~PressCancelWhenShown() override { qApp->removeEventFilter(this); }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Show && watched->objectName() == q("TFormGenIRASTxt"))
-      if (auto* button = watched->findChild<QPushButton*>(q("Button1")))
-        QMetaObject::invokeMethod(button, &QPushButton::click, Qt::QueuedConnection);
-    return false;
-  }
-};
-
 class MenuRuns : public testing::TestWithParam<Engine> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(generateDemoCompany(db, {}).ok());
-    NullProgress none;
-    ASSERT_TRUE(rebuildWorkingSet(db, q("MASTER"), data::kIncomeYear, none).ok());
+    logInToDemo(db, {"MASTER"});
     context.user = q("MASTER");
     context.companyCode = q("DEMO");
     context.baseDir = base.path() + QLatin1Char('/');

@@ -77,10 +77,7 @@ const std::vector<WritingScreen>& writingScreens() {
 class ViewOnly : public testing::TestWithParam<Engine> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(generateDemoCompany(db, {}).ok());
-    NullProgress none;
-    for (const char* user : {"CLERK1", "VIEWER"})
-      ASSERT_TRUE(rebuildWorkingSet(db, q(user), data::kIncomeYear, none).ok());
+    logInToDemo(db, {"CLERK1", "VIEWER"});
     clerk.user = q("CLERK1");
     clerk.companyCode = q("DEMO");
     viewer = clerk;

@@ -13,8 +13,11 @@
 
 #include <QAction>
 #include <QGridLayout>
+#include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QTableView>
 
 using namespace ye;
@@ -118,6 +121,16 @@ TEST_P(Menu, SixteenButtonsInFourRowsAndOnlyTheBuiltOnesWork) {
     EXPECT_EQ(b->isEnabled(), e.enabled);
     // What is not there yet says why.
     EXPECT_EQ(b->toolTip().startsWith(QStringLiteral("Not available: ")), !e.enabled);
+  }
+  // Each entry of a drop-down has a key of its own.
+  for (QMenu* m : menu->findChildren<QMenu*>()) {
+    QSet<QString> keys;
+    for (QAction* a : m->actions()) {
+      const QString key = QKeySequence::mnemonic(a->text()).toString();
+      EXPECT_FALSE(key.isEmpty()) << a->text().toStdString();
+      EXPECT_FALSE(keys.contains(key)) << a->text().toStdString();
+      keys.insert(key);
+    }
   }
   QAction* checker = menu->entry(QStringLiteral("IrasFileCheckerAction"));
   EXPECT_FALSE(checker->isEnabled());

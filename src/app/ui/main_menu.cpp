@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QVBoxLayout>
@@ -35,6 +36,27 @@
 namespace ye::ui {
 
 namespace {
+
+void giveMnemonics(QMenu* menu) {
+  QSet<QChar> taken;
+  const QList<QAction*> actions = menu->actions();
+  for (QAction* a : actions) {
+    const QKeySequence key = QKeySequence::mnemonic(a->text());
+    if (!key.isEmpty()) taken.insert(key.toString().back().toUpper());
+  }
+  for (QAction* a : actions) {
+    QString text = a->text();
+    if (a->isSeparator() || text.contains(QLatin1Char('&'))) continue;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      const QChar c = text.at(i).toUpper();
+      if (!c.isLetterOrNumber() || taken.contains(c)) continue;
+      taken.insert(c);
+      text.insert(i, QLatin1Char('&'));
+      a->setText(text);
+      break;
+    }
+  }
+}
 
 const QString kQueryAtStart = QStringLiteral("Query: ");
 const QString kQueryChosen = QStringLiteral("Query : ");
@@ -172,6 +194,10 @@ MainMenu::MainMenu(data::Database& db, data::YearContext& context, QWidget* pare
   connect(company, &QAction::triggered, this, &MainMenu::selectCompany);
   connect(nric, &QAction::triggered, this, &MainMenu::quickSearchByNric);
   connect(clear, &QAction::triggered, this, &MainMenu::clearEIrasRecords);
+
+  // Every entry of a drop-down answers a key of its own: the first letter of its caption that no
+  // other entry of the menu has taken, unless the caption names one.
+  for (QMenu* m : findChildren<QMenu*>()) giveMnemonics(m);
 
   // What is not there yet says so where the user looks: the tooltip and the status tip.
   const QString notYet = QStringLiteral("Not available: this screen is not part of this version.");

@@ -20,11 +20,11 @@
 // afterwards. The floors change nothing the steps read: they write rows back unchanged, or rows
 // of a user of their own which they remove afterwards, or files of their own.
 
-#include "app/demo_company.h"
-#include "app/progress.h"
-#include "app/prompter.h"
-#include "app/site.h"
-#include "app/working_set.h"
+#include "demo/demo_company.h"
+#include "base/progress.h"
+#include "base/prompter.h"
+#include "base/site.h"
+#include "session/working_set.h"
 #include "compute/ir8a.h"
 #include "compute/period_init.h"
 #include "data/database.h"

@@ -1,7 +1,7 @@
 #include "cli/command.h"
 
-#include "app/login.h"
-#include "app/working_set.h"
+#include "session/login.h"
+#include "session/working_set.h"
 
 #include <QCoreApplication>
 

@@ -2,13 +2,13 @@
 // yearend-cli: one class per command. Exit codes: 0 done, 1 bad input or validation errors,
 // 2 wrong usage, 3 failure (database, file system).
 
-#include "app/prompter.h"
-#include "app/result.h"
-#include "app/site.h"
+#include "base/prompter.h"
+#include "base/result.h"
+#include "base/site.h"
 #include "data/schema.h"
 #include "data/session_lock.h"
 #include "data/workspace.h"
-#include "data/year_context.h"
+#include "session/year_context.h"
 
 #include <QCommandLineParser>
 #include <QString>

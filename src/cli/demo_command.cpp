@@ -1,6 +1,6 @@
 #include "cli/commands.h"
 
-#include "app/demo_company.h"
+#include "demo/demo_company.h"
 
 #include <QDir>
 #include <QElapsedTimer>

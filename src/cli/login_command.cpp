@@ -1,8 +1,8 @@
 #include "cli/commands.h"
 
-#include "app/employee_selection.h"
-#include "app/secrets.h"
-#include "app/working_set.h"
+#include "session/employee_selection.h"
+#include "base/secrets.h"
+#include "session/working_set.h"
 #include "query/selection.h"
 
 namespace ye::cli {

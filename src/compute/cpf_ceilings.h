@@ -4,10 +4,10 @@
 // back; the IR8S amounts) or not paid on additional wages below it (short). Read-only: it works
 // on what the CPF recalculation left in YTDEMPL and writes nothing.
 
-#include "app/money.h"
-#include "app/result.h"
+#include "base/money.h"
+#include "base/result.h"
 #include "data/database.h"
-#include "data/year_context.h"
+#include "session/year_context.h"
 
 #include <QDate>
 #include <QString>

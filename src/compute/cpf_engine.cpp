@@ -1,6 +1,6 @@
 #include "compute/cpf_engine.h"
 
-#include "app/helpers.h"
+#include "base/helpers.h"
 #include "data/table_io.h"
 
 #include <algorithm>

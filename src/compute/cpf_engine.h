@@ -19,9 +19,9 @@
 //   8 mid-month cycle                          14 voluntary amounts and bonus fields (pass 1)
 //                                              15 the month settlement (pass 2)
 
-#include "app/progress.h"
-#include "app/prompter.h"
-#include "app/result.h"
+#include "base/progress.h"
+#include "base/prompter.h"
+#include "base/result.h"
 #include "compute/cpf_rates.h"
 #include "data/database.h"
 

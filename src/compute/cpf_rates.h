@@ -3,8 +3,8 @@
 // which wage band the month's wages fall in, what the band's formula gives, and the schedule of
 // wage ceilings. Shared by the CPF engine, the ceiling check and the demo payroll.
 
-#include "app/money.h"
-#include "app/result.h"
+#include "base/money.h"
+#include "base/result.h"
 #include "data/database.h"
 
 #include <QDate>

@@ -3,9 +3,9 @@
 // to the class the contributions should be measured against (EMPLOYEE.CATEGORY). An empty
 // actual class means the paid class is the actual one.
 
-#include "app/result.h"
+#include "base/result.h"
 #include "data/database.h"
-#include "data/year_context.h"
+#include "session/year_context.h"
 
 #include <QDate>
 #include <QString>

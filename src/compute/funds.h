@@ -3,8 +3,8 @@
 // the MOSQ part and the MENDAKI part, per employee and year, in CONTR_FUND. Rows the user marked
 // "Overwrite?" keep the user's figures.
 
-#include "app/money.h"
-#include "app/result.h"
+#include "base/money.h"
+#include "base/result.h"
 #include "data/database.h"
 
 #include <optional>

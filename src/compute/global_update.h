@@ -3,11 +3,11 @@
 // (kept in the year's IR8APARA row) and one remark written into every employee's Appendix 8A
 // record.
 
-#include "app/money.h"
-#include "app/result.h"
+#include "base/money.h"
+#include "base/result.h"
 #include "compute/tax_lines.h"
 #include "data/database.h"
-#include "data/year_context.h"
+#include "session/year_context.h"
 
 #include <QStringList>
 

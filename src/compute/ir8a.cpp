@@ -1,6 +1,6 @@
 #include "compute/ir8a.h"
 
-#include "app/helpers.h"
+#include "base/helpers.h"
 #include "compute/cpf_ceilings.h"
 #include "compute/funds.h"
 #include "compute/residence.h"

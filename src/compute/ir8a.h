@@ -7,11 +7,11 @@
 // A run replaces the user's rows whole: it works in one transaction, and a run that fails
 // leaves the rows of the previous run as they were.
 
-#include "app/progress.h"
-#include "app/prompter.h"
-#include "app/result.h"
+#include "base/progress.h"
+#include "base/prompter.h"
+#include "base/result.h"
 #include "data/database.h"
-#include "data/year_context.h"
+#include "session/year_context.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,13 +3,13 @@
 // income year (and, when the year's bonus is paid in the next one, the first six months of the
 // following year), for the user's employees. One recalculation of a company runs at a time.
 
-#include "app/progress.h"
-#include "app/prompter.h"
-#include "app/result.h"
-#include "app/site.h"
+#include "base/progress.h"
+#include "base/prompter.h"
+#include "base/result.h"
+#include "base/site.h"
 #include "compute/cpf_engine.h"
 #include "data/database.h"
-#include "data/year_context.h"
+#include "session/year_context.h"
 
 #include <QStringList>
 

@@ -4,7 +4,7 @@
 // himself. The IR8A computation and the Appendix 8A record use this one function, so both give
 // the same cent.
 
-#include "app/money.h"
+#include "base/money.h"
 
 #include <QString>
 

@@ -3,10 +3,10 @@
 // belongs, kept in ALLOWNCE per code and year, and the mapping of the payroll's nationality
 // codes to IRAS codes.
 
-#include "app/prompter.h"
-#include "app/result.h"
+#include "base/prompter.h"
+#include "base/result.h"
 #include "data/database.h"
-#include "data/year_context.h"
+#include "session/year_context.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "compute/voluntary.h"
 
-#include "app/helpers.h"
+#include "base/helpers.h"
 #include "compute/funds.h"
 #include "data/table_io.h"
 

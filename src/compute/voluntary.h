@@ -3,10 +3,10 @@
 // the following year: the CPF recalculation takes a month's rates from here before the
 // employee's default rates.
 
-#include "app/money.h"
-#include "app/result.h"
+#include "base/money.h"
+#include "base/result.h"
 #include "data/database.h"
-#include "data/year_context.h"
+#include "session/year_context.h"
 
 #include <QStringList>
 

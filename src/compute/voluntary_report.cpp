@@ -1,6 +1,6 @@
 #include "compute/voluntary_report.h"
 
-#include "app/helpers.h"
+#include "base/helpers.h"
 
 namespace ye::compute {
 

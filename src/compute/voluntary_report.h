@@ -3,10 +3,10 @@
 // recalculation left in YTDEMPL, summed over the pay runs of each month, with the voluntary
 // rates the employee had in that month.
 
-#include "app/money.h"
-#include "app/result.h"
+#include "base/money.h"
+#include "base/result.h"
 #include "data/database.h"
-#include "data/year_context.h"
+#include "session/year_context.h"
 
 #include <QStringList>
 

@@ -155,9 +155,11 @@ Status exportCsv(const Database& db, const Table& table, QIODevice& out) {
   };
   if (!write(names)) return fail(QStringLiteral("Cannot write the export."));
   bool failed = false;
-  const QString sql =
-      QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-          .arg(cols.join(QLatin1String(", ")), Dialect::quote(table.name), keyOrder(table));
+  // A table of a memo alone has nothing to order by: it goes out in storage order.
+  const QString order = keyOrder(table);
+  const QString sql = QStringLiteral("SELECT %1 FROM %2")
+                          .arg(cols.join(QLatin1String(", ")), Dialect::quote(table.name)) +
+                      (order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + order);
   Status s = db.forEach(sql, {}, [&](const Row& row) {
     QStringList fields;
     for (size_t i = 0; i < table.columns.size(); ++i)

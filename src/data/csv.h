@@ -2,7 +2,7 @@
 // CSV import and export of any declared table. The first line names the columns; values are
 // typed by the table's declaration. An import is all or nothing.
 
-#include "app/result.h"
+#include "base/result.h"
 #include "data/database.h"
 #include "data/schema.h"
 

@@ -1,7 +1,7 @@
 #include "data/database.h"
 
-#include "app/helpers.h"
-#include "app/money.h"
+#include "base/helpers.h"
+#include "base/money.h"
 
 #include <QAtomicInteger>
 #include <QFileInfo>

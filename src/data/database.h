@@ -2,8 +2,8 @@
 // One connection to a company (or workspace) database, on SQLite or PostgreSQL. Statements take
 // named :NAME parameters; every failure carries the engine's text and the statement.
 
-#include "app/money.h"
-#include "app/result.h"
+#include "base/money.h"
+#include "base/result.h"
 #include "data/dialect.h"
 
 #include <QDate>

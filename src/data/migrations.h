@@ -3,7 +3,7 @@
 // together in one transaction under a lock, so two programs opening one new database at once do
 // not collide, and a failure leaves the database at the version it had.
 
-#include "app/result.h"
+#include "base/result.h"
 #include "data/database.h"
 #include "data/schema.h"
 

@@ -5,8 +5,8 @@
 // a file; either is released by the system when the program ends or crashes, so a lock left
 // behind never blocks.
 
-#include "app/result.h"
-#include "app/site.h"
+#include "base/result.h"
+#include "base/site.h"
 #include "data/database.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "data/table_io.h"
 
-#include "app/helpers.h"
+#include "base/helpers.h"
 
 #include <QRegularExpression>
 #include <QTime>

@@ -2,7 +2,7 @@
 // Writing and reading declared tables: values are converted to what each column stores (text cut
 // to its width, blanks stored as NULL, dates as dates), identifiers quoted, values bound.
 
-#include "app/result.h"
+#include "base/result.h"
 #include "data/database.h"
 #include "data/schema.h"
 

@@ -2,8 +2,8 @@
 // The workspace connection, which holds the company list MCOMPANY, and the way to a company's
 // own database on the engine the site uses.
 
-#include "app/result.h"
-#include "app/site.h"
+#include "base/result.h"
+#include "base/site.h"
 #include "data/database.h"
 
 #include <functional>

@@ -3,7 +3,7 @@
 // group company. Columns are checked against the declared tables, operators against a fixed
 // list, and values are always bound, so nothing a user typed ever becomes SQL text.
 
-#include "app/result.h"
+#include "base/result.h"
 #include "data/database.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
 #include "query/selection.h"
 
-#include "app/helpers.h"
+#include "base/helpers.h"
 
 #include <QRegularExpression>
 

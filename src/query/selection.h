@@ -1,7 +1,7 @@
 #pragma once
 // Stored selections (QUERY, and the per-user PQUERY and CQUERY) turned into conditions.
 
-#include "app/result.h"
+#include "base/result.h"
 #include "data/database.h"
 #include "query/condition.h"
 

@@ -1,6 +1,6 @@
 #include "records/iras_params.h"
 
-#include "app/helpers.h"
+#include "base/helpers.h"
 #include "data/table_io.h"
 
 namespace ye::records {

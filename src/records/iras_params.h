@@ -2,8 +2,8 @@
 // The employer's IRAS parameters of the year (IR8APARA): created with defaults on first use,
 // edited field by field, and checked before they are saved.
 
-#include "app/prompter.h"
-#include "app/result.h"
+#include "base/prompter.h"
+#include "base/result.h"
 #include "data/database.h"
 
 #include <QVariantMap>

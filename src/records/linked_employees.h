@@ -3,7 +3,7 @@
 // say) is reported once. Links are found through a shared tax reference number and kept in
 // EMPMERGE, where the user may correct them.
 
-#include "app/result.h"
+#include "base/result.h"
 #include "data/database.h"
 
 #include <QDate>

@@ -5,7 +5,7 @@
 
 #include "compute/cpf_ceilings.h"
 #include "data/database.h"
-#include "data/year_context.h"
+#include "session/year_context.h"
 #include "reports/layout.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 // Where a report's rows come from. The layout reads them once, in order, one at a time, so a
 // query streams straight from the database.
 
-#include "app/result.h"
+#include "base/result.h"
 #include "data/database.h"
 
 #include <QStringList>

@@ -19,7 +19,7 @@
 // Text through a mask: each #, 0 or 9 takes the next character, other characters are literal
 // and show only while text remains; what the mask does not take follows at the end.
 
-#include "app/money.h"
+#include "base/money.h"
 
 #include <QDate>
 #include <QDateTime>

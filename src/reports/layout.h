@@ -4,7 +4,7 @@
 // with their baselines, measured once here; painting (reports/render.h) only draws what the
 // layout decided, so the preview, the printer and the PDF show the same lines.
 
-#include "app/result.h"
+#include "base/result.h"
 #include "reports/data_source.h"
 #include "reports/report.h"
 

@@ -3,7 +3,7 @@
 // and the error checking report of the CPF recalculation (the MEMO rows).
 
 #include "data/database.h"
-#include "data/year_context.h"
+#include "session/year_context.h"
 #include "reports/layout.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 // Painting laid-out pages: to a PDF (a file or bytes) or to any paged device such as a printer.
 // Nothing is measured here; the layout already fixed every line and position.
 
-#include "app/result.h"
+#include "base/result.h"
 #include "reports/layout.h"
 
 #include <QByteArray>

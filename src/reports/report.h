@@ -7,7 +7,7 @@
 // margin and from the top of its band; a fixed-position form is a report with one detail band
 // as high as the printable area, so its items sit at the form's own millimetre positions.
 
-#include "app/money.h"
+#include "base/money.h"
 #include "data/database.h"
 
 #include <QDate>

@@ -4,7 +4,7 @@
 
 #include "compute/voluntary_report.h"
 #include "data/database.h"
-#include "data/year_context.h"
+#include "session/year_context.h"
 #include "reports/layout.h"
 
 #include <QString>

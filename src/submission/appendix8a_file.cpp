@@ -1,6 +1,6 @@
 #include "submission/appendix8a_file.h"
 
-#include "app/helpers.h"
+#include "base/helpers.h"
 #include "submission/itf_common.h"
 #include "submission/itf_writer.h"
 #include "submission/writer_support.h"

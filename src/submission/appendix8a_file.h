@@ -5,7 +5,7 @@
 //
 // writeAppendix8aFile (itf_writer.h) writes it.
 
-#include "app/money.h"
+#include "base/money.h"
 #include "submission/record_layout.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "submission/appendix8b_file.h"
 
-#include "data/year_end_data.h"
+#include "submission/year_end_data.h"
 #include "submission/itf_common.h"
 #include "submission/itf_writer.h"
 #include "submission/scaled5.h"

@@ -2,7 +2,7 @@
 // The validation log of a submission run: one ERRORLOG row per message, per user, in the order
 // found. A run clears its user's rows first; any row of the user at the end voids the run.
 
-#include "app/result.h"
+#include "base/result.h"
 #include "data/database.h"
 
 #include <QString>

@@ -4,8 +4,8 @@
 // totals. The supplement file (the previous year's figures) is built from the same pieces, which
 // this header shares with it.
 
-#include "app/money.h"
-#include "app/result.h"
+#include "base/money.h"
+#include "base/result.h"
 #include "data/database.h"
 #include "submission/itf_common.h"
 #include "submission/itf_writer.h"

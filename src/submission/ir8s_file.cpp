@@ -1,7 +1,7 @@
 #include "submission/ir8s_file.h"
 
-#include "app/helpers.h"
-#include "data/year_end_data.h"
+#include "base/helpers.h"
+#include "submission/year_end_data.h"
 #include "submission/itf_common.h"
 #include "submission/itf_writer.h"
 #include "submission/writer_support.h"

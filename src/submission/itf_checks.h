@@ -4,9 +4,9 @@
 // the employees to fix; the screens show them in the employee code dialog, the command line
 // lists them. Also the marking of foreign addresses.
 
-#include "app/result.h"
+#include "base/result.h"
 #include "data/database.h"
-#include "data/year_context.h"
+#include "session/year_context.h"
 
 #include <QString>
 #include <QStringList>

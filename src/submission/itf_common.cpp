@@ -1,6 +1,6 @@
 #include "submission/itf_common.h"
 
-#include "app/helpers.h"
+#include "base/helpers.h"
 
 namespace ye::submission {
 

@@ -2,9 +2,9 @@
 // What the files of a submission share: the employer of the headers, the payer ID rule, the
 // employee selection, the identity rule, the address wrap, and the code books the checks use.
 
-#include "app/result.h"
+#include "base/result.h"
 #include "data/database.h"
-#include "data/year_context.h"
+#include "session/year_context.h"
 #include "submission/error_log.h"
 
 #include <QDate>

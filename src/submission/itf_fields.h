@@ -3,7 +3,7 @@
 // dollars, cents, dates and blanks, with the zoned-decimal overpunch for negative amounts.
 // Every submission file is built from these, so that a value is written one way everywhere.
 
-#include "app/money.h"
+#include "base/money.h"
 
 #include <QDate>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "submission/itf_run.h"
 
 #include "compute/ir8a.h"
-#include "data/year_end_data.h"
+#include "submission/year_end_data.h"
 #include "submission/appendix8b_file.h"
 #include "submission/itf_common.h"
 

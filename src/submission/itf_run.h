@@ -4,11 +4,11 @@
 // nothing. A run whose validation logged anything, that the user cancelled, or that failed
 // leaves no file of its own and the previous files as they were.
 
-#include "app/progress.h"
-#include "app/prompter.h"
-#include "app/result.h"
+#include "base/progress.h"
+#include "base/prompter.h"
+#include "base/result.h"
 #include "data/database.h"
-#include "data/year_context.h"
+#include "session/year_context.h"
 #include "submission/itf_writer.h"
 
 #include <QByteArray>

@@ -3,11 +3,11 @@
 // recomputes the IR8A figures of the user's selection first, then calls the writers in order;
 // each reads its rows for the user, logs what is wrong through the error log and goes on.
 
-#include "app/progress.h"
-#include "app/prompter.h"
-#include "app/result.h"
+#include "base/progress.h"
+#include "base/prompter.h"
+#include "base/result.h"
 #include "data/database.h"
-#include "data/year_context.h"
+#include "session/year_context.h"
 #include "submission/error_log.h"
 #include "submission/output_files.h"
 #include "submission/record_layout.h"

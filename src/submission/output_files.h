@@ -4,7 +4,7 @@
 // when the whole run succeeded. A run that is voided, cancelled or fails leaves no file of its
 // own and the files of the previous run as they were.
 
-#include "app/result.h"
+#include "base/result.h"
 
 #include <QFile>
 #include <QString>

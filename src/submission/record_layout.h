@@ -4,8 +4,8 @@
 // routine renders a record from the values of its fields and checks that every field starts
 // where the previous one ended and that the record has the layout's length.
 
-#include "app/money.h"
-#include "app/result.h"
+#include "base/money.h"
+#include "base/result.h"
 
 #include <QDate>
 #include <QString>

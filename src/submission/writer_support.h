@@ -4,9 +4,9 @@
 // other tables for the employees of a block. A file thus takes a few statements per block of
 // employees and holds one block in memory, however many employees the company has.
 
-#include "app/result.h"
+#include "base/result.h"
 #include "data/database.h"
-#include "data/year_context.h"
+#include "session/year_context.h"
 #include "submission/error_log.h"
 #include "submission/itf_common.h"
 #include "submission/itf_fields.h"

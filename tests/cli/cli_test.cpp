@@ -82,6 +82,17 @@ TEST_P(Cli, TheCompanyListImportsAndExportsLikeAnyTable) {
   EXPECT_TRUE(out.contains(QStringLiteral("BETA,BETA TRADING PTE LTD,12"))) << out.toStdString();
 }
 
+TEST_P(Cli, ATableOfAMemoAloneExportsInStorageOrder) {
+  init();
+  auto in =
+      run("import", {QStringLiteral("PASSDEF"),
+                     write("passdef.csv", QStringLiteral("MEMO\nfirst rule\nsecond rule\n"))});
+  ASSERT_EQ(in.exitCode, 0) << in.err.toStdString();
+  auto out = run("export", {QStringLiteral("PASSDEF")});
+  EXPECT_EQ(out.exitCode, 0) << out.err.toStdString();
+  EXPECT_EQ(out.out, QStringLiteral("MEMO\nfirst rule\nsecond rule\n")) << out.out.toStdString();
+}
+
 TEST(CliInit, MakesTheBaseDirectoryWithItsSettingsFile) {
   QTemporaryDir dir;
   const QString base = dir.filePath(QStringLiteral("new/site"));

@@ -2,7 +2,7 @@
 // with the files; missing data stops it before any file; a validation message voids it and
 // leaves the previous files as they were.
 
-#include "app/site.h"
+#include "base/site.h"
 #include "data/csv.h"
 #include "data/workspace.h"
 #include "support/cli_runner.h"

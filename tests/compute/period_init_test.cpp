@@ -3,8 +3,8 @@
 // company at a time.
 
 #include "compute/period_init.h"
-#include "app/demo_company.h"
-#include "app/working_set.h"
+#include "demo/demo_company.h"
+#include "session/working_set.h"
 #include "data/csv.h"
 #include "data/session_lock.h"
 #include "support/fixtures.h"

@@ -3,9 +3,9 @@
 // then everyone computes and writes the Income Tax Format files at once. Every clerk must end
 // with exactly the rows and files he gets working alone.
 
-#include "app/demo_company.h"
-#include "app/login.h"
-#include "app/working_set.h"
+#include "demo/demo_company.h"
+#include "session/login.h"
+#include "session/working_set.h"
 #include "compute/period_init.h"
 #include "data/session_lock.h"
 #include "submission/itf_checks.h"

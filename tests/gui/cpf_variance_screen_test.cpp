@@ -3,9 +3,9 @@
 
 #include "support/test_db.h"  // readable Qt values in failures
 
-#include "app/progress.h"
-#include "app/working_set.h"
-#include "compute/ui/cpf_variance_screen.h"
+#include "base/progress.h"
+#include "session/working_set.h"
+#include "gui/compute/cpf_variance_screen.h"
 #include "gui_support.h"
 #include "support/fixtures.h"
 

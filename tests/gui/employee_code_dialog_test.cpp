@@ -1,8 +1,8 @@
 // The employee code dialog of the submission checks: a changed row is stored when the cursor
 // leaves it, a refused value keeps the row, and closing with changes asks "Save changes ?".
 
-#include "submission/ui/employee_code_dialog.h"
-#include "app/ui/edit_grid.h"
+#include "gui/submission/employee_code_dialog.h"
+#include "gui/widgets/edit_grid.h"
 #include "gui_support.h"
 #include "support/fixtures.h"
 #include "support/test_db.h"

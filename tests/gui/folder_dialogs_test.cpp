@@ -1,7 +1,7 @@
 // The directory search dialog: it starts at the system drive, its path box follows the folder
 // list, and only OK hands the path back.
 
-#include "app/ui/folder_dialogs.h"
+#include "gui/widgets/folder_dialogs.h"
 #include "gui_support.h"
 
 #include <QComboBox>

@@ -1,10 +1,10 @@
 // The fund and contribution setup screens: the MOSQ split, the employee fund class, the
 // voluntary rates by month and the global update.
 
-#include "compute/ui/fund_class_screen.h"
-#include "compute/ui/global_update_screen.h"
-#include "compute/ui/mosq_screen.h"
-#include "compute/ui/voluntary_screen.h"
+#include "gui/compute/fund_class_screen.h"
+#include "gui/compute/global_update_screen.h"
+#include "gui/compute/mosq_screen.h"
+#include "gui/compute/voluntary_screen.h"
 #include "gui_support.h"
 #include "support/fixtures.h"
 #include "support/test_db.h"

@@ -2,9 +2,9 @@
 
 #include "gui_support.h"
 
-#include "app/demo_company.h"
-#include "app/working_set.h"
-#include "data/year_context.h"
+#include "demo/demo_company.h"
+#include "session/working_set.h"
+#include "session/year_context.h"
 
 #include <QApplication>
 

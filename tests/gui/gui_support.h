@@ -2,7 +2,7 @@
 // Driving screens in tests: message boxes are recorded and answered from a script, and modal
 // dialogs are worked on from a timer once their event loop runs.
 
-#include "app/ui/messages.h"
+#include "gui/widgets/messages.h"
 #include "data/database.h"
 
 #include <QApplication>

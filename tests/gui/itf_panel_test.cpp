@@ -2,14 +2,14 @@
 // press of "&Generate", the second press that writes the files, the progress window's "&Cancel"
 // and a folder that cannot be written.
 
-#include "submission/ui/itf_panel.h"
-#include "app/demo_company.h"
-#include "app/ui/edit_grid.h"
-#include "app/working_set.h"
+#include "gui/submission/itf_panel.h"
+#include "demo/demo_company.h"
+#include "gui/widgets/edit_grid.h"
+#include "session/working_set.h"
 #include "gui_support.h"
 #include "submission/appendix8b_file.h"
 #include "submission/itf_run.h"
-#include "submission/ui/employee_code_dialog.h"
+#include "gui/submission/employee_code_dialog.h"
 #include "support/recording_prompter.h"
 #include "support/test_db.h"
 

@@ -1,8 +1,8 @@
 // The linked employees screen: rows typed or picked and stored, the refused duplicate, closing
 // with a change, delete, "Clear All" and "Generate".
 
-#include "records/ui/linked_employees_screen.h"
-#include "app/ui/lookup_dialog.h"
+#include "gui/records/linked_employees_screen.h"
+#include "gui/widgets/lookup_dialog.h"
 #include "gui_support.h"
 #include "support/fixtures.h"
 #include "support/test_db.h"

@@ -3,12 +3,12 @@
 // the screen that click opens. A modal screen that hides itself in the middle of its own event
 // loop leaves the menu blocked for good; these tests catch that whatever way the run ended.
 
-#include "app/demo_company.h"
-#include "app/ui/main_menu.h"
-#include "app/working_set.h"
+#include "demo/demo_company.h"
+#include "gui/shell/main_menu.h"
+#include "session/working_set.h"
 #include "gui_support.h"
 #include "submission/itf_common.h"
-#include "submission/ui/itf_panel.h"
+#include "gui/submission/itf_panel.h"
 #include "support/test_db.h"
 
 #include <QAction>

@@ -1,10 +1,10 @@
 // The year-end menu's own entries: what it shows when it opens, the named selection and the
 // group company it puts in force, the employee search and clearing the e-mail documents.
 
-#include "app/progress.h"
-#include "app/ui/lookup_dialog.h"
-#include "app/ui/main_menu.h"
-#include "app/working_set.h"
+#include "base/progress.h"
+#include "gui/widgets/lookup_dialog.h"
+#include "gui/shell/main_menu.h"
+#include "session/working_set.h"
 #include "data/table_io.h"
 #include "gui_support.h"
 #include "records/linked_employees.h"

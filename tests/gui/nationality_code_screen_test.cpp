@@ -1,9 +1,9 @@
 // The nationality code setup: the defaults applied on opening, the IRAS list lookup, a code
 // not in the list cleared, and closing with an unsaved row.
 
-#include "compute/ui/nationality_code_screen.h"
-#include "app/ui/edit_grid.h"
-#include "app/ui/lookup_dialog.h"
+#include "gui/compute/nationality_code_screen.h"
+#include "gui/widgets/edit_grid.h"
+#include "gui/widgets/lookup_dialog.h"
 #include "gui_support.h"
 #include "support/fixtures.h"
 #include "support/test_db.h"

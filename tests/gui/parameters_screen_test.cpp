@@ -1,7 +1,7 @@
 // The IRAS parameter screen: what opening writes, the controls F10 reveals, the close checks
 // and the way out of the program it offers when the declaration is left incomplete.
 
-#include "records/ui/parameters_screen.h"
+#include "gui/records/parameters_screen.h"
 #include "data/table_io.h"
 #include "gui_support.h"
 #include "support/fixtures.h"

@@ -3,8 +3,8 @@
 // interface thread, a run refused while another runs, clearing the bonus records, and a year
 // without company setup.
 
-#include "compute/ui/period_init_screen.h"
-#include "app/ui/progress_window.h"
+#include "gui/compute/period_init_screen.h"
+#include "gui/widgets/progress_window.h"
 #include "gui_support.h"
 #include "support/fixtures.h"
 #include "support/test_db.h"

@@ -1,6 +1,6 @@
 // The progress window's cancel protocol, on the interface thread and for a run on a worker.
 
-#include "app/ui/progress_window.h"
+#include "gui/widgets/progress_window.h"
 #include "gui_support.h"
 
 #include <QKeyEvent>

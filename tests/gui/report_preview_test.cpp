@@ -1,6 +1,6 @@
 // The report preview window: maximised, captioned, showing every laid-out page.
 
-#include "reports/ui/report_preview.h"
+#include "gui/reports/report_preview.h"
 #include "reports/listings.h"
 
 #include <QPrintPreviewWidget>

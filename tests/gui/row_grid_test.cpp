@@ -1,8 +1,8 @@
 // The grid pieces the setup screens share: taking over an open editor (also one in the fixed
 // columns), and storing edited rows when the cursor leaves them, all at once, or on closing.
 
-#include "app/ui/row_grid.h"
-#include "app/ui/edit_grid.h"
+#include "gui/widgets/row_grid.h"
+#include "gui/widgets/edit_grid.h"
 #include "gui_support.h"
 
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 // The tax line setup screen: adding a code and choosing its tax line, the delete rules, the
 // view-only user, and closing with changes that are kept or dropped.
 
-#include "compute/ui/tax_line_screen.h"
-#include "app/ui/edit_grid.h"
+#include "gui/compute/tax_line_screen.h"
+#include "gui/widgets/edit_grid.h"
 #include "compute/tax_lines.h"
 #include "gui_support.h"
 #include "support/fixtures.h"

@@ -2,10 +2,10 @@
 
 #include "support/test_db.h"  // readable Qt values in failures
 
-#include "app/progress.h"
-#include "app/ui/lookup_dialog.h"
-#include "app/working_set.h"
-#include "compute/ui/voluntary_report_screen.h"
+#include "base/progress.h"
+#include "gui/widgets/lookup_dialog.h"
+#include "session/working_set.h"
+#include "gui/compute/voluntary_report_screen.h"
 #include "gui_support.h"
 #include "support/fixtures.h"
 

@@ -4,9 +4,9 @@
 // company keep their own error logs, one after the other and at the same time.
 
 #include "submission/itf_run.h"
-#include "app/demo_company.h"
-#include "app/working_set.h"
-#include "data/year_end_data.h"
+#include "demo/demo_company.h"
+#include "session/working_set.h"
+#include "submission/year_end_data.h"
 #include "submission/appendix8b_file.h"
 #include "submission/itf_checks.h"
 #include "support/fixtures.h"

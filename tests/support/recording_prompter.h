@@ -2,7 +2,7 @@
 // A prompter for tests: records what a core operation said and answers its questions from a
 // queue, then with a fixed answer.
 
-#include "app/prompter.h"
+#include "base/prompter.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,11 +1,11 @@
 #include "support/test_db.h"
 
-#include "app/progress.h"
-#include "app/site.h"
-#include "app/working_set.h"
+#include "base/progress.h"
+#include "base/site.h"
+#include "session/working_set.h"
 #include "data/migrations.h"
 #include "data/table_io.h"
-#include "data/year_context.h"
+#include "session/year_context.h"
 
 #include <QProcessEnvironment>
 #include <QUuid>

@@ -5,7 +5,7 @@
 
 #include "data/database.h"
 #include "data/workspace.h"
-#include "data/year_context.h"
+#include "session/year_context.h"
 
 #include <QTemporaryDir>
 

@@ -1,0 +1,28 @@
+#include "gui/compute/cpf_variance_screen.h"
+
+#include "gui/widgets/messages.h"
+#include "compute/cpf_ceilings.h"
+#include "reports/cpf_variance_report.h"
+#include "gui/reports/report_preview.h"
+
+#include <QApplication>
+#include <QCursor>
+
+namespace ye::ui {
+
+void printCpfVariance(QWidget* parent, data::Database& db, data::YearContext& context) {
+  QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  auto rows = compute::cpfVariances(db, context);
+  QApplication::restoreOverrideCursor();
+  if (!rows) {
+    showError(parent, rows.message());
+    return;
+  }
+  ReportPreview window(reports::cpfVarianceReportRun(context, *rows), reports::kCpfVarianceCaption,
+                       parent, printerOf(context));
+  window.setObjectName(QStringLiteral("CpfVariancePreview"));
+  window.exec();
+  if (!window.status()) showError(parent, window.status().message());
+}
+
+}  // namespace ye::ui

@@ -96,11 +96,14 @@ Status clearGroupCompany(const data::Database& db, data::YearContext& context) {
   return {};
 }
 
-Result<qint64> clearEIrasYear(data::Database& db, const QString& year, const QString& user) {
-  // The documents are the user's own working rows; another user's stay.
-  return db.exec(QStringLiteral("DELETE FROM E_IRAS WHERE %1 = :YEAR AND USERID = :USERID")
-                     .arg(data::Dialect::quote("YEAR")),
-                 {{QStringLiteral("YEAR"), year}, {QStringLiteral("USERID"), user}});
+Result<qint64> clearEIrasYear(data::Database& db, const data::YearContext& context) {
+  const QString year = data::Dialect::quote("YEAR");
+  if (context.builtInUser && context.user == QLatin1String("SUPERMAS"))
+    return db.exec(QStringLiteral("DELETE FROM E_IRAS WHERE %1 = :YEAR").arg(year),
+                   {{QStringLiteral("YEAR"), context.yearText()}});
+  return db.exec(
+      QStringLiteral("DELETE FROM E_IRAS WHERE %1 = :YEAR AND USERID = :USERID").arg(year),
+      {{QStringLiteral("YEAR"), context.yearText()}, {QStringLiteral("USERID"), context.user}});
 }
 
 }  // namespace ye

@@ -58,7 +58,8 @@ Status chooseGroupCompany(data::YearContext& context, const ListEntry& company);
 void clearSelection(data::YearContext& context);
 Status clearGroupCompany(const data::Database& db, data::YearContext& context);
 
-// Removes the user's generated documents of the year; other users' documents stay.
-Result<qint64> clearEIrasYear(data::Database& db, const QString& year, const QString& user);
+// Removes the generated documents of the year: the super-user (through his own password) clears
+// every user's; anyone else clears his own and other users' documents stay.
+Result<qint64> clearEIrasYear(data::Database& db, const data::YearContext& context);
 
 }  // namespace ye

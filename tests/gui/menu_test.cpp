@@ -2,12 +2,12 @@
 // group company it puts in force, the employee search and clearing the e-mail documents.
 
 #include "base/progress.h"
-#include "gui/widgets/lookup_dialog.h"
-#include "gui/shell/main_menu.h"
-#include "session/working_set.h"
 #include "data/table_io.h"
+#include "gui/shell/main_menu.h"
+#include "gui/widgets/lookup_dialog.h"
 #include "gui_support.h"
 #include "records/linked_employees.h"
+#include "session/working_set.h"
 #include "support/fixtures.h"
 #include "support/test_db.h"
 
@@ -237,7 +237,7 @@ TEST_P(Menu, QuickSearchListsByIdentityNumberAndFindsOne) {
   EXPECT_EQ(found, QStringLiteral("E002"));
 }
 
-TEST_P(Menu, ClearingTheEmailDocumentsAsksAndTakesOnlyTheUsersYear) {
+TEST_P(Menu, ClearingTheEmailDocumentsAsksAndTakesTheUsersYearOrEveryonesForTheSuperUser) {
   for (const auto& [emp, year, user] :
        {std::tuple{"E001", "2014", "MASTER"}, std::tuple{"E002", "2014", "CLERK"},
         std::tuple{"E001", "2013", "MASTER"}})
@@ -267,6 +267,13 @@ TEST_P(Menu, ClearingTheEmailDocumentsAsksAndTakesOnlyTheUsersYear) {
   // Another user's documents of the year stay.
   EXPECT_EQ(years(), (QStringList{QStringLiteral("2013 MASTER"), QStringLiteral("2014 CLERK")}));
   EXPECT_EQ(messages.told, QStringList{QStringLiteral("Success")});
+
+  // The super-user clears every user's documents of the year.
+  context.user = QStringLiteral("SUPERMAS");
+  context.builtInUser = true;
+  messages.answers = {true};
+  menu->clearEIrasRecords();
+  EXPECT_EQ(years(), QStringList{QStringLiteral("2013 MASTER")});
 }
 
 TEST_P(Menu, ParametersLinkEmployeesOnlyWhileNoLinksExist) {

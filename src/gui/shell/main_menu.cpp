@@ -1,9 +1,5 @@
 #include "gui/shell/main_menu.h"
 
-#include "session/employee_selection.h"
-#include "session/menu_actions.h"
-#include "gui/widgets/lookup_dialog.h"
-#include "gui/widgets/messages.h"
 #include "gui/compute/cpf_variance_screen.h"
 #include "gui/compute/fund_class_screen.h"
 #include "gui/compute/global_update_screen.h"
@@ -13,10 +9,14 @@
 #include "gui/compute/tax_line_screen.h"
 #include "gui/compute/voluntary_report_screen.h"
 #include "gui/compute/voluntary_screen.h"
-#include "records/linked_employees.h"
 #include "gui/records/linked_employees_screen.h"
 #include "gui/records/parameters_screen.h"
 #include "gui/submission/itf_panel.h"
+#include "gui/widgets/lookup_dialog.h"
+#include "gui/widgets/messages.h"
+#include "records/linked_employees.h"
+#include "session/employee_selection.h"
+#include "session/menu_actions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -409,7 +409,7 @@ void MainMenu::clearEIrasRecords() {
   if (!confirm(this, menu_messages::kClearEIrasQuestion, menu_messages::kClearEIrasTitle,
                Question::OkCancel))
     return;
-  auto removed = clearEIrasYear(m_db, m_context.yearText(), m_context.user);
+  auto removed = clearEIrasYear(m_db, m_context);
   if (!removed) {
     showError(this, removed.message());
     return;

@@ -20,16 +20,16 @@
 // afterwards. The floors change nothing the steps read: they write rows back unchanged, or rows
 // of a user of their own which they remove afterwards, or files of their own.
 
-#include "demo/demo_company.h"
 #include "base/progress.h"
 #include "base/prompter.h"
 #include "base/site.h"
-#include "session/working_set.h"
 #include "compute/ir8a.h"
 #include "compute/period_init.h"
 #include "data/database.h"
 #include "data/dialect.h"
 #include "data/migrations.h"
+#include "demo/demo_company.h"
+#include "session/working_set.h"
 #include "submission/itf_run.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,8 @@
 #include "cli/command.h"
 
 #include "session/login.h"
+#include "session/menu_actions.h"
+#include "session/session_start.h"
 #include "session/working_set.h"
 
 #include <QCoreApplication>
@@ -129,31 +131,21 @@ Result<std::unique_ptr<CliSession>> Command::login(const QCommandLineParser& par
     *code = kBadInput;
     return fail(outcome.message.isEmpty() ? QStringLiteral("Login refused.") : outcome.message);
   }
-  auto right = hasYearEndRight(*session->db, session->context);
-  if (!right) return right.error();
-  if (!*right) {
+  auto entered = enterSession(*session->db, session->workspace->site(), session->context);
+  if (!entered) return entered.error();
+  if (entered->refusal != SessionEntry::Refusal::None) {
     *code = kBadInput;
-    return fail(login_messages::kNoYearEndRight);
+    return fail(entered->message);
   }
-  auto lock = data::SessionLock::acquire(*session->db, session->workspace->site(), companyCode,
-                                         session->context.user);
-  if (!lock) {
-    *code = kBadInput;
-    return lock.error();
-  }
-  session->lock = std::move(*lock);
+  session->lock = std::move(entered->lock);
 
   QuietProgress progress;
-  auto size =
-      rebuildWorkingSet(*session->db, session->context.user, session->context.year, progress);
+  auto size = prepareSession(*session->db, session->context, progress);
   if (!size) return size.error();
   session->employees = *size;
-  if (Status s = clearStaleFurnitureFlags(*session->db); !s) return s.error();
-  auto name = session->db->selectOne(QStringLiteral("SELECT COMPANY FROM PAYPARA1 WHERE %1 = :YEAR")
-                                         .arg(data::Dialect::quote("YEAR")),
-                                     {{QStringLiteral("YEAR"), session->context.yearText()}});
+  auto name = companyNameOfYear(*session->db, session->context.yearText());
   if (!name) return name.error();
-  if (*name) session->context.companyName = (*name)->text(u"COMPANY");
+  if (*name) session->context.companyName = **name;
   *code = kOk;
   return session;
 }

@@ -96,30 +96,38 @@ int GenerateCommand::run(QCommandLineParser& parser) {
     return problems.empty() ? kOk : kBadInput;
   };
 
-  // What must be fixed before any file is written.
-  auto unmapped = submission::unmappedNationalities(db);
-  if (!unmapped) return failure(unmapped.message());
-  for (const QString& nationality : *unmapped)
-    problems.push_back({{},
-                        {},
-                        submission::check_messages::kMappingStillUndefined +
-                            QStringLiteral(" (nationality code ") + nationality +
-                            QLatin1Char(')')});
-  for (submission::EmployeeCheck check : submission::employeeChecks()) {
-    auto rows = submission::employeesToFix(db, context, check);
-    if (!rows) return failure(rows.message());
-    for (const submission::CheckRow& r : *rows)
-      problems.push_back({r.empNo,
-                          {},
-                          submission::checkDefinition(check).stopMessage + QStringLiteral(" (") +
-                              r.name + QLatin1Char(')')});
-  }
-  if (!problems.empty()) {
+  // What must be fixed before any file is written: every finding is listed.
+  class ListedFindings : public submission::PreparationFindings {
+   public:
+    explicit ListedFindings(std::vector<Problem>& problems) : m_problems(problems) {}
+    void unmappedNationalities(const QStringList&) override {}
+    void stillUnmapped(const QStringList& codes) override {
+      for (const QString& nationality : codes)
+        m_problems.push_back({{},
+                              {},
+                              submission::check_messages::kMappingStillUndefined +
+                                  QStringLiteral(" (nationality code ") + nationality +
+                                  QLatin1Char(')')});
+    }
+    void employeesToFix(submission::EmployeeCheck check,
+                        std::vector<submission::CheckRow> rows) override {
+      for (const submission::CheckRow& r : rows)
+        m_problems.push_back({r.empNo,
+                              {},
+                              submission::checkDefinition(check).stopMessage +
+                                  QStringLiteral(" (") + r.name + QLatin1Char(')')});
+    }
+    bool checksEverything() const override { return true; }
+
+   private:
+    std::vector<Problem>& m_problems;
+  } findings(problems);
+  auto ready = submission::prepareItf(db, context, findings);
+  if (!ready) return failure(ready.message());
+  if (!*ready) {
     err() << "Nothing was written: fix these first." << Qt::endl;
     return report();
   }
-  if (auto marked = submission::markForeignAddresses(db, context); !marked)
-    return failure(marked.message());
 
   const QString folder = outDir.isEmpty() ? QDir::tempPath() : QDir(outDir).absolutePath();
   const submission::ItfPaths paths =

@@ -1,9 +1,12 @@
 #include "cli/commands.h"
 
-#include "session/employee_selection.h"
 #include "base/secrets.h"
-#include "session/working_set.h"
 #include "query/selection.h"
+#include "session/employee_selection.h"
+#include "session/menu_actions.h"
+#include "session/working_set.h"
+
+#include <algorithm>
 
 namespace ye::cli {
 
@@ -47,14 +50,14 @@ int EmployeesCommand::run(QCommandLineParser& parser) {
   data::YearContext& context = (*session)->context;
   const QString selection = parser.value(QStringLiteral("query"));
   if (!selection.isEmpty()) {
-    auto known =
-        (*session)->db->selectOne(QStringLiteral("SELECT CODE FROM QUERYHD WHERE CODE = :CODE"),
-                                  {{QStringLiteral("CODE"), selection}});
-    if (!known) return failure(known.message());
+    auto named = namedSelections(*(*session)->db);
+    if (!named) return failure(named.message());
+    const bool known = std::any_of(named->begin(), named->end(),
+                                   [&](const ListEntry& e) { return e.code == selection; });
     const QString upper = selection.toUpper();
     const bool special = upper == QLatin1String("TERM") || upper == QLatin1String("HIRE") ||
                          upper == QLatin1String("CONF");
-    if (!*known && !special)
+    if (!known && !special)
       return failure(QStringLiteral("There is no selection %1.").arg(selection), kBadInput);
     auto condition = query::buildSelection(*(*session)->db, query::SelectionTable::Query, selection,
                                            context.currentPeriod);

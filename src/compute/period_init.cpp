@@ -21,14 +21,6 @@ QString periodOf(int year, int month) {
   return QStringLiteral("%1%2").arg(year).arg(month, 2, 10, QLatin1Char('0'));
 }
 
-Result<bool> companyYearExists(const data::Database& db, int year) {
-  auto row = db.selectOne(
-      QStringLiteral("SELECT %1 FROM PAYPARA1 WHERE %1 = :YEAR").arg(data::Dialect::quote("YEAR")),
-      {{QStringLiteral("YEAR"), QString::number(year)}});
-  if (!row) return row.error();
-  return row->has_value();
-}
-
 // The engine's run as the recalculation sees it.
 class EngineProcessor : public CycleProcessor {
  public:
@@ -63,6 +55,14 @@ class CallProgress : public Progress {
 };
 
 }  // namespace
+
+Result<bool> companyYearExists(const data::Database& db, int year) {
+  auto row = db.selectOne(
+      QStringLiteral("SELECT %1 FROM PAYPARA1 WHERE %1 = :YEAR").arg(data::Dialect::quote("YEAR")),
+      {{QStringLiteral("YEAR"), QString::number(year)}});
+  if (!row) return row.error();
+  return row->has_value();
+}
 
 ProcessorFactory cpfEngineFactory() {
   return [](data::Database& db, int incomeYear, const RecalcOptions& options,

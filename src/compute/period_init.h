@@ -74,6 +74,9 @@ inline QString ended(const RecalcRun& run) {
 // period of the first month take part.
 Result<QStringList> recalcEmployees(const data::Database& db, const data::YearContext& context);
 
+// Whether the payroll's parameters (PAYPARA1) have a row for the year.
+Result<bool> companyYearExists(const data::Database& db, int year);
+
 // The whole run. Refused while another recalculation of the company runs. MEMO is emptied
 // first. Each call of the engine is written whole or not at all; a cancel (through the
 // progress) stops between calls, and the next run starts again from January.

@@ -5,8 +5,8 @@
 
 #include "compute/cpf_ceilings.h"
 #include "data/database.h"
-#include "session/year_context.h"
 #include "reports/layout.h"
+#include "session/year_context.h"
 
 #include <QString>
 

@@ -3,8 +3,8 @@
 // and the error checking report of the CPF recalculation (the MEMO rows).
 
 #include "data/database.h"
-#include "session/year_context.h"
 #include "reports/layout.h"
+#include "session/year_context.h"
 
 #include <QString>
 

@@ -4,8 +4,8 @@
 
 #include "compute/voluntary_report.h"
 #include "data/database.h"
-#include "session/year_context.h"
 #include "reports/layout.h"
+#include "session/year_context.h"
 
 #include <QString>
 

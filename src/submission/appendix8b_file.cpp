@@ -1,10 +1,10 @@
 #include "submission/appendix8b_file.h"
 
-#include "submission/year_end_data.h"
 #include "submission/itf_common.h"
 #include "submission/itf_writer.h"
 #include "submission/scaled5.h"
 #include "submission/writer_support.h"
+#include "submission/year_end_data.h"
 
 #include <QFileInfo>
 

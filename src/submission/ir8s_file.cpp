@@ -1,10 +1,10 @@
 #include "submission/ir8s_file.h"
 
 #include "base/helpers.h"
-#include "submission/year_end_data.h"
 #include "submission/itf_common.h"
 #include "submission/itf_writer.h"
 #include "submission/writer_support.h"
+#include "submission/year_end_data.h"
 
 #include <array>
 

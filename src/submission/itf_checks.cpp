@@ -169,4 +169,31 @@ Result<qint64> markForeignAddresses(data::Database& db, const data::YearContext&
                  params);
 }
 
+Result<bool> prepareItf(data::Database& db, const data::YearContext& context,
+                        PreparationFindings& findings) {
+  bool stopped = false;
+  auto unmapped = unmappedNationalities(db);
+  if (!unmapped) return unmapped.error();
+  if (!unmapped->isEmpty()) {
+    findings.unmappedNationalities(*unmapped);
+    auto again = unmappedNationalities(db);
+    if (!again) return again.error();
+    if (!again->isEmpty()) {
+      findings.stillUnmapped(*again);
+      stopped = true;
+    }
+  }
+  for (EmployeeCheck check : employeeChecks()) {
+    if (stopped && !findings.checksEverything() && check != EmployeeCheck::Nationality) break;
+    auto rows = employeesToFix(db, context, check);
+    if (!rows) return rows.error();
+    if (rows->empty()) continue;
+    findings.employeesToFix(check, std::move(*rows));
+    stopped = true;
+  }
+  if (stopped) return false;
+  if (auto marked = markForeignAddresses(db, context); !marked) return marked.error();
+  return true;
+}
+
 }  // namespace ye::submission

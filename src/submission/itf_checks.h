@@ -68,4 +68,27 @@ Status saveCheckRow(data::Database& db, EmployeeCheck check, const CheckRow& row
 // foreign address (IS_EA_OLD "F"); returns how many rows were marked.
 Result<qint64> markForeignAddresses(data::Database& db, const data::YearContext& context);
 
+// What the preparation of the files found, as each front end answers it: the screens open a
+// dialog where the user fixes the data and end the press; the command line lists everything.
+class PreparationFindings {
+ public:
+  virtual ~PreparationFindings() = default;
+  // Nationality codes without an IRAS code; they are looked at again afterwards (the screen
+  // lets the user map them here).
+  virtual void unmappedNationalities(const QStringList& codes) = 0;
+  // The codes still without an IRAS code: the files are not written.
+  virtual void stillUnmapped(const QStringList& codes) = 0;
+  // The employees a check found: the files are not written.
+  virtual void employeesToFix(EmployeeCheck check, std::vector<CheckRow> rows) = 0;
+  // Whether every check is made once one found something (the command line), or only the
+  // nationality check after a missing mapping (the screens, where each check is a dialog).
+  virtual bool checksEverything() const = 0;
+};
+
+// The checks before the files, in their one order: the nationality mapping, then each employee
+// check. When nothing was found, the employees whose postal code is not six characters long are
+// marked as having a foreign address, and the result is true.
+Result<bool> prepareItf(data::Database& db, const data::YearContext& context,
+                        PreparationFindings& findings);
+
 }  // namespace ye::submission

@@ -1,9 +1,9 @@
 #include "submission/itf_run.h"
 
 #include "compute/ir8a.h"
-#include "submission/year_end_data.h"
 #include "submission/appendix8b_file.h"
 #include "submission/itf_common.h"
+#include "submission/year_end_data.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -2,10 +2,10 @@
 // say, the cases the year-end runs must meet are all there, and the command refuses to write
 // over a company that holds data.
 
-#include "demo/demo_company.h"
 #include "compute/cpf_rates.h"
 #include "data/csv.h"
 #include "data/table_io.h"
+#include "demo/demo_company.h"
 #include "support/cli_runner.h"
 #include "support/test_db.h"
 

@@ -3,10 +3,10 @@
 // company at a time.
 
 #include "compute/period_init.h"
-#include "demo/demo_company.h"
-#include "session/working_set.h"
 #include "data/csv.h"
 #include "data/session_lock.h"
+#include "demo/demo_company.h"
+#include "session/working_set.h"
 #include "support/fixtures.h"
 #include "support/recording_prompter.h"
 #include "support/test_db.h"

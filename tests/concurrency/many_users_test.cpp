@@ -3,11 +3,11 @@
 // then everyone computes and writes the Income Tax Format files at once. Every clerk must end
 // with exactly the rows and files he gets working alone.
 
+#include "compute/period_init.h"
+#include "data/session_lock.h"
 #include "demo/demo_company.h"
 #include "session/login.h"
 #include "session/working_set.h"
-#include "compute/period_init.h"
-#include "data/session_lock.h"
 #include "submission/itf_checks.h"
 #include "submission/itf_run.h"
 #include "support/fixtures.h"

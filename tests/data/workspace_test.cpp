@@ -1,10 +1,10 @@
 // The login, the working set and the year rules on both engines.
 
+#include "base/secrets.h"
+#include "data/session_lock.h"
 #include "session/employee_selection.h"
 #include "session/login.h"
-#include "base/secrets.h"
 #include "session/working_set.h"
-#include "data/session_lock.h"
 #include "support/fixtures.h"
 #include "support/test_db.h"
 

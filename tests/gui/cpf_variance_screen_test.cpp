@@ -4,9 +4,9 @@
 #include "support/test_db.h"  // readable Qt values in failures
 
 #include "base/progress.h"
-#include "session/working_set.h"
 #include "gui/compute/cpf_variance_screen.h"
 #include "gui_support.h"
+#include "session/working_set.h"
 #include "support/fixtures.h"
 
 #include <QPrintPreviewWidget>

@@ -2,8 +2,8 @@
 // Driving screens in tests: message boxes are recorded and answered from a script, and modal
 // dialogs are worked on from a timer once their event loop runs.
 
-#include "gui/widgets/messages.h"
 #include "data/database.h"
+#include "gui/widgets/messages.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -4,12 +4,12 @@
 
 #include "gui/submission/itf_panel.h"
 #include "demo/demo_company.h"
+#include "gui/submission/employee_code_dialog.h"
 #include "gui/widgets/edit_grid.h"
-#include "session/working_set.h"
 #include "gui_support.h"
+#include "session/working_set.h"
 #include "submission/appendix8b_file.h"
 #include "submission/itf_run.h"
-#include "gui/submission/employee_code_dialog.h"
 #include "support/recording_prompter.h"
 #include "support/test_db.h"
 

@@ -5,10 +5,10 @@
 
 #include "demo/demo_company.h"
 #include "gui/shell/main_menu.h"
-#include "session/working_set.h"
-#include "gui_support.h"
-#include "submission/itf_common.h"
 #include "gui/submission/itf_panel.h"
+#include "gui_support.h"
+#include "session/working_set.h"
+#include "submission/itf_common.h"
 #include "support/test_db.h"
 
 #include <QAction>

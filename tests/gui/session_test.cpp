@@ -1,14 +1,14 @@
 // The way into a company: the company list, the login dialog, the checks after the login and
 // the menu, and back to the list when the menu closes.
 
-#include "session/login.h"
-#include "gui/shell/company_list_window.h"
-#include "gui/shell/login_dialog.h"
-#include "gui/shell/main_menu.h"
 #include "data/session_lock.h"
 #include "data/table_io.h"
 #include "data/workspace.h"
+#include "gui/shell/company_list_window.h"
+#include "gui/shell/login_dialog.h"
+#include "gui/shell/main_menu.h"
 #include "gui_support.h"
+#include "session/login.h"
 #include "support/test_db.h"
 
 #include <QAction>

@@ -2,8 +2,8 @@
 // view-only user, and closing with changes that are kept or dropped.
 
 #include "gui/compute/tax_line_screen.h"
-#include "gui/widgets/edit_grid.h"
 #include "compute/tax_lines.h"
+#include "gui/widgets/edit_grid.h"
 #include "gui_support.h"
 #include "support/fixtures.h"
 #include "support/recording_prompter.h"

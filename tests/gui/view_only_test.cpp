@@ -4,16 +4,16 @@
 
 #include "gui/widgets/view_only.h"
 #include "demo/demo_company.h"
-#include "session/working_set.h"
 #include "gui/compute/fund_class_screen.h"
 #include "gui/compute/global_update_screen.h"
 #include "gui/compute/mosq_screen.h"
 #include "gui/compute/period_init_screen.h"
 #include "gui/compute/voluntary_screen.h"
-#include "gui_support.h"
 #include "gui/records/linked_employees_screen.h"
 #include "gui/records/parameters_screen.h"
 #include "gui/submission/itf_panel.h"
+#include "gui_support.h"
+#include "session/working_set.h"
 #include "support/fixtures.h"
 #include "support/test_db.h"
 

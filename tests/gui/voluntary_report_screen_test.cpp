@@ -3,10 +3,10 @@
 #include "support/test_db.h"  // readable Qt values in failures
 
 #include "base/progress.h"
-#include "gui/widgets/lookup_dialog.h"
-#include "session/working_set.h"
 #include "gui/compute/voluntary_report_screen.h"
+#include "gui/widgets/lookup_dialog.h"
 #include "gui_support.h"
+#include "session/working_set.h"
 #include "support/fixtures.h"
 
 #include <QCheckBox>

@@ -2,9 +2,9 @@
 
 #include "base/progress.h"
 #include "base/site.h"
-#include "session/working_set.h"
 #include "data/migrations.h"
 #include "data/table_io.h"
+#include "session/working_set.h"
 #include "session/year_context.h"
 
 #include <QProcessEnvironment>

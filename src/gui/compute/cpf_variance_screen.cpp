@@ -1,9 +1,9 @@
 #include "gui/compute/cpf_variance_screen.h"
 
-#include "gui/widgets/messages.h"
 #include "compute/cpf_ceilings.h"
-#include "reports/cpf_variance_report.h"
 #include "gui/reports/report_preview.h"
+#include "gui/widgets/messages.h"
+#include "reports/cpf_variance_report.h"
 
 #include <QApplication>
 #include <QCursor>

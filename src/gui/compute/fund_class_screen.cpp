@@ -1,9 +1,9 @@
 #include "gui/compute/fund_class_screen.h"
 
+#include "compute/fund_class.h"
 #include "gui/widgets/messages.h"
 #include "gui/widgets/row_grid.h"
 #include "gui/widgets/view_only.h"
-#include "compute/fund_class.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "gui/compute/global_update_screen.h"
 
+#include "compute/funds.h"
 #include "gui/widgets/messages.h"
 #include "gui/widgets/row_grid.h"
 #include "gui/widgets/view_only.h"
-#include "compute/funds.h"
 
 #include <QComboBox>
 #include <QFormLayout>

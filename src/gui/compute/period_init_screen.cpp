@@ -1,11 +1,11 @@
 #include "gui/compute/period_init_screen.h"
 
+#include "data/dialect.h"
+#include "gui/reports/report_preview.h"
 #include "gui/widgets/messages.h"
 #include "gui/widgets/progress_window.h"
 #include "gui/widgets/view_only.h"
-#include "data/dialect.h"
 #include "reports/listings.h"
-#include "gui/reports/report_preview.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -65,9 +65,7 @@ PeriodInitScreen::PeriodInitScreen(data::Database& db, data::YearContext& contex
   m_progress->setObjectName(QStringLiteral("TFormInit"));
   m_progress->setWindowTitle(QStringLiteral("Payroll Initialization"));
 
-  auto year = db.selectOne(
-      QStringLiteral("SELECT %1 FROM PAYPARA1 WHERE %1 = :YEAR").arg(data::Dialect::quote("YEAR")),
-      {{QStringLiteral("YEAR"), context.yearText()}});
+  auto year = compute::companyYearExists(db, context.year);
   if (!year) {
     showError(parent, year.message());
     m_refused = true;

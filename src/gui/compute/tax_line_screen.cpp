@@ -1,12 +1,12 @@
 #include "gui/compute/tax_line_screen.h"
 
-#include "session/menu_actions.h"
+#include "compute/tax_lines.h"
 #include "gui/widgets/edit_grid.h"
 #include "gui/widgets/lookup_dialog.h"
 #include "gui/widgets/messages.h"
 #include "gui/widgets/row_grid.h"
 #include "gui/widgets/view_only.h"
-#include "compute/tax_lines.h"
+#include "session/menu_actions.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

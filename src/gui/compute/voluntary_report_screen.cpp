@@ -1,12 +1,12 @@
 #include "gui/compute/voluntary_report_screen.h"
 
-#include "session/employee_selection.h"
+#include "compute/voluntary_report.h"
+#include "gui/reports/report_preview.h"
 #include "gui/widgets/lookup_dialog.h"
 #include "gui/widgets/messages.h"
 #include "gui/widgets/progress_window.h"
-#include "compute/voluntary_report.h"
-#include "gui/reports/report_preview.h"
 #include "reports/voluntary_report.h"
+#include "session/employee_selection.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,8 +4,8 @@
 // row) adds one; "Generate" finds the links anew from the tax numbers.
 
 #include "data/database.h"
-#include "session/year_context.h"
 #include "records/linked_employees.h"
+#include "session/year_context.h"
 
 #include <QDialog>
 #include <QHash>

@@ -5,8 +5,8 @@
 // end the program.
 
 #include "data/database.h"
-#include "session/year_context.h"
 #include "records/iras_params.h"
+#include "session/year_context.h"
 
 #include <QDialog>
 #include <QHash>

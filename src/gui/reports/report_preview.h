@@ -3,8 +3,8 @@
 // printer it would print on and paints the same pages the PDF writer would.
 
 #include "base/result.h"
-#include "session/year_context.h"
 #include "reports/layout.h"
+#include "session/year_context.h"
 
 #include <QPrintPreviewDialog>
 #include <QPrinter>

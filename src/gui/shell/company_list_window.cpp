@@ -1,14 +1,16 @@
 #include "gui/shell/company_list_window.h"
 
-#include "session/login.h"
-#include "gui/shell/login_dialog.h"
-#include "gui/widgets/lookup_dialog.h"
-#include "gui/shell/main_menu.h"
-#include "gui/widgets/messages.h"
-#include "gui/widgets/progress_window.h"
-#include "session/working_set.h"
+#include "session/session_start.h"
+
 #include "data/session_lock.h"
 #include "gui/records/parameters_screen.h"
+#include "gui/shell/login_dialog.h"
+#include "gui/shell/main_menu.h"
+#include "gui/widgets/lookup_dialog.h"
+#include "gui/widgets/messages.h"
+#include "gui/widgets/progress_window.h"
+#include "session/login.h"
+#include "session/working_set.h"
 
 #include <QApplication>
 #include <QDir>
@@ -186,27 +188,24 @@ void CompanyListWindow::runSession(const QString& code) {
     }
   }
 
-  auto right = hasYearEndRight(*db, context);
-  if (!right) {
-    showError(this, right.message());
+  auto entered = enterSession(*db, m_workspace.site(), context);
+  if (!entered) {
+    showError(this, entered.message());
     show();
     return;
   }
-  if (!*right) {
-    showError(this, login_messages::kNoYearEndRight);
-    db.reset();
-    emit programEnded();
-    close();
+  if (entered->refusal != SessionEntry::Refusal::None) {
+    showError(this, entered->message);
+    if (entered->refusal == SessionEntry::Refusal::NoRight) {
+      db.reset();
+      emit programEnded();
+      close();
+    } else {
+      show();
+    }
     return;
   }
-
-  // The user's working rows belong to one session at a time.
-  auto lock = data::SessionLock::acquire(*db, m_workspace.site(), code, context.user);
-  if (!lock) {
-    showError(this, lock.message());
-    show();
-    return;
-  }
+  std::unique_ptr<data::SessionLock> lock = std::move(entered->lock);
 
   // The session goes on after a failed preparation: the menu still opens, and the user sees
   // what went wrong.
@@ -214,10 +213,9 @@ void CompanyListWindow::runSession(const QString& code) {
   // connection of its own, so that the window repaints and Escape is answered at once.
   auto built =
       runOnOwnConnection<int>(progressWindow(), *db, [&](data::Database& own, Progress& progress) {
-        return rebuildWorkingSet(own, context.user, context.year, progress);
+        return prepareSession(own, context, progress);
       });
   if (!built) showError(this, built.message());
-  if (Status s = clearStaleFurnitureFlags(*db); !s) showError(this, s.message());
   // A year without the declaration details opens the parameters first; the user may choose to
   // stop there, which ends the program.
   bool endProgram = false;
@@ -233,7 +231,7 @@ void CompanyListWindow::runSession(const QString& code) {
     menu.exec();
     endProgram = menu.programEnded();
   }
-  lock->reset();
+  lock.reset();
   db.reset();
   if (endProgram) {
     emit programEnded();

@@ -1,7 +1,7 @@
 #include "base/site.h"
+#include "data/workspace.h"
 #include "gui/shell/company_list_window.h"
 #include "gui/widgets/messages.h"
-#include "data/workspace.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,5 +1,6 @@
 #include "gui/submission/employee_code_dialog.h"
 
+#include "compute/tax_lines.h"
 #include "gui/widgets/edit_grid.h"
 #include "gui/widgets/messages.h"
 #include "gui/widgets/row_grid.h"
@@ -90,15 +91,12 @@ EmployeeCodeDialog::EmployeeCodeDialog(data::Database& db, data::YearContext& co
                                               {QStringLiteral("MALE"), QStringLiteral("M")}});
     } else if (c.lookup == CheckColumn::Lookup::Nationality) {
       std::vector<GridChoice> choices;
-      Status s = db.forEach(
-          QStringLiteral("SELECT CODE, %1 FROM CODE WHERE CATEGORY = 'NAT' ORDER BY CODE")
-              .arg(data::Dialect::quote("DESC")),
-          {}, [&](const data::Row& r) {
-            choices.push_back(
-                {r.text(u"CODE") + QStringLiteral(" - ") + r.text(u"DESC"), r.text(u"CODE")});
-            return true;
-          });
-      if (!s) showError(this, s.message());
+      auto codes = compute::nationalityCodes(db);
+      if (!codes)
+        showError(this, codes.message());
+      else
+        for (const compute::NationalityCode& n : *codes)
+          choices.push_back({n.code + QStringLiteral(" - ") + n.description, n.code});
       m_grid->delegate()->setChoices(column, std::move(choices));
     } else {
       m_grid->delegate()->setMaxLength(column, c.width > 16 ? c.width : 40);

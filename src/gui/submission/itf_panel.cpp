@@ -1,15 +1,15 @@
 #include "gui/submission/itf_panel.h"
 
+#include "gui/compute/nationality_code_screen.h"
+#include "gui/reports/report_preview.h"
+#include "gui/submission/employee_code_dialog.h"
 #include "gui/widgets/folder_dialogs.h"
 #include "gui/widgets/messages.h"
 #include "gui/widgets/progress_window.h"
 #include "gui/widgets/view_only.h"
-#include "gui/compute/nationality_code_screen.h"
 #include "reports/listings.h"
-#include "gui/reports/report_preview.h"
 #include "submission/itf_checks.h"
 #include "submission/itf_common.h"
-#include "gui/submission/employee_code_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -148,6 +148,38 @@ void ItfPanel::changePath() {
   setPaths(submission::changedItfPaths(*folder, m_context.companyCode));
 }
 
+namespace {
+
+// The checks' findings as the screens answer them: the mapping screen for the nationality
+// codes, then a dialog where the user completes the employees a check found.
+class ScreenFindings : public submission::PreparationFindings {
+ public:
+  ScreenFindings(data::Database& db, data::YearContext& context, QWidget* panel)
+      : m_db(db), m_context(context), m_panel(panel) {}
+  void unmappedNationalities(const QStringList&) override {
+    inform(m_panel, submission::check_messages::kMappingUndefined);
+    NationalityCodeScreen mapping(m_db, m_context, m_panel);
+    mapping.exec();
+  }
+  void stillUnmapped(const QStringList&) override {
+    inform(m_panel, submission::check_messages::kMappingStillUndefined);
+  }
+  void employeesToFix(submission::EmployeeCheck check,
+                      std::vector<submission::CheckRow> rows) override {
+    EmployeeCodeDialog dialog(m_db, m_context, check, std::move(rows), m_panel);
+    dialog.exec();
+    inform(m_panel, submission::checkDefinition(check).stopMessage);
+  }
+  bool checksEverything() const override { return false; }
+
+ private:
+  data::Database& m_db;
+  data::YearContext& m_context;
+  QWidget* m_panel;
+};
+
+}  // namespace
+
 bool ItfPanel::generate() {
   if (Status s = data::requireChangeRight(m_context, submission::run_messages::kWhat); !s) {
     showError(this, s.message());
@@ -157,47 +189,16 @@ bool ItfPanel::generate() {
     showError(this, s.message());
     return false;
   }
-  if (!runChecks()) return false;
-  if (auto marked = submission::markForeignAddresses(m_db, m_context); !marked) {
-    showError(this, marked.message());
+  // Each check that finds something opens its dialog and ends the press; the next press of
+  // "&Generate" finds nothing left to fix.
+  ScreenFindings findings(m_db, m_context, this);
+  auto ready = submission::prepareItf(m_db, m_context, findings);
+  if (!ready) {
+    showError(this, ready.message());
     return false;
   }
+  if (!*ready) return false;
   return writeFiles();
-}
-
-// The data the files need: each check that finds something opens its dialog and stops the run;
-// the next press of "&Generate" finds nothing left to fix.
-bool ItfPanel::runChecks() {
-  bool stopped = false;
-  auto unmapped = submission::unmappedNationalities(m_db);
-  if (!unmapped) {
-    showError(this, unmapped.message());
-    return false;
-  }
-  if (!unmapped->isEmpty()) {
-    inform(this, submission::check_messages::kMappingUndefined);
-    NationalityCodeScreen mapping(m_db, m_context, this);
-    mapping.exec();
-    auto again = submission::unmappedNationalities(m_db);
-    if (!again || !again->isEmpty()) {
-      inform(this, submission::check_messages::kMappingStillUndefined);
-      stopped = true;
-    }
-  }
-  for (submission::EmployeeCheck check : submission::employeeChecks()) {
-    if (stopped && check != submission::EmployeeCheck::Nationality) break;
-    auto rows = submission::employeesToFix(m_db, m_context, check);
-    if (!rows) {
-      showError(this, rows.message());
-      return false;
-    }
-    if (rows->empty()) continue;
-    EmployeeCodeDialog dialog(m_db, m_context, check, std::move(*rows), this);
-    dialog.exec();
-    inform(this, submission::checkDefinition(check).stopMessage);
-    stopped = true;
-  }
-  return !stopped;
 }
 
 bool ItfPanel::writeFiles() {

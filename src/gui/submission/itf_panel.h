@@ -40,7 +40,6 @@ class ItfPanel : public QDialog {
   bool generate();
 
  private:
-  bool runChecks();
   bool writeFiles();
   void showCounts(const submission::ItfResult& result);
 

@@ -5,10 +5,10 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QHeaderView>
-#include <QStyle>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableView>
 #include <QValidator>
 

@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <exception>
+
 using namespace ye::cli;
 
 static int usage(const std::vector<std::unique_ptr<Command>>& commands) {
@@ -51,7 +53,13 @@ int main(int argc, char** argv) {
       QTextStream(stdout) << parser.helpText();
       return kOk;
     }
-    return c->run(parser);
+    try {
+      return c->run(parser);
+    } catch (const std::exception& fault) {
+      // A fault of the program (a broken invariant): said, with the failure's exit code.
+      QTextStream(stderr) << "Internal fault: " << fault.what() << "\n";
+      return kFailure;
+    }
   }
   return usage(commands);
 }

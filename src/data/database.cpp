@@ -57,9 +57,13 @@ int RowShape::indexOf(QStringView name) const {
 }
 
 const QVariant& Row::at(QStringView name) const {
-  static const QVariant null;
   const int i = m_shape->indexOf(name);
-  return i < 0 ? null : m_values[static_cast<size_t>(i)];
+  // A column the statement does not select is a slip of the program, not a value: said at once
+  // rather than read as empty or zero.
+  if (i < 0)
+    throw MissingColumn(QStringLiteral("The row has no column %1 (it has %2).")
+                            .arg(name.toString(), m_shape->names().join(QStringLiteral(", "))));
+  return m_values[static_cast<size_t>(i)];
 }
 
 bool Row::isNull(QStringView name) const { return at(name).isNull(); }

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 class QSqlQuery;
@@ -44,7 +45,15 @@ class RowShape {
   QStringList m_names;  // upper case
 };
 
-// One row of a result. Text comes back without trailing blanks; NULL reads as empty/zero.
+// Reading a column a row does not have: a fault of the program, thrown and caught where a run
+// meets the user (the command line's main, the screens' runs).
+class MissingColumn : public std::logic_error {
+ public:
+  explicit MissingColumn(const QString& message) : std::logic_error(message.toStdString()) {}
+};
+
+// One row of a result. Text comes back without trailing blanks; NULL reads as empty/zero; a
+// column the row does not have throws MissingColumn (has() asks first).
 class Row {
  public:
   Row(std::shared_ptr<const RowShape> shape, std::vector<QVariant> values)

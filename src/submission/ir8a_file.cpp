@@ -241,12 +241,21 @@ Money ir8aAmount(const data::Row& e, const char16_t* column) {
   return e.money(QStringLiteral("R_") + QString::fromUtf16(column));
 }
 
+// The employee's Appendix 8A values; a run that reads no Appendix 8A record (zero values) reads
+// them as empty.
 Money appendixAmount(const data::Row& e, const char16_t* column) {
-  return e.money(QStringLiteral("X_") + QString::fromUtf16(column));
+  const QString name = QStringLiteral("X_") + QString::fromUtf16(column);
+  return e.has(name) ? e.money(name) : Money();
 }
 
 QString appendixText(const data::Row& e, const char16_t* column) {
-  return e.text(QStringLiteral("X_") + QString::fromUtf16(column)).trimmed();
+  const QString name = QStringLiteral("X_") + QString::fromUtf16(column);
+  return e.has(name) ? e.text(name).trimmed() : QString();
+}
+
+QDate appendixDate(const data::Row& e, const char16_t* column) {
+  const QString name = QStringLiteral("X_") + QString::fromUtf16(column);
+  return e.has(name) ? e.date(name) : QDate();
 }
 
 void setIdentityAndName(Record& detail, const data::Row& e, ErrorLog& log, bool checks,
@@ -301,7 +310,7 @@ void setDesignationAndFunds(Record& detail, const data::Row& e, const CodeBook& 
   const QString designation = codes.occupation(e.text(u"OCCUPATION"));
   if (designation.isEmpty()) log.log(ir8a_messages::noOccupation(e.text(u"EMP_NO")));
   detail.set(63, designation);
-  detail.set(68, e.text(u"X_RETIRE_NAME"));
+  detail.set(68, e.has(u"X_RETIRE_NAME") ? e.text(u"X_RETIRE_NAME") : QString());
   detail.set(69, q("CENTRAL PROVIDENT FUND"));
 }
 
@@ -334,7 +343,7 @@ Record ir8aDetail(const WriterContext& ctx, const Ir8aSetup& setup, const data::
   const auto r = [&](const char16_t* column) { return ir8aAmount(e, column); };
   const auto x = [&](const char16_t* column) { return appendixAmount(e, column); };
   const auto xText = [&](const char16_t* column) { return appendixText(e, column); };
-  const bool appendix = !e.text(u"X_EMPCODE").isEmpty();
+  const bool appendix = !appendixText(e, u"EMPCODE").isEmpty();
 
   Record d(kIr8aDetail);
   setIdentityAndName(d, e, log, true, itf_messages::noIdentity(no), ir8a_messages::noName(no));
@@ -387,7 +396,7 @@ Record ir8aDetail(const WriterContext& ctx, const Ir8aSetup& setup, const data::
   d.set(38, gratuity.isZero() ? q("N") : q("Y"));
   d.set(39, compensation > Money() ? q("Y") : q("N"));
   const QString approved = xText(u"RETRENCH_APPROVED");
-  const QDate approvedOn = e.date(u"X_RETRENCH_APPR_DATE");
+  const QDate approvedOn = appendixDate(e, u"RETRENCH_APPR_DATE");
   if (!compensation.isZero()) {
     if (!appendix)
       log.log(ir8a_messages::noApproval(no));

@@ -101,6 +101,7 @@ struct Ir8aSetup {
 Money ir8aAmount(const data::Row& employee, const char16_t* column);
 Money appendixAmount(const data::Row& employee, const char16_t* column);
 QString appendixText(const data::Row& employee, const char16_t* column);
+QDate appendixDate(const data::Row& employee, const char16_t* column);
 
 // The fields of the person both files write alike, with their checks, in field order: record
 // type, identity (with or without the checks of its numbers) and name (1 to 4), the missing ones

@@ -49,7 +49,7 @@ Record supplementDetail(const WriterContext& ctx, const Ir8aSetup& setup, const 
     d.set(40, approved);
   else if (!compensation.isZero())
     d.set(40, q("N"));
-  d.set(41, e.date(u"X_RETRENCH_APPR_DATE"));
+  d.set(41, appendixDate(e, u"RETRENCH_APPR_DATE"));
   d.set(42, q("N")).set(43, q("N")).set(44, q("N"));
 
   const Money commission = r(u"COMMISSIONAMT");

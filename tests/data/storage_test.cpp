@@ -119,6 +119,22 @@ TEST_P(Storage, QuotedValuesStayValues) {
   EXPECT_EQ(rows->front().text(u"MEMO"), QStringLiteral("') OR 1=1 --"));
 }
 
+TEST_P(Storage, AColumnTheStatementDoesNotSelectIsAFaultNotAnEmptyValue) {
+  ASSERT_TRUE(insertRow(db, QStringLiteral("MEMO"),
+                        {{QStringLiteral("EMPCODE"), QStringLiteral("E1")},
+                         {QStringLiteral("MEMO"), QStringLiteral("noted")}})
+                  .ok());
+  auto rows = db.select(QStringLiteral("SELECT MEMO FROM MEMO"));
+  ASSERT_TRUE(rows.ok());
+  ASSERT_EQ(rows->size(), 1u);
+  const Row& row = rows->front();
+  EXPECT_EQ(row.text(u"memo"), QStringLiteral("noted"));  // names in any case
+  EXPECT_FALSE(row.has(u"EMPCODE"));
+  EXPECT_THROW((void)row.text(u"EMPCODE"), MissingColumn);
+  EXPECT_THROW((void)row.money(u"MEMOO"), MissingColumn);
+  EXPECT_THROW((void)row.date(u"EMPCODE"), MissingColumn);
+}
+
 TEST_P(Storage, RolledBackTransactionLeavesNothing) {
   {
     Transaction tx(db);

@@ -9,6 +9,8 @@
 #include <QInputDialog>
 #include <QLineEdit>
 
+#include <exception>
+
 namespace {
 
 // Where runs put the files they generate: the system's temporary folder on Windows when there
@@ -26,10 +28,27 @@ QString prepareTempDir() {
   return dir;
 }
 
+// A fault of the program met while an event is handled (a broken invariant, such as a column a
+// statement does not select) is shown, and the program goes on: the action it ended is lost,
+// nothing else.
+class Application : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (const std::exception& fault) {
+      ye::ui::showError(nullptr,
+                        QStringLiteral("Internal fault: ") + QString::fromStdString(fault.what()));
+      return false;
+    }
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  Application app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Year End Program"));
 
   QCommandLineParser parser;

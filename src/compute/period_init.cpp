@@ -5,8 +5,6 @@
 
 #include <QSet>
 
-#include <algorithm>
-
 namespace ye::compute {
 
 namespace {
@@ -180,16 +178,14 @@ Result<RecalcRun> runRecalculation(data::Database& db, const Site& site,
   QSet<QString> withRows;
   for (const data::Row& r : *paid) withRows.insert(r.text(u"PERIOD") + r.text(u"CYCLE").left(1));
 
+  std::erase_if(calls, [&](const Call& c) { return !withRows.contains(c.period + c.cycle); });
+
   RecalcRun run;
   run.employees = static_cast<int>(employees->size());
-  // One bar over the calls that have rows, not one per call.
-  const auto due = std::count_if(calls.begin(), calls.end(), [&](const Call& c) {
-    return withRows.contains(c.period + c.cycle);
-  });
-  StagedProgress staged(progress, static_cast<int>(due));
+  // One bar over the calls, not one per call.
+  StagedProgress staged(progress, static_cast<int>(calls.size()));
   CallProgress callProgress(staged);
   for (const Call& call : calls) {
-    if (!withRows.contains(call.period + call.cycle)) continue;
     if (callProgress.cancelled()) {
       run.cancelled = true;
       run.stoppedBefore = call.period + QLatin1Char(' ') + call.cycle;

@@ -60,8 +60,7 @@ const QStringList& reservedCodes() {
 namespace {
 
 Status requireEditRight(const data::YearContext& context) {
-  if (context.rights.viewData.trimmed().toUpper() == QLatin1String("T"))
-    return fail(msg::kViewOnly);
+  if (context.rights.viewOnly()) return fail(msg::kViewOnly);
   return {};
 }
 

@@ -21,8 +21,18 @@ Result<bool> irasParametersDefined(const data::Database& db, const QString& year
   return row->has_value();
 }
 
+namespace {
+
+// The super-user logged in through his own password (a PASS user of that name is an ordinary
+// user).
+bool isSuperUser(const data::YearContext& context) {
+  return context.builtInUser && context.user == QLatin1String("SUPERMAS");
+}
+
+}  // namespace
+
 Result<bool> eIrasMenuShown(const data::Database& db, const data::YearContext& context) {
-  if (context.builtInUser && context.user == QLatin1String("SUPERMAS")) return true;
+  if (isSuperUser(context)) return true;
   auto row = db.selectOne(
       QStringLiteral("SELECT PARAMETER FROM CUSTOM WHERE TRIM(PARAMETER) IN ('E-PAYSLIP', "
                      "'E-IR8A')"));
@@ -98,7 +108,7 @@ Status clearGroupCompany(const data::Database& db, data::YearContext& context) {
 
 Result<qint64> clearEIrasYear(data::Database& db, const data::YearContext& context) {
   const QString year = data::Dialect::quote("YEAR");
-  if (context.builtInUser && context.user == QLatin1String("SUPERMAS"))
+  if (isSuperUser(context))
     return db.exec(QStringLiteral("DELETE FROM E_IRAS WHERE %1 = :YEAR").arg(year),
                    {{QStringLiteral("YEAR"), context.yearText()}});
   return db.exec(

@@ -121,8 +121,24 @@ class AskingProgress : public Progress {
 Result<ItfResult> generateItf(data::Database& db, const data::YearContext& context,
                               const ItfOptions& options, const ItfPaths& paths, Prompter& prompter,
                               Progress& shown, bool checkOnly) {
+  ItfResult result;
+  // The files of the run, in the order they are written.
+  struct Step {
+    const char* name;
+    Result<FileCount> (*write)(WriterContext&, OutputFiles&, const QString&);
+    const QString* path;
+    qint64* count;
+  };
+  std::vector<Step> steps{
+      {"IR8A", &writeIr8aFile, &paths.ir8a, &result.ir8a},
+      {"IR8S", &writeIr8sFile, &paths.ir8s, &result.ir8s},
+      {"Appendix 8A", &writeAppendix8aFile, &paths.appendix8a, &result.appendix8a},
+      {"Appendix 8B", &writeAppendix8bFiles, &paths.appendix8b, &result.appendix8b}};
+  if (options.supplement)
+    steps.push_back(
+        {"IR8A Supplement", &writeSupplementFile, &paths.supplement, &result.supplement});
   // One bar over the computation and the files.
-  StagedProgress staged(shown, 1 + 4 + (options.supplement ? 1 : 0));
+  StagedProgress staged(shown, 1 + static_cast<int>(steps.size()));
   AskingProgress progress(staged, prompter);
   if (!checkOnly)
     if (Status s = data::requireChangeRight(context, run_messages::kWhat); !s) return s.error();
@@ -138,7 +154,6 @@ Result<ItfResult> generateItf(data::Database& db, const data::YearContext& conte
   ErrorLog log(db, context.user);
   if (Status s = log.clear(); !s) return s.error();
 
-  ItfResult result;
   compute::Ir8aOptions computation;
   computation.batch = options.batch;
   computation.globalZero = options.zero;
@@ -158,20 +173,6 @@ Result<ItfResult> generateItf(data::Database& db, const data::YearContext& conte
 
   OutputFiles files;
   WriterContext writer{db, context, options, log, progress, prompter, QDate::currentDate()};
-  struct Step {
-    const char* name;
-    Result<FileCount> (*write)(WriterContext&, OutputFiles&, const QString&);
-    const QString* path;
-    qint64* count;
-  };
-  std::vector<Step> steps{
-      {"IR8A", &writeIr8aFile, &paths.ir8a, &result.ir8a},
-      {"IR8S", &writeIr8sFile, &paths.ir8s, &result.ir8s},
-      {"Appendix 8A", &writeAppendix8aFile, &paths.appendix8a, &result.appendix8a},
-      {"Appendix 8B", &writeAppendix8bFiles, &paths.appendix8b, &result.appendix8b}};
-  if (options.supplement)
-    steps.push_back(
-        {"IR8A Supplement", &writeSupplementFile, &paths.supplement, &result.supplement});
   for (const Step& step : steps) {
     log.setFile(QString::fromLatin1(step.name));
     staged.nextStage();

@@ -98,7 +98,6 @@ MosqScreen::MosqScreen(data::Database& db, data::YearContext& context, QWidget* 
       [](const QString& text) { return compute::parseFundAmount(text).has_value(); }, this);
   for (int c : {Mosq, Mendaki, Total}) m_grid->setItemDelegateForColumn(c, amounts);
   const int columns = setColumnWidthsInChars(m_grid, {12, 30, 10, 10, 10, 10});
-  m_grid->installEventFilter(this);
   m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(m_grid, &QTableView::customContextMenuRequested, this, [this](const QPoint& pos) {
     const QModelIndex at = m_grid->indexAt(pos);
@@ -195,15 +194,6 @@ void MosqScreen::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QDialog::keyPressEvent(event);
-}
-
-bool MosqScreen::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == m_grid && event->type() == QEvent::KeyPress &&
-      static_cast<QKeyEvent*>(event)->key() == Qt::Key_F4) {
-    deleteCurrent();
-    return true;
-  }
-  return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace ye::ui

@@ -28,7 +28,6 @@ class MosqScreen : public QDialog {
   void reject() override;
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   // F4 deletes the current row wherever the focus is on the screen.
   void keyPressEvent(QKeyEvent* event) override;
 

@@ -63,10 +63,7 @@ class NationalityCodeModel : public RowsModel<compute::NationalityCode> {
 
 NationalityCodeScreen::NationalityCodeScreen(data::Database& db, data::YearContext& context,
                                              QWidget* parent)
-    : QDialog(parent),
-      m_db(db),
-      m_context(context),
-      m_viewOnly(context.rights.viewData.trimmed().toUpper() == QLatin1String("T")) {
+    : QDialog(parent), m_db(db), m_context(context), m_viewOnly(context.rights.viewOnly()) {
   setObjectName(QStringLiteral("TFormCodeSetup"));
   setWindowTitle(text::kTitle);
   auto* layout = new QVBoxLayout(this);

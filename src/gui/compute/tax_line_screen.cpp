@@ -140,10 +140,7 @@ class AllowanceCodeModel : public RowsModel<AllowanceCodeLine> {
 };
 
 TaxLineScreen::TaxLineScreen(data::Database& db, data::YearContext& context, QWidget* parent)
-    : QDialog(parent),
-      m_db(db),
-      m_context(context),
-      m_viewOnly(context.rights.viewData.trimmed().toUpper() == QLatin1String("T")) {
+    : QDialog(parent), m_db(db), m_context(context), m_viewOnly(context.rights.viewOnly()) {
   setObjectName(QStringLiteral("TFormAllowCode"));
   setWindowTitle(text::kTitle);
   auto* layout = new QVBoxLayout(this);
@@ -184,7 +181,6 @@ TaxLineScreen::TaxLineScreen(data::Database& db, data::YearContext& context, QWi
   m_grid->verticalHeader()->hide();
   const int columns = setColumnWidthsInChars(m_grid, {10, 40, 40, 20, 14});
   if (m_viewOnly) m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  m_grid->installEventFilter(this);
   layout->addWidget(m_grid, 1);
 
   auto* bottom = new QHBoxLayout;
@@ -365,22 +361,6 @@ void TaxLineScreen::doubleClicked(const QModelIndex& index) {
     return;
   }
   addCode();
-}
-
-bool TaxLineScreen::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == m_grid && event->type() == QEvent::KeyPress) {
-    switch (static_cast<QKeyEvent*>(event)->key()) {
-      case Qt::Key_Insert:
-        addCode();
-        return true;
-      case Qt::Key_F4:
-        deleteCurrent();
-        return true;
-      default:
-        break;
-    }
-  }
-  return QDialog::eventFilter(watched, event);
 }
 
 void TaxLineScreen::keyPressEvent(QKeyEvent* event) {

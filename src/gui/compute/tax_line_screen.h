@@ -60,7 +60,6 @@ class TaxLineScreen : public QDialog {
   void reject() override;
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   // Insert and F4 work wherever the focus is on the screen, not only in the grid.
   void keyPressEvent(QKeyEvent* event) override;
 

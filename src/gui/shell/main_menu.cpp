@@ -195,15 +195,14 @@ MainMenu::MainMenu(data::Database& db, data::YearContext& context, QWidget* pare
   connect(nric, &QAction::triggered, this, &MainMenu::quickSearchByNric);
   connect(clear, &QAction::triggered, this, &MainMenu::clearEIrasRecords);
 
-  // Every entry of a drop-down answers a key of its own: the first letter of its caption that no
-  // other entry of the menu has taken, unless the caption names one.
-  for (QMenu* m : findChildren<QMenu*>()) giveMnemonics(m);
-
-  // What is not there yet says so where the user looks: the tooltip and the status tip.
+  // What is not there yet says so where the user looks: the tooltip and the status tip. Every
+  // entry of a drop-down answers a key of its own: the first letter of its caption that no other
+  // entry of the menu has taken, unless the caption names one.
   const QString notYet = QStringLiteral("Not available: this screen is not part of this version.");
   for (QPushButton* b : findChildren<QPushButton*>())
     if (!b->isEnabled()) b->setToolTip(notYet);
   for (QMenu* m : findChildren<QMenu*>()) {
+    giveMnemonics(m);
     m->setToolTipsVisible(true);
     for (QAction* a : m->actions())
       if (!a->isEnabled()) {
@@ -299,11 +298,9 @@ void MainMenu::prepare() {
     warn(this, menu_messages::kNoIrasParameter);
 
   // Each showing starts with every employee of the user: no named selection, no group company.
-  m_context.selectionCondition = query::Condition();
+  clearSelection(m_context);
   m_context.groupCondition = query::Condition();
   m_context.groupCompany.clear();
-  m_context.selectionName = QStringLiteral("ALL");
-  m_context.selectionDescription.clear();
   m_queryLabel = kQueryAtStart;
   setWindowTitle(menuCaption(m_context));
   showStatus();

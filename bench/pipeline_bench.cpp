@@ -104,8 +104,8 @@ std::unique_ptr<data::Database> open(const QString& engine, const QString& where
 const QString kUser = QStringLiteral("MASTER");
 const QString kFloorUser = QStringLiteral("BENCHFLOOR");
 
-data::YearContext benchContext() {
-  data::YearContext context;
+session::YearContext benchContext() {
+  session::YearContext context;
   context.user = kUser;
   context.companyCode = QStringLiteral("BENCH");
   return context;
@@ -160,7 +160,7 @@ void readTables(data::Database& db, std::initializer_list<const char*> tables) {
 // Reads what the run reads; writes every year-to-date row of the run's months once, with the
 // values it holds.
 void recalcFloor(data::Database& db) {
-  const int y = data::kIncomeYear;
+  const int y = session::kIncomeYear;
   const QString from = QStringLiteral("%101").arg(y), to = QStringLiteral("%106").arg(y + 1);
   readPayroll(db, from, to,
               {"P_HTRX", "P_DTRXAW", "P_DTRXOT", "P_DTRXSF", "P_DTRXRD", "CPFTRX", "EMPBONUS"});
@@ -199,7 +199,7 @@ data::Rows userRows(data::Database& db) {
 // Reads what the computation reads and writes its rows once: the user's rows again, under a
 // user of the floor's own, one INSERT each.
 void computeFloor(data::Database& db, const data::Rows& rows) {
-  const int y = data::kIncomeYear;
+  const int y = session::kIncomeYear;
   readPayroll(db, QStringLiteral("%101").arg(y), QStringLiteral("%112").arg(y + 1),
               {"P_HTRX", "P_DTRXAW", "P_DTRXOT", "P_DTRXSF", "YTDEMPL"});
   readTables(db, {"EMPLOYEE", "EMPSERV", "IRDX8A", "CONTR_FUND", "APPD8B", "IRREFUND", "EMPMISC"});
@@ -256,7 +256,7 @@ void runItf(data::Database& db, const QString& folder) {
   NullProgress progress;
   int slice = 0;
   for (const query::Condition& selection : slices(db)) {
-    data::YearContext context = benchContext();
+    session::YearContext context = benchContext();
     context.selectionCondition = selection;
     const QString dir = QStringLiteral("%1/slice%2/").arg(folder).arg(++slice);
     QDir().mkpath(dir);
@@ -299,7 +299,7 @@ int makeCompany(const QString& engine, const QString& where, int employees) {
   options.employees = employees;
   need(generateDemoCompany(*db, options));
   NullProgress progress;
-  need(rebuildWorkingSet(*db, kUser, data::kIncomeYear, progress));
+  need(rebuildWorkingSet(*db, kUser, session::kIncomeYear, progress));
   return 0;
 }
 
@@ -310,7 +310,7 @@ int runOne(const QString& engine, const QString& where, const QString& step, boo
   auto db = open(engine, where, false);
   QuietPrompter prompter;
   NullProgress progress;
-  const data::YearContext context = benchContext();
+  const session::YearContext context = benchContext();
   Measure m;
   if (step == QLatin1String("recalc")) {
     if (floorOnly) {
@@ -396,7 +396,7 @@ int main(int argc, char** argv) {
   if (postgres) (void)server();
 
   QTextStream out(stdout);
-  out << "Year-end pipeline on the demo company, income year " << data::kIncomeYear
+  out << "Year-end pipeline on the demo company, income year " << session::kIncomeYear
       << (recalculateWages ? ", recalculating wages" : "") << "; "
       << ::sysconf(_SC_NPROCESSORS_ONLN) << " cores";
   if (postgres) {

@@ -154,7 +154,7 @@ Result<std::unique_ptr<CliSession>> Command::loginToChange(const QCommandLinePar
                                                            int* code, const QString& what) {
   auto session = login(parser, code);
   if (!session) return session;
-  if (Status s = data::requireChangeRight((*session)->context, what); !s) {
+  if (Status s = session::requireChangeRight((*session)->context, what); !s) {
     *code = kBadInput;
     return s.error();
   }

@@ -50,7 +50,7 @@ struct TableHome {
 struct CliSession {
   std::unique_ptr<data::Workspace> workspace;
   std::unique_ptr<data::Database> db;
-  data::YearContext context;
+  session::YearContext context;
   std::unique_ptr<data::SessionLock> lock;
   int employees = 0;  // the working set's size after the login
 };

@@ -75,7 +75,7 @@ int GenerateCommand::run(QCommandLineParser& parser) {
                            : loginToChange(parser, &code, submission::run_messages::kWhat);
   if (!session) return failure(session.message(), code);
   data::Database& db = *(*session)->db;
-  const data::YearContext& context = (*session)->context;
+  const session::YearContext& context = (*session)->context;
 
   std::vector<Problem> problems;
   auto report = [&]() -> int {

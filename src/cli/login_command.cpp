@@ -47,7 +47,7 @@ int EmployeesCommand::run(QCommandLineParser& parser) {
   int code = kOk;
   auto session = login(parser, &code);
   if (!session) return failure(session.message(), code);
-  data::YearContext& context = (*session)->context;
+  session::YearContext& context = (*session)->context;
   const QString selection = parser.value(QStringLiteral("query"));
   if (!selection.isEmpty()) {
     auto named = namedSelections(*(*session)->db);

@@ -31,7 +31,7 @@ struct Printable {
   const char* name;
   // Refuses bad choices before anything is read.
   Status (*check)(const QCommandLineParser&);
-  reports::ReportRun (*build)(const data::Database&, const data::YearContext&,
+  reports::ReportRun (*build)(const data::Database&, const session::YearContext&,
                               const QCommandLineParser&);
 };
 
@@ -39,22 +39,22 @@ Status noChoices(const QCommandLineParser&) { return {}; }
 
 const Printable kPrintables[] = {
     {"error-listing", noChoices,
-     [](const data::Database& db, const data::YearContext& context, const QCommandLineParser&) {
+     [](const data::Database& db, const session::YearContext& context, const QCommandLineParser&) {
        return reports::errorListing(db, context);
      }},
     {"error-checking", noChoices,
-     [](const data::Database& db, const data::YearContext& context, const QCommandLineParser&) {
+     [](const data::Database& db, const session::YearContext& context, const QCommandLineParser&) {
        return reports::errorChecking(db, context);
      }},
     {"cpf-variance", noChoices,
-     [](const data::Database& db, const data::YearContext& context, const QCommandLineParser&) {
+     [](const data::Database& db, const session::YearContext& context, const QCommandLineParser&) {
        return reports::cpfVarianceReportRun(db, context);
      }},
     {"voluntary-report",
      [](const QCommandLineParser& parser) {
-       return compute::checkSelection(data::YearContext{}, voluntarySelection(parser));
+       return compute::checkSelection(session::YearContext{}, voluntarySelection(parser));
      },
-     [](const data::Database& db, const data::YearContext& context,
+     [](const data::Database& db, const session::YearContext& context,
         const QCommandLineParser& parser) {
        return reports::voluntaryReportRun(db, context, voluntarySelection(parser));
      }},

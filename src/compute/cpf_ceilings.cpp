@@ -35,7 +35,7 @@ bool negligible(Money difference) {
 
 // The AW ceiling and the AW difference; false when the year's wages stay below the ceiling
 // and nothing is owed either way.
-bool measure(CpfVariance& v, const data::YearContext& context) {
+bool measure(CpfVariance& v, const session::YearContext& context) {
   const QString last = context.lastPeriod();
   if (context.year >= 2004) {
     if (v.ow + v.aw < v.owaw) return false;
@@ -133,7 +133,7 @@ void walk(Employee& e, const RateTables& rates) {
   }
 }
 
-void compute(Employee& e, const data::YearContext& context, const RateTables& rates) {
+void compute(Employee& e, const session::YearContext& context, const RateTables& rates) {
   CpfVariance& v = e.v;
   // The raised ceiling of September to December 2011 is not for those who had left and were
   // last paid before it came in.
@@ -151,7 +151,8 @@ struct Which {
 };
 
 Result<std::vector<CpfVariance>> variances(const data::Database& db,
-                                           const data::YearContext& context, const Which& which) {
+                                           const session::YearContext& context,
+                                           const Which& which) {
   auto rates = RateTables::load(db);
   if (!rates) return rates.error();
 
@@ -232,18 +233,18 @@ Result<std::vector<CpfVariance>> variances(const data::Database& db,
 }  // namespace
 
 Result<std::vector<CpfVariance>> cpfVariances(const data::Database& db,
-                                              const data::YearContext& context) {
+                                              const session::YearContext& context) {
   return variances(db, context, {});
 }
 
 Result<std::vector<CpfVariance>> cpfVariancesBetween(const data::Database& db,
-                                                     const data::YearContext& context,
+                                                     const session::YearContext& context,
                                                      const QString& first, const QString& last) {
   return variances(db, context, {std::nullopt, std::make_pair(first, last)});
 }
 
 Result<std::optional<CpfVariance>> cpfVarianceOf(const data::Database& db,
-                                                 const data::YearContext& context,
+                                                 const session::YearContext& context,
                                                  const QString& empNo) {
   auto rows = variances(db, context, {empNo, std::nullopt});
   if (!rows) return rows.error();

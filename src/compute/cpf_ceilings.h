@@ -43,17 +43,17 @@ struct CpfVariance {
 // the hide-wage right) that has YTDEMPL rows in the year, in employee-number order. Reads the
 // monthly rows of all employees with one statement, whatever their number.
 Result<std::vector<CpfVariance>> cpfVariances(const data::Database& db,
-                                              const data::YearContext& context);
+                                              const session::YearContext& context);
 
 // The same for the employees whose numbers lie between first and last, both included, in the
 // database's order of the numbers.
 Result<std::vector<CpfVariance>> cpfVariancesBetween(const data::Database& db,
-                                                     const data::YearContext& context,
+                                                     const session::YearContext& context,
                                                      const QString& first, const QString& last);
 
 // The same for one employee of the user, or nothing when he has no YTDEMPL row in the year.
 Result<std::optional<CpfVariance>> cpfVarianceOf(const data::Database& db,
-                                                 const data::YearContext& context,
+                                                 const session::YearContext& context,
                                                  const QString& empNo);
 
 }  // namespace ye::compute

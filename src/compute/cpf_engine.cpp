@@ -1,6 +1,6 @@
 #include "compute/cpf_engine.h"
 
-#include "base/helpers.h"
+#include "base/periods.h"
 #include "data/table_io.h"
 
 #include <algorithm>
@@ -988,11 +988,11 @@ Status CycleCall::writeRow(const QString& emp, const QString& period, YtdRow& r)
   if (r.inTable && !r.changed()) return {};
   if (r.inTable) {
     std::vector<double> values;
-    for (int f = 0; f < kWritten; ++f) values.push_back(r.v[f].roundTo(2).toDouble());
+    for (int f = 0; f < kWritten; ++f) values.push_back(data::stored(r.v[f].roundTo(2)));
     return m_writes.ytdUpdate->add({emp, period, r.cycle}, values);
   }
   std::vector<QVariant> values{emp, period, r.cycle};
-  for (int f = 0; f < kWritten; ++f) values.push_back(r.v[f].roundTo(2).toDouble());
+  for (int f = 0; f < kWritten; ++f) values.push_back(data::stored(r.v[f].roundTo(2)));
   values.push_back(0.0);  // ACTUAL_AW_PAID
   return m_writes.ytdInsert->add(values);
 }
@@ -1010,9 +1010,9 @@ Status CycleCall::writeRows(const QString& emp, PeriodRows& rows) {
     if (Status s = m_writes.bonusDelete->add({emp, m_period, m_cycleText}); !s) return s;
   }
   if (m_bonus) {
-    return m_writes.bonusInsert->add({emp, m_period, m_cycleText, m_bonus->bonus.toDouble(),
-                                      m_bonus->bonusp, m_bonus->actEe.toDouble(),
-                                      m_bonus->actEr.toDouble()});
+    return m_writes.bonusInsert->add({emp, m_period, m_cycleText, data::stored(m_bonus->bonus),
+                                      m_bonus->bonusp, data::stored(m_bonus->actEe),
+                                      data::stored(m_bonus->actEr)});
   }
   return {};
 }
@@ -1039,7 +1039,8 @@ Status CycleCall::employee(const QString& emp, std::optional<QString>& payGroupM
       passOneResults(first, w, rows, *pay, emp);
       if (m_options.recalculateWages) {
         const Money cpfWage = pay->ee.isZero() && pay->er.isZero() ? Money() : w.ow + w.aw;
-        if (Status s = m_writes.payUpdate->add({emp, m_period, m_cycleText}, {cpfWage.toDouble()});
+        if (Status s =
+                m_writes.payUpdate->add({emp, m_period, m_cycleText}, {data::stored(cpfWage)});
             !s)
           return s;
       }

@@ -49,9 +49,9 @@ QString col(const char* prefix, int band, const char* suffix) {
 }
 
 // A rate in the form the payroll stores it (see RateRow::toColumns).
-double storedRate(Money rate) {
-  if (rate.abs() <= Money::fromUnits(100)) return rate.toDouble();
-  return Money::fromUnits(rate.units() * 100).toDouble();
+QVariant storedRate(Money rate) {
+  if (rate.abs() <= Money::fromUnits(100)) return data::stored(rate);
+  return data::stored(Money::fromUnits(rate.units() * 100));
 }
 
 auto keyOf(const RateRow& r) { return std::tie(r.year, r.category, r.ageType); }
@@ -92,27 +92,27 @@ QVariantMap RateRow::toColumns() const {
   m.insert(QStringLiteral("YEAR"), year);
   m.insert(QStringLiteral("CPF_CAT"), category);
   m.insert(QStringLiteral("CPF_AGE_TYPE"), ageType);
-  m.insert(QStringLiteral("AGE_FROM"), ageFrom.toDouble());
-  m.insert(QStringLiteral("AGE_TO"), ageTo.toDouble());
-  for (int i = 0; i < 5; ++i) m.insert(col("SALARY_TO", i + 1, ""), salaryTo[i].toDouble());
+  m.insert(QStringLiteral("AGE_FROM"), data::stored(ageFrom));
+  m.insert(QStringLiteral("AGE_TO"), data::stored(ageTo));
+  for (int i = 0; i < 5; ++i) m.insert(col("SALARY_TO", i + 1, ""), data::stored(salaryTo[i]));
   for (int i = 0; i < 4; ++i) {
     const int band = i + 1;
     m.insert(col("S", band, "_ER%"), storedRate(erRate[i]));
     m.insert(col("S", band, "_EE%"), storedRate(eeRate[i]));
-    m.insert(col("S", band, "_ADD_ER"), addEr[i].toDouble());
-    m.insert(col("S", band, "_ADD_EE"), addEe[i].toDouble());
-    m.insert(col("S", band, "_MINUS_ER"), minusEr[i].toDouble());
-    m.insert(col("S", band, "_MINUS_EE"), minusEe[i].toDouble());
+    m.insert(col("S", band, "_ADD_ER"), data::stored(addEr[i]));
+    m.insert(col("S", band, "_ADD_EE"), data::stored(addEe[i]));
+    m.insert(col("S", band, "_MINUS_ER"), data::stored(minusEr[i]));
+    m.insert(col("S", band, "_MINUS_EE"), data::stored(minusEe[i]));
   }
   m.insert(QStringLiteral("S5_ER_OW"), storedRate(s5ErOw));
   m.insert(QStringLiteral("S5_AW_EE"), storedRate(s5AwEe));
-  m.insert(QStringLiteral("S5_MAXWAGE_ER"), s5MaxWageEr.toDouble());
-  m.insert(QStringLiteral("S5_MAXWAGE_EE"), s5MaxWageEe.toDouble());
+  m.insert(QStringLiteral("S5_MAXWAGE_ER"), data::stored(s5MaxWageEr));
+  m.insert(QStringLiteral("S5_MAXWAGE_EE"), data::stored(s5MaxWageEe));
   return m;
 }
 
 Money rateFromStored(double stored) {
-  const Money m = Money::fromDouble(stored);
+  const Money m = data::moneyFrom(stored);
   return stored > 1 ? m.mulDiv(1, 100) : m;
 }
 

@@ -5,7 +5,7 @@
 namespace ye::compute {
 
 Result<std::vector<FundClassEmployee>> fundClassEmployees(const data::Database& db,
-                                                          const data::YearContext& context) {
+                                                          const session::YearContext& context) {
   std::vector<FundClassEmployee> out;
   data::Params params{{QStringLiteral("DATE1"), context.yearStart()},
                       {QStringLiteral("USERID"), context.user}};

@@ -29,7 +29,7 @@ struct FundClassEmployee {
 // The user's employees (his working set, under his condition) of the CPF classes who were still
 // employed on 1 January of the year (or have no termination date), in employee order.
 Result<std::vector<FundClassEmployee>> fundClassEmployees(const data::Database& db,
-                                                          const data::YearContext& context);
+                                                          const session::YearContext& context);
 
 struct FundClass {
   QString code, description, category;

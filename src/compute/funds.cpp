@@ -93,8 +93,8 @@ Result<MosqRun> generateMosq(data::Database& db, const QString& year, const QStr
   for (const QString& emp : order) {
     const Totals& t = totals[emp];
     if (Status w =
-            writer->add({year, emp, QStringLiteral("MOSQ"), t.mosq.toDouble(), t.mendaki.toDouble(),
-                         t.total.toDouble(), user, now.date(),
+            writer->add({year, emp, QStringLiteral("MOSQ"), data::stored(t.mosq),
+                         data::stored(t.mendaki), data::stored(t.total), user, now.date(),
                          now.time().toString(QStringLiteral("HH:mm:ss")), QStringLiteral("F")});
         !w)
       return w.error();
@@ -140,9 +140,9 @@ Status saveMosqRow(data::Database& db, const MosqRow& row, const QString& user) 
       {{QStringLiteral("YEAR"), row.year},
        {QStringLiteral("EMP_NO"), row.empNo},
        {QStringLiteral("CATEGORY"), QStringLiteral("MOSQ")}},
-      {{QStringLiteral("CODE1_AMT"), row.mosq.toDouble()},
-       {QStringLiteral("CODE2_AMT"), row.mendaki.toDouble()},
-       {QStringLiteral("TOTAL_AMT"), row.total.toDouble()},
+      {{QStringLiteral("CODE1_AMT"), data::stored(row.mosq)},
+       {QStringLiteral("CODE2_AMT"), data::stored(row.mendaki)},
+       {QStringLiteral("TOTAL_AMT"), data::stored(row.total)},
        {QStringLiteral("ADJUST"), row.overwrite ? QStringLiteral("T") : QStringLiteral("F")},
        {QStringLiteral("MODIFIED_BY"), user},
        {QStringLiteral("MODIFIED_DATE"), now.date()},

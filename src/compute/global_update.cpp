@@ -64,7 +64,7 @@ Status saveGlobalAllowance(data::Database& db, int year, const GlobalAllowance& 
   return data::upsertRow(db, QStringLiteral("IR8APARA"),
                          {{QStringLiteral("YEAR"), QString::number(year)}},
                          {{QStringLiteral("DESC"), allowance.description},
-                          {QStringLiteral("ALLW"), allowance.amount.toDouble()},
+                          {QStringLiteral("ALLW"), data::stored(allowance.amount)},
                           {QStringLiteral("METHOD"), allowance.method},
                           {QStringLiteral("GROUPID"), allowance.group}});
 }
@@ -88,7 +88,7 @@ QString joinRemark(const QStringList& texts) {
   return parts.join(QLatin1Char(' '));
 }
 
-Result<qint64> applyGlobalRemark(data::Database& db, const data::YearContext& context,
+Result<qint64> applyGlobalRemark(data::Database& db, const session::YearContext& context,
                                  RemarkField field, const QStringList& texts) {
   const QString column = remarkColumn(field);
   auto remark = stored("IRDX8A", column.toLatin1().constData(), joinRemark(texts));

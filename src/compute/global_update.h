@@ -57,7 +57,7 @@ QString joinRemark(const QStringList& texts);
 // detail also goes to the first page's remark row of the Appendix 8B records (REMARK1 and
 // REMARK2 from the first two texts), created where missing. One transaction; returns the number
 // of employees.
-Result<qint64> applyGlobalRemark(data::Database& db, const data::YearContext& context,
+Result<qint64> applyGlobalRemark(data::Database& db, const session::YearContext& context,
                                  RemarkField field, const QStringList& texts);
 
 }  // namespace ye::compute

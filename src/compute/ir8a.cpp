@@ -1,6 +1,7 @@
 #include "compute/ir8a.h"
 
-#include "base/helpers.h"
+#include "base/dates.h"
+#include "base/periods.h"
 #include "compute/cpf_ceilings.h"
 #include "compute/funds.h"
 #include "compute/residence.h"
@@ -127,7 +128,7 @@ QStringList ir8aColumns() {
 
 std::vector<QVariant> ir8aValues(const QString& user, const Ir8aRow& row) {
   std::vector<QVariant> values{user, row.empCode, row.type};
-  for (Money m : row.a) values.emplace_back(m.toDouble());
+  for (Money m : row.a) values.emplace_back(data::stored(m));
   for (const QString& t : row.f) values.emplace_back(t);
   return values;
 }
@@ -152,7 +153,7 @@ struct Appendix {
     if (auto it = changes.find(column); it != changes.end()) return *it;
     return stored ? stored->value(column) : QVariant();
   }
-  Money money(const char* column) const { return Money::fromDouble(value(q(column)).toDouble()); }
+  Money money(const char* column) const { return data::moneyFrom(value(q(column))); }
   QString text(const char* column) const { return value(q(column)).toString().trimmed(); }
   void set(const QString& column, const QVariant& v) {
     if (stored && !changes.contains(column) && stored->value(column) == v) return;
@@ -160,7 +161,7 @@ struct Appendix {
   }
   void setMoney(const QString& column, Money m) {
     if (money(qPrintable(column)) == m && (stored || changes.contains(column))) return;
-    set(column, m.toDouble());
+    set(column, data::stored(m));
   }
   bool dirty() const { return !stored || !changes.isEmpty(); }
 };
@@ -238,7 +239,7 @@ struct Inputs {
 
 class Run {
  public:
-  Run(data::Database& db, const data::YearContext& context, const Ir8aOptions& options,
+  Run(data::Database& db, const session::YearContext& context, const Ir8aOptions& options,
       Prompter& prompter, Progress& progress)
       : m_db(db),
         m_context(context),
@@ -269,7 +270,7 @@ class Run {
   Ir8aRow& row(const QString& emp, const QString& type);
 
   data::Database& m_db;
-  const data::YearContext& m_context;
+  const session::YearContext& m_context;
   const Ir8aOptions& m_options;
   Prompter& m_prompter;
   Progress& m_progress;
@@ -1269,7 +1270,7 @@ Status Run::mergeLinked() {
     QVariantMap values;
     const Ir8aRow& r = rows.at(emp);
     for (int col = 0; col < kAmounts; ++col)
-      values.insert(q(kAmountNames[col]), r.a[col].toDouble());
+      values.insert(q(kAmountNames[col]), data::stored(r.a[col]));
     for (int flag = 0; flag < kFlags; ++flag) values.insert(q(kFlagNames[flag]), r.f[flag]);
     auto done = data::updateRows(m_db, QStringLiteral("IR8AR"),
                                  {{QStringLiteral("USERID"), m_context.user},
@@ -1393,7 +1394,7 @@ Status Run::adjust() {
 
 const QStringList& diagnosticLegend() { return legendLines(); }
 
-Result<Ir8aRun> computeIr8a(data::Database& db, const data::YearContext& context,
+Result<Ir8aRun> computeIr8a(data::Database& db, const session::YearContext& context,
                             const Ir8aOptions& options, Prompter& prompter, Progress& progress) {
   Run run(db, context, options, prompter, progress);
   return run.run();

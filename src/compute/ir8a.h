@@ -73,7 +73,7 @@ const QStringList& diagnosticLegend();
 // Runs the computation for the user of `context`. The MOSQ fund split is generated first. A
 // cancel through `progress` ends the employee loop early; the rows of the employees reached
 // stay, and the run says how far it got.
-Result<Ir8aRun> computeIr8a(data::Database& db, const data::YearContext& context,
+Result<Ir8aRun> computeIr8a(data::Database& db, const session::YearContext& context,
                             const Ir8aOptions& options, Prompter& prompter, Progress& progress);
 
 }  // namespace ye::compute

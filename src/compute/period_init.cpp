@@ -75,7 +75,7 @@ std::unique_ptr<CycleProcessor> wrapEngine(std::unique_ptr<CpfEngine> engine) {
   return std::make_unique<EngineProcessor>(std::move(engine));
 }
 
-Result<QStringList> recalcEmployees(const data::Database& db, const data::YearContext& context) {
+Result<QStringList> recalcEmployees(const data::Database& db, const session::YearContext& context) {
   data::Params params{{QStringLiteral("USERID"), context.user}};
   const QString sql =
       QStringLiteral(
@@ -128,10 +128,11 @@ Result<QStringList> recalcEmployees(const data::Database& db, const data::YearCo
 }
 
 Result<RecalcRun> runRecalculation(data::Database& db, const Site& site,
-                                   const data::YearContext& context, const RecalcOptions& options,
-                                   Prompter& prompter, Progress& progress,
-                                   const ProcessorFactory& factory) {
-  if (Status s = data::requireChangeRight(context, recalc_messages::kRunName); !s) return s.error();
+                                   const session::YearContext& context,
+                                   const RecalcOptions& options, Prompter& prompter,
+                                   Progress& progress, const ProcessorFactory& factory) {
+  if (Status s = session::requireChangeRight(context, recalc_messages::kRunName); !s)
+    return s.error();
   auto lock = data::acquireRunLock(db, site, context.companyCode, recalc_messages::kRunName);
   if (!lock) return lock.error();
 

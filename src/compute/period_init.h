@@ -72,7 +72,7 @@ inline QString ended(const RecalcRun& run) {
 // selection in force, less those terminated before their pay group's start of the year or hired
 // after its end. With the selection named "TERM" only those terminated within the pay-group
 // period of the first month take part.
-Result<QStringList> recalcEmployees(const data::Database& db, const data::YearContext& context);
+Result<QStringList> recalcEmployees(const data::Database& db, const session::YearContext& context);
 
 // Whether the payroll's parameters (PAYPARA1) have a row for the year.
 Result<bool> companyYearExists(const data::Database& db, int year);
@@ -81,8 +81,9 @@ Result<bool> companyYearExists(const data::Database& db, int year);
 // first. Each call of the engine is written whole or not at all; a cancel (through the
 // progress) stops between calls, and the next run starts again from January.
 Result<RecalcRun> runRecalculation(data::Database& db, const Site& site,
-                                   const data::YearContext& context, const RecalcOptions& options,
-                                   Prompter& prompter, Progress& progress,
+                                   const session::YearContext& context,
+                                   const RecalcOptions& options, Prompter& prompter,
+                                   Progress& progress,
                                    const ProcessorFactory& factory = cpfEngineFactory());
 
 // Empties EMPBONUS, of every employee and year.

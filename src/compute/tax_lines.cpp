@@ -59,7 +59,7 @@ const QStringList& reservedCodes() {
 
 namespace {
 
-Status requireEditRight(const data::YearContext& context) {
+Status requireEditRight(const session::YearContext& context) {
   if (context.rights.viewOnly()) return fail(msg::kViewOnly);
   return {};
 }
@@ -144,7 +144,7 @@ Result<std::vector<AllowanceCode>> allowanceCodes(const data::Database& db, cons
   return out;
 }
 
-Result<AllowanceCode> addAllowanceCode(data::Database& db, const data::YearContext& context,
+Result<AllowanceCode> addAllowanceCode(data::Database& db, const session::YearContext& context,
                                        AllowanceCode c, Prompter& prompter) {
   if (Status s = requireEditRight(context); !s) return s.error();
   c.code = c.code.trimmed();
@@ -204,7 +204,7 @@ Result<AllowanceCode> addAllowanceCode(data::Database& db, const data::YearConte
   return c;
 }
 
-Status updateAllowanceCode(data::Database& db, const data::YearContext& context,
+Status updateAllowanceCode(data::Database& db, const session::YearContext& context,
                            const AllowanceCode& c, Prompter& prompter) {
   if (Status s = requireEditRight(context); !s) return s;
   if (Status s = checkChoices(c); !s) return s;
@@ -235,7 +235,7 @@ Status updateAllowanceCode(data::Database& db, const data::YearContext& context,
   return tx.commit();
 }
 
-Result<bool> deleteAllowanceCode(data::Database& db, const data::YearContext& context,
+Result<bool> deleteAllowanceCode(data::Database& db, const session::YearContext& context,
                                  const QString& rawCode, Prompter& prompter) {
   if (Status s = requireEditRight(context); !s) return s.error();
   const QString code = rawCode.trimmed();

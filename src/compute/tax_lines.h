@@ -52,17 +52,17 @@ Result<std::vector<AllowanceCode>> allowanceCodes(const data::Database& db, cons
 // Adds a code of the year: refuses a duplicate, takes the next serial number from the counter
 // (atomically, so two users adding at once never share one), adds its report column, and keeps
 // the general-ledger link. Messages that do not refuse the code go to the prompter.
-Result<AllowanceCode> addAllowanceCode(data::Database& db, const data::YearContext& context,
+Result<AllowanceCode> addAllowanceCode(data::Database& db, const session::YearContext& context,
                                        AllowanceCode code, Prompter& prompter);
 
 // Stores the changes of a code (its code itself cannot change) and its report column heading.
-Status updateAllowanceCode(data::Database& db, const data::YearContext& context,
+Status updateAllowanceCode(data::Database& db, const session::YearContext& context,
                            const AllowanceCode& code, Prompter& prompter);
 
 // Deletes a code of the year unless it is reserved or paid in the year. A code paid in any
 // other period keeps its report column. Returns false when the delete was refused or
 // declined.
-Result<bool> deleteAllowanceCode(data::Database& db, const data::YearContext& context,
+Result<bool> deleteAllowanceCode(data::Database& db, const session::YearContext& context,
                                  const QString& code, Prompter& prompter);
 
 struct NationalityCode {

@@ -1,6 +1,6 @@
 #include "compute/voluntary.h"
 
-#include "base/helpers.h"
+#include "base/periods.h"
 #include "compute/funds.h"
 #include "data/table_io.h"
 
@@ -71,7 +71,7 @@ QStringList voluntaryPeriods(int year) {
 }
 
 Result<std::vector<VoluntaryEmployee>> voluntaryEmployees(const data::Database& db,
-                                                          const data::YearContext& context,
+                                                          const session::YearContext& context,
                                                           bool contributorsOnly) {
   std::vector<VoluntaryEmployee> out;
   data::Params params = yearParams(context.year);
@@ -121,8 +121,8 @@ Status saveVoluntaryRate(data::Database& db, const QString& empNo, const Volunta
   return data::upsertRow(
       db, QStringLiteral("EMPVOL"),
       {{QStringLiteral("EMP_NO"), empNo}, {QStringLiteral("PERIOD"), rate.period}},
-      {{QStringLiteral("EE_VOL"), rate.ee.toDouble()},
-       {QStringLiteral("ER_VOL"), rate.er.toDouble()}});
+      {{QStringLiteral("EE_VOL"), data::stored(rate.ee)},
+       {QStringLiteral("ER_VOL"), data::stored(rate.er)}});
 }
 
 Result<qint64> addVoluntaryRates(data::Database& db, int year, const QString& empNo) {

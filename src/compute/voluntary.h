@@ -32,7 +32,7 @@ struct VoluntaryEmployee {
 // of its last. With `contributorsOnly`, only those with a voluntary default rate. In employee
 // order.
 Result<std::vector<VoluntaryEmployee>> voluntaryEmployees(const data::Database& db,
-                                                          const data::YearContext& context,
+                                                          const session::YearContext& context,
                                                           bool contributorsOnly);
 
 struct VoluntaryRate {

@@ -1,16 +1,16 @@
 #include "compute/voluntary_report.h"
 
-#include "base/helpers.h"
+#include "base/periods.h"
 
 namespace ye::compute {
 
-QStringList voluntaryPeriods(const data::YearContext& context) {
+QStringList voluntaryPeriods(const session::YearContext& context) {
   QStringList out{kWholeYear};
   for (int month = 1; month <= 12; ++month) out << periodOf(context.year, month);
   return out;
 }
 
-Status checkSelection(const data::YearContext& context, const VoluntarySelection& selection) {
+Status checkSelection(const session::YearContext& context, const VoluntarySelection& selection) {
   const QString from = selection.fromEmployee.trimmed(), to = selection.toEmployee.trimmed();
   if (!from.isEmpty() && !to.isEmpty() && from > to) return fail(voluntary_messages::kInvalidRange);
   if (!voluntaryPeriods(context).contains(selection.period))
@@ -20,7 +20,7 @@ Status checkSelection(const data::YearContext& context, const VoluntarySelection
 }
 
 Result<std::vector<VoluntaryRow>> voluntaryRows(const data::Database& db,
-                                                const data::YearContext& context,
+                                                const session::YearContext& context,
                                                 const VoluntarySelection& selection) {
   if (Status s = checkSelection(context, selection); !s) return s.error();
   const bool wholeYear = selection.period == kWholeYear;

@@ -29,10 +29,10 @@ struct VoluntarySelection {
 };
 
 // The choices of the period list: "DETAIL" first, then the twelve periods of the year.
-QStringList voluntaryPeriods(const data::YearContext& context);
+QStringList voluntaryPeriods(const session::YearContext& context);
 
 // Refuses an inverted employee range and a period that is neither "DETAIL" nor one of the year's.
-Status checkSelection(const data::YearContext& context, const VoluntarySelection& selection);
+Status checkSelection(const session::YearContext& context, const VoluntarySelection& selection);
 
 struct VoluntaryRow {
   QString empNo, name, fundLevy, category, period;
@@ -51,7 +51,7 @@ struct VoluntaryRow {
 // One row per employee and month of the selection, ordered by name and period, read with one
 // statement. The selection must have passed checkSelection.
 Result<std::vector<VoluntaryRow>> voluntaryRows(const data::Database& db,
-                                                const data::YearContext& context,
+                                                const session::YearContext& context,
                                                 const VoluntarySelection& selection);
 
 }  // namespace ye::compute

@@ -1,7 +1,7 @@
 #include "data/database.h"
 
-#include "base/helpers.h"
 #include "base/money.h"
+#include "base/text.h"
 
 #include <QAtomicInteger>
 #include <QFileInfo>
@@ -79,7 +79,15 @@ QString Row::text(QStringView name) const {
 
 double Row::real(QStringView name) const { return at(name).toDouble(); }
 
-Money Row::money(QStringView name) const { return Money::fromDouble(at(name).toDouble()); }
+Money Row::money(QStringView name) const { return moneyFrom(at(name)); }
+
+Scaled5 Row::scaled5(QStringView name) const { return scaled5From(at(name)); }
+
+double stored(Money m) { return m.toDouble(); }
+
+Money moneyFrom(const QVariant& stored) { return Money::fromDouble(stored.toDouble()); }
+
+Scaled5 scaled5From(const QVariant& stored) { return Scaled5::fromDouble(stored.toDouble()); }
 
 qint64 Row::integer(QStringView name) const { return at(name).toLongLong(); }
 

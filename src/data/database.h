@@ -52,6 +52,12 @@ class MissingColumn : public std::logic_error {
   explicit MissingColumn(const QString& message) : std::logic_error(message.toStdString()) {}
 };
 
+// The one crossing of amounts to and from storage: a money column holds a double, read back
+// to the nearest 1/10000 (share figures to the nearest 1/100000).
+[[nodiscard]] double stored(Money m);
+[[nodiscard]] Money moneyFrom(const QVariant& stored);
+[[nodiscard]] Scaled5 scaled5From(const QVariant& stored);
+
 // One row of a result. Text comes back without trailing blanks; NULL reads as empty/zero; a
 // column the row does not have throws MissingColumn (has() asks first).
 class Row {
@@ -69,6 +75,7 @@ class Row {
   QString text(QStringView name) const;
   double real(QStringView name) const;
   Money money(QStringView name) const;
+  Scaled5 scaled5(QStringView name) const;
   qint64 integer(QStringView name) const;
   bool logical(QStringView name) const;
   QDate date(QStringView name) const;

@@ -1,6 +1,7 @@
 #include "data/table_io.h"
 
-#include "base/helpers.h"
+#include "base/dates.h"
+#include "base/text.h"
 
 #include <QRegularExpression>
 #include <QTime>

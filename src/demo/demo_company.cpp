@@ -1,7 +1,9 @@
 #include "demo/demo_company.h"
 
-#include "base/helpers.h"
+#include "base/dates.h"
 #include "base/money.h"
+#include "base/numbers.h"
+#include "base/periods.h"
 #include "base/site.h"
 #include "compute/cpf_rates.h"
 #include "data/dialect.h"
@@ -109,7 +111,7 @@ Rng streamFor(quint32 seed, int index, Salt salt) {
 
 Money dollars(qint64 d) { return Money::fromDollars(d); }
 Money cents(qint64 c) { return Money::fromUnits(c * 100); }
-QVariant cash(Money m) { return m.toDouble(); }
+QVariant cash(Money m) { return data::stored(m); }
 QVariant day(QDate d) { return d.isValid() ? QVariant(d) : QVariant(); }
 QString latin(const char* s) { return QString::fromLatin1(s); }
 QString empNoOf(int index) { return QStringLiteral("%1").arg(index + 1, 6, 10, QLatin1Char('0')); }
@@ -2104,7 +2106,7 @@ class EmployeeWriter {
                  cash(pay.awEr),
                  cash(pay.awPaid),
                  0.0,
-                 pay.gross.toDouble(),
+                 data::stored(pay.gross),
                  cash(pay.ot),
                  cash(pay.npl),
                  pay.nplDays,

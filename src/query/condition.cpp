@@ -1,6 +1,6 @@
 #include "query/condition.h"
 
-#include "base/helpers.h"
+#include "base/text.h"
 #include "data/dialect.h"
 #include "data/schema.h"
 #include "data/table_io.h"

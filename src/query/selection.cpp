@@ -1,6 +1,6 @@
 #include "query/selection.h"
 
-#include "base/helpers.h"
+#include "base/dates.h"
 
 #include <QRegularExpression>
 

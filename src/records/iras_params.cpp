@@ -1,6 +1,6 @@
 #include "records/iras_params.h"
 
-#include "base/helpers.h"
+#include "base/periods.h"
 #include "data/table_io.h"
 
 namespace ye::records {

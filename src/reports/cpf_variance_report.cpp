@@ -42,7 +42,7 @@ QVariant amount(Money m) { return m.toDouble(); }
 
 class VarianceSource : public DataSource {
  public:
-  VarianceSource(const data::Database& db, data::YearContext context)
+  VarianceSource(const data::Database& db, session::YearContext context)
       : m_db(db), m_context(std::move(context)) {}
 
   Status forEach(const std::function<bool(const data::Row&)>& onRow) const override {
@@ -53,12 +53,12 @@ class VarianceSource : public DataSource {
 
  private:
   const data::Database& m_db;
-  data::YearContext m_context;
+  session::YearContext m_context;
 };
 
 }  // namespace
 
-Report cpfVarianceReport(const data::YearContext& context) {
+Report cpfVarianceReport(const session::YearContext& context) {
   Report r;
   r.name = QStringLiteral("CPF Adjustment Listing");
   r.page.orientation = QPageLayout::Landscape;
@@ -155,7 +155,7 @@ RowsSource cpfVarianceReportRows(const std::vector<compute::CpfVariance>& rows) 
   return RowsSource::fromValues(columns, values);
 }
 
-ReportRun cpfVarianceReportRun(const data::YearContext& context,
+ReportRun cpfVarianceReportRun(const session::YearContext& context,
                                const std::vector<compute::CpfVariance>& rows) {
   LayoutOptions options;
   options.printDate = context.printDate;
@@ -163,7 +163,7 @@ ReportRun cpfVarianceReportRun(const data::YearContext& context,
                    std::make_shared<RowsSource>(cpfVarianceReportRows(rows)), options};
 }
 
-ReportRun cpfVarianceReportRun(const data::Database& db, const data::YearContext& context) {
+ReportRun cpfVarianceReportRun(const data::Database& db, const session::YearContext& context) {
   LayoutOptions options;
   options.printDate = context.printDate;
   return ReportRun{cpfVarianceReport(context), std::make_shared<VarianceSource>(db, context),

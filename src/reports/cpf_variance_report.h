@@ -18,7 +18,7 @@ namespace ye::reports {
 inline const QString kCpfVarianceCaption = QStringLiteral("CPF Variance Report");
 
 // The listing's layout; the heading carries the company.
-Report cpfVarianceReport(const data::YearContext& context);
+Report cpfVarianceReport(const session::YearContext& context);
 
 // Whether an employee is listed: his CPF wages reach the yearly ceiling, or he has a variance.
 bool listedForVariance(const compute::CpfVariance& row);
@@ -27,9 +27,9 @@ bool listedForVariance(const compute::CpfVariance& row);
 RowsSource cpfVarianceReportRows(const std::vector<compute::CpfVariance>& rows);
 
 // The listing of rows already computed (the screen computes before it opens the preview).
-ReportRun cpfVarianceReportRun(const data::YearContext& context,
+ReportRun cpfVarianceReportRun(const session::YearContext& context,
                                const std::vector<compute::CpfVariance>& rows);
 // The listing over the user's employees, computed when it is laid out.
-ReportRun cpfVarianceReportRun(const data::Database& db, const data::YearContext& context);
+ReportRun cpfVarianceReportRun(const data::Database& db, const session::YearContext& context);
 
 }  // namespace ye::reports

@@ -25,7 +25,7 @@ double printableWidth(const PageSetup& page) {
   return page.size().width() - page.margins.left() - page.margins.right();
 }
 
-LayoutOptions optionsOf(const data::YearContext& context) {
+LayoutOptions optionsOf(const session::YearContext& context) {
   LayoutOptions options;
   options.printDate = context.printDate;
   return options;
@@ -55,7 +55,7 @@ Report errorListingReport(QPageSize::PageSizeId paper) {
   return r;
 }
 
-ReportRun errorListing(const data::Database& db, const data::YearContext& context) {
+ReportRun errorListing(const data::Database& db, const session::YearContext& context) {
   // ID follows the order in which the run logged its messages.
   auto rows = std::make_shared<QuerySource>(
       db, QStringLiteral("SELECT USERID, MSG FROM ERRORLOG WHERE USERID = :USERID ORDER BY ID"),
@@ -87,7 +87,7 @@ Report errorCheckingReport() {
   return r;
 }
 
-ReportRun errorChecking(const data::Database& db, const data::YearContext& context) {
+ReportRun errorChecking(const data::Database& db, const session::YearContext& context) {
   auto rows = std::make_shared<QuerySource>(
       db, QStringLiteral("SELECT EMPCODE, MEMO FROM MEMO ORDER BY EMPCODE"));
   return ReportRun{errorCheckingReport(), std::move(rows), optionsOf(context)};

@@ -17,10 +17,10 @@ inline const QString kCheckingReportCaption = QStringLiteral("Checking report");
 // "IRASLINE ERROR LISTING": landscape, one line per message of the user in the order logged.
 // On a printer it takes the printer's A4 or Letter; its lines follow the width of the paper.
 Report errorListingReport(QPageSize::PageSizeId paper = QPageSize::A4);
-ReportRun errorListing(const data::Database& db, const data::YearContext& context);
+ReportRun errorListing(const data::Database& db, const session::YearContext& context);
 
 // "ERROR CHECKING REPORT": one line per warning of the last CPF recalculation.
 Report errorCheckingReport();
-ReportRun errorChecking(const data::Database& db, const data::YearContext& context);
+ReportRun errorChecking(const data::Database& db, const session::YearContext& context);
 
 }  // namespace ye::reports

@@ -46,7 +46,7 @@ QVariant rate(const std::optional<Money>& percent) {
 
 class VoluntarySource : public DataSource {
  public:
-  VoluntarySource(const data::Database& db, data::YearContext context,
+  VoluntarySource(const data::Database& db, session::YearContext context,
                   compute::VoluntarySelection selection)
       : m_db(db), m_context(std::move(context)), m_selection(std::move(selection)) {}
 
@@ -58,7 +58,7 @@ class VoluntarySource : public DataSource {
 
  private:
   const data::Database& m_db;
-  data::YearContext m_context;
+  session::YearContext m_context;
   compute::VoluntarySelection m_selection;
 };
 
@@ -70,7 +70,7 @@ QString voluntaryReportTitle(const QString& period) {
   return QStringLiteral("MONTHLY CPF VOLUNTARY REPORT AS AT PERIOD ") + period.right(2);
 }
 
-Report voluntaryReport(const data::YearContext& context, const QString& period) {
+Report voluntaryReport(const session::YearContext& context, const QString& period) {
   Report r;
   r.name = voluntaryReportTitle(period);
   r.page.orientation = QPageLayout::Landscape;
@@ -186,7 +186,7 @@ RowsSource voluntaryReportRows(const std::vector<compute::VoluntaryRow>& rows) {
   return RowsSource::fromValues(kColumns, values);
 }
 
-ReportRun voluntaryReportRun(const data::Database& db, const data::YearContext& context,
+ReportRun voluntaryReportRun(const data::Database& db, const session::YearContext& context,
                              const compute::VoluntarySelection& selection) {
   LayoutOptions options;
   options.printDate = context.printDate;

@@ -20,14 +20,14 @@ QString voluntaryReportTitle(const QString& period);
 
 // The report for one period choice; the whole year adds each employee's totals under his
 // months. The heading carries the company and the selection in force.
-Report voluntaryReport(const data::YearContext& context, const QString& period);
+Report voluntaryReport(const session::YearContext& context, const QString& period);
 
 // The computed rows as the report reads them.
 RowsSource voluntaryReportRows(const std::vector<compute::VoluntaryRow>& rows);
 
 // The report over the user's employees; the rows are read when it is laid out. The selection
 // must have passed compute::checkSelection, or laying out fails with its message.
-ReportRun voluntaryReportRun(const data::Database& db, const data::YearContext& context,
+ReportRun voluntaryReportRun(const data::Database& db, const session::YearContext& context,
                              const compute::VoluntarySelection& selection);
 
 }  // namespace ye::reports

@@ -7,12 +7,12 @@ namespace ye {
 using data::Row;
 
 Result<EmployeeSelection> EmployeeSelection::open(const data::Database& db,
-                                                  const data::YearContext& context,
+                                                  const session::YearContext& context,
                                                   Progress& progress) {
   namespace m = employee_selection_messages;
   // Opening takes a moment only; a request to stop is left to the screen that follows.
   progress.show(3, m::kOpeningGroups);
-  auto calendar = data::PayGroupCalendar::load(db, context);
+  auto calendar = session::PayGroupCalendar::load(db, context);
   if (!calendar) return calendar.error();
   (void)progress.step();
   progress.message(m::kOpeningEmployees);
@@ -42,7 +42,7 @@ Status EmployeeSelection::userList(const query::Condition& condition, const QStr
                       r.text(u"PAY_GROUP"),       r.text(u"NEW_IC"),
                       r.date(u"HIRED_DATE"),      r.date(u"LAST_PAYMENT_DATE"),
                       r.date(u"TERMINATION_DATE")};
-    if (data::belongsToYearA({e.payGroup, e.hired, e.lastPayment, e.terminated}, m_calendar))
+    if (session::belongsToYearA({e.payGroup, e.hired, e.lastPayment, e.terminated}, m_calendar))
       keep(std::move(e));
     return true;
   });
@@ -76,9 +76,9 @@ Status EmployeeSelection::employeeTable(const std::function<bool(const Row&)>& o
   if (m_siteRestricted) sql += m_context->userCondition.appendTo(m_db->dialect(), params);
   sql += QStringLiteral(" ORDER BY EMPLOYEE.EMP_NO");
   return m_db->forEach(sql, params, [&](const Row& r) {
-    const data::EmploymentDates e{r.text(u"PAY_GROUP"), r.date(u"HIRED_DATE"),
-                                  r.date(u"LAST_PAYMENT_DATE"), r.date(u"TERMINATION_DATE")};
-    return !data::belongsToYearA(e, m_calendar) || onRow(r);
+    const session::EmploymentDates e{r.text(u"PAY_GROUP"), r.date(u"HIRED_DATE"),
+                                     r.date(u"LAST_PAYMENT_DATE"), r.date(u"TERMINATION_DATE")};
+    return !session::belongsToYearA(e, m_calendar) || onRow(r);
   });
 }
 
@@ -94,7 +94,7 @@ Result<data::Rows> EmployeeSelection::allowances() const {
 }
 
 Result<std::vector<EmployeeListRow>> userEmployees(const data::Database& db,
-                                                   const data::YearContext& context) {
+                                                   const session::YearContext& context) {
   NullProgress quiet;
   auto selection = EmployeeSelection::open(db, context, quiet);
   if (!selection) return selection.error();
@@ -103,7 +103,7 @@ Result<std::vector<EmployeeListRow>> userEmployees(const data::Database& db,
   return std::vector<EmployeeListRow>(marked->begin(), marked->end());
 }
 
-Result<int> countUserEmployees(const data::Database& db, const data::YearContext& context) {
+Result<int> countUserEmployees(const data::Database& db, const session::YearContext& context) {
   auto rows = userEmployees(db, context);
   if (!rows) return rows.error();
   return static_cast<int>(rows->size());

@@ -43,8 +43,8 @@ class EmployeeSelection {
   // Reads the pay groups' calendar of the year and the site setting that shapes the employee
   // table, telling `progress` each of the three steps; closes it at the end. The database and
   // the context must outlive the selection.
-  static Result<EmployeeSelection> open(const data::Database& db, const data::YearContext& context,
-                                        Progress& progress);
+  static Result<EmployeeSelection> open(const data::Database& db,
+                                        const session::YearContext& context, Progress& progress);
 
   // The range pickers' list: the user's employees with the user's condition, in the order asked.
   Result<std::vector<EmployeeListRow>> selectionList(Order order) const;
@@ -61,8 +61,8 @@ class EmployeeSelection {
   Result<data::Rows> allowances() const;
 
  private:
-  EmployeeSelection(const data::Database& db, const data::YearContext& context,
-                    data::PayGroupCalendar calendar, bool siteRestricted)
+  EmployeeSelection(const data::Database& db, const session::YearContext& context,
+                    session::PayGroupCalendar calendar, bool siteRestricted)
       : m_db(&db),
         m_context(&context),
         m_calendar(std::move(calendar)),
@@ -73,16 +73,16 @@ class EmployeeSelection {
                   const std::function<void(EmployeeListRow&&)>& keep) const;
 
   const data::Database* m_db;
-  const data::YearContext* m_context;
-  data::PayGroupCalendar m_calendar;
+  const session::YearContext* m_context;
+  session::PayGroupCalendar m_calendar;
   bool m_siteRestricted;
 };
 
 // The marked list as the main menu, the quick search and the command line show it.
 Result<std::vector<EmployeeListRow>> userEmployees(const data::Database& db,
-                                                   const data::YearContext& context);
+                                                   const session::YearContext& context);
 
 // "Emp Size : " of the main menu.
-Result<int> countUserEmployees(const data::Database& db, const data::YearContext& context);
+Result<int> countUserEmployees(const data::Database& db, const session::YearContext& context);
 
 }  // namespace ye

@@ -31,7 +31,7 @@ Result<QString> customSetting(const data::Database& company, const QString& modu
 }
 
 Login::Login(const data::Database& company, const SiteSettings& settings,
-             data::YearContext& context)
+             session::YearContext& context)
     : m_db(company), m_settings(settings), m_context(context) {}
 
 LoginOutcome Login::attempt(const QString& id, const QString& password, LoginPath path) {
@@ -82,7 +82,7 @@ Result<LoginOutcome> Login::check(const QString& id, const QString& password, Lo
           button ? login_messages::kInvalidIdButton : login_messages::kInvalidIdClose, false};
     m_context.user = id;
     m_context.builtInUser = true;
-    m_context.rights = data::Rights{};
+    m_context.rights = session::Rights{};
     m_context.userCondition = Condition();
     m_context.exclusionCondition = Condition();
     m_context.selectionCondition = Condition();
@@ -126,7 +126,7 @@ Result<LoginOutcome> Login::check(const QString& id, const QString& password, Lo
   m_context.user = id;
   m_context.builtInUser = false;
   m_context.rights =
-      data::Rights{user.text(u"HIDEWAGE"), user.text(u"VIEWDATA"), user.text(u"AUDIT")};
+      session::Rights{user.text(u"HIDEWAGE"), user.text(u"VIEWDATA"), user.text(u"AUDIT")};
   m_context.userCondition = selection;
   m_context.exclusionCondition = exclusion->negated();
   m_context.selectionCondition = Condition();
@@ -151,7 +151,7 @@ Status Login::applySiteRestriction() {
   return {};
 }
 
-Result<bool> hasYearEndRight(const data::Database& company, const data::YearContext& context) {
+Result<bool> hasYearEndRight(const data::Database& company, const session::YearContext& context) {
   if (context.builtInUser) return true;
   auto row = company.selectOne(
       QStringLiteral("SELECT COUNT(*) AS N FROM PASSTBL WHERE ID = :ID AND MENU IN "

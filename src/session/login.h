@@ -40,7 +40,7 @@ class Login {
  public:
   static constexpr int kMaxAttempts = 3;
 
-  Login(const data::Database& company, const SiteSettings& settings, data::YearContext& context);
+  Login(const data::Database& company, const SiteSettings& settings, session::YearContext& context);
 
   // One attempt. On LoggedIn the context holds the user, rights, conditions and printer.
   LoginOutcome attempt(const QString& id, const QString& password, LoginPath path);
@@ -58,7 +58,7 @@ class Login {
 
   const data::Database& m_db;
   const SiteSettings& m_settings;
-  data::YearContext& m_context;
+  session::YearContext& m_context;
   int m_attempts = 0;
   int m_requestedPrinter = -1;
   QString m_siteNotice;
@@ -66,7 +66,7 @@ class Login {
 
 // The strict check after login: the built-in users pass; any other user needs a PASSTBL row
 // for "PayHistory1" or "Processitem" with access granted.
-Result<bool> hasYearEndRight(const data::Database& company, const data::YearContext& context);
+Result<bool> hasYearEndRight(const data::Database& company, const session::YearContext& context);
 
 // A CUSTOM setting, or the empty text.
 Result<QString> customSetting(const data::Database& company, const QString& module,

@@ -25,13 +25,13 @@ namespace {
 
 // The super-user logged in through his own password (a PASS user of that name is an ordinary
 // user).
-bool isSuperUser(const data::YearContext& context) {
+bool isSuperUser(const session::YearContext& context) {
   return context.builtInUser && context.user == QLatin1String("SUPERMAS");
 }
 
 }  // namespace
 
-Result<bool> eIrasMenuShown(const data::Database& db, const data::YearContext& context) {
+Result<bool> eIrasMenuShown(const data::Database& db, const session::YearContext& context) {
   if (isSuperUser(context)) return true;
   auto row = db.selectOne(
       QStringLiteral("SELECT PARAMETER FROM CUSTOM WHERE TRIM(PARAMETER) IN ('E-PAYSLIP', "
@@ -40,7 +40,7 @@ Result<bool> eIrasMenuShown(const data::Database& db, const data::YearContext& c
   return row->has_value();
 }
 
-QString menuCaption(const data::YearContext& context) {
+QString menuCaption(const session::YearContext& context) {
   return context.assessmentYear() + QStringLiteral(" ASSESSMENT") + QStringLiteral(" FOR YEAR ") +
          context.yearText() + QStringLiteral(" INCOME. ") + QStringLiteral(" [") +
          context.companyName + QStringLiteral("]");
@@ -69,7 +69,7 @@ Result<std::vector<ListEntry>> groupCompanies(const data::Database& db) {
   return listOf(db, QStringLiteral("SELECT CODE, COMPANY FROM PAYPARA2 ORDER BY CODE"), u"COMPANY");
 }
 
-Status chooseSelection(const data::Database& db, data::YearContext& context,
+Status chooseSelection(const data::Database& db, session::YearContext& context,
                        const ListEntry& selection) {
   auto condition = query::buildSelection(db, query::SelectionTable::Query, selection.code,
                                          context.currentPeriod);
@@ -81,7 +81,7 @@ Status chooseSelection(const data::Database& db, data::YearContext& context,
   return {};
 }
 
-Status chooseGroupCompany(data::YearContext& context, const ListEntry& company) {
+Status chooseGroupCompany(session::YearContext& context, const ListEntry& company) {
   auto condition = query::Condition::compare(QStringLiteral("EMPSERV"), QStringLiteral("COMPANY"),
                                              query::Op::Eq, company.code);
   if (!condition) return condition.error();
@@ -91,13 +91,13 @@ Status chooseGroupCompany(data::YearContext& context, const ListEntry& company) 
   return {};
 }
 
-void clearSelection(data::YearContext& context) {
+void clearSelection(session::YearContext& context) {
   context.selectionCondition = query::Condition();
   context.selectionName = QStringLiteral("ALL");
   context.selectionDescription.clear();
 }
 
-Status clearGroupCompany(const data::Database& db, data::YearContext& context) {
+Status clearGroupCompany(const data::Database& db, session::YearContext& context) {
   context.groupCompany.clear();
   context.groupCondition = query::Condition();
   auto name = companyNameOfYear(db, context.yearText());
@@ -106,7 +106,7 @@ Status clearGroupCompany(const data::Database& db, data::YearContext& context) {
   return {};
 }
 
-Result<qint64> clearEIrasYear(data::Database& db, const data::YearContext& context) {
+Result<qint64> clearEIrasYear(data::Database& db, const session::YearContext& context) {
   const QString year = data::Dialect::quote("YEAR");
   if (isSuperUser(context))
     return db.exec(QStringLiteral("DELETE FROM E_IRAS WHERE %1 = :YEAR").arg(year),

@@ -29,10 +29,10 @@ Result<bool> irasParametersDefined(const data::Database& db, const QString& year
 
 // The e-mail documents are offered when the site asked for them in CUSTOM, and always to the
 // super-user logged in through his own password (a PASS user of that name is an ordinary user).
-Result<bool> eIrasMenuShown(const data::Database& db, const data::YearContext& context);
+Result<bool> eIrasMenuShown(const data::Database& db, const session::YearContext& context);
 
 // "2015 ASSESSMENT FOR YEAR 2014 INCOME.  [DEMO PTE LTD]"
-QString menuCaption(const data::YearContext& context);
+QString menuCaption(const session::YearContext& context);
 
 struct ListEntry {
   QString code;
@@ -45,21 +45,21 @@ Result<std::vector<ListEntry>> groupCompanies(const data::Database& db);
 
 // Puts a named selection in force. Its name is marked " (AR)" when the user's own restriction
 // applies as well. On failure the context is left as it was.
-Status chooseSelection(const data::Database& db, data::YearContext& context,
+Status chooseSelection(const data::Database& db, session::YearContext& context,
                        const ListEntry& selection);
 
 // Restricts the lists to one company of the group; the menu then carries its name. The company
 // of the list (which names files) stays.
-Status chooseGroupCompany(data::YearContext& context, const ListEntry& company);
+Status chooseGroupCompany(session::YearContext& context, const ListEntry& company);
 
 // Cancelling the choice of a selection puts every employee of the user back in the lists (the
 // group company stays); cancelling the choice of a company removes the group company (the
 // selection stays) and gives the menu the company name of the year's payroll parameters.
-void clearSelection(data::YearContext& context);
-Status clearGroupCompany(const data::Database& db, data::YearContext& context);
+void clearSelection(session::YearContext& context);
+Status clearGroupCompany(const data::Database& db, session::YearContext& context);
 
 // Removes the generated documents of the year: the super-user (through his own password) clears
 // every user's; anyone else clears his own and other users' documents stay.
-Result<qint64> clearEIrasYear(data::Database& db, const data::YearContext& context);
+Result<qint64> clearEIrasYear(data::Database& db, const session::YearContext& context);
 
 }  // namespace ye

@@ -6,7 +6,7 @@
 namespace ye {
 
 Result<SessionEntry> enterSession(data::Database& db, const Site& site,
-                                  const data::YearContext& context) {
+                                  const session::YearContext& context) {
   SessionEntry entry;
   auto right = hasYearEndRight(db, context);
   if (!right) return right.error();
@@ -26,7 +26,7 @@ Result<SessionEntry> enterSession(data::Database& db, const Site& site,
   return entry;
 }
 
-Result<int> prepareSession(data::Database& db, const data::YearContext& context,
+Result<int> prepareSession(data::Database& db, const session::YearContext& context,
                            Progress& progress) {
   // The flags are cleared even when the rebuild failed: the session goes on either way.
   auto size = rebuildWorkingSet(db, context.user, context.year, progress);

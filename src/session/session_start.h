@@ -27,11 +27,11 @@ struct SessionEntry {
 // The right to the year-end program and the session lock of the logged-in user. A refusal is a
 // result with its reason; a failure of the database is an error.
 Result<SessionEntry> enterSession(data::Database& db, const Site& site,
-                                  const data::YearContext& context);
+                                  const session::YearContext& context);
 
 // The user's working set of the year rebuilt (telling `progress`) and the stale furniture flags
 // cleared, the flags even when the rebuild failed; returns the working set's size.
-Result<int> prepareSession(data::Database& db, const data::YearContext& context,
+Result<int> prepareSession(data::Database& db, const session::YearContext& context,
                            Progress& progress);
 
 }  // namespace ye

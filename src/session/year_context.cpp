@@ -1,6 +1,6 @@
 #include "session/year_context.h"
 
-namespace ye::data {
+namespace ye::session {
 
 query::Condition YearContext::hideWageCondition() const {
   const QString right = rights.hideWage.trimmed().toUpper();
@@ -13,7 +13,8 @@ query::Condition YearContext::hideWageCondition() const {
   return {};
 }
 
-Result<PayGroupCalendar> PayGroupCalendar::load(const Database& db, const YearContext& context) {
+Result<PayGroupCalendar> PayGroupCalendar::load(const data::Database& db,
+                                                const YearContext& context) {
   PayGroupCalendar cal;
   cal.m_start = context.yearStart();
   cal.m_end = context.yearEnd();
@@ -23,7 +24,7 @@ Result<PayGroupCalendar> PayGroupCalendar::load(const Database& db, const YearCo
                 {{QStringLiteral("FIRST"), context.firstPeriod()},
                  {QStringLiteral("LAST"), context.lastPeriod()}});
   if (!rows) return rows.error();
-  for (const Row& r : *rows) {
+  for (const data::Row& r : *rows) {
     const QString group = r.text(u"PAY_GROUP");
     if (r.text(u"PERIOD") == context.firstPeriod() && r.date(u"START_DATE").isValid())
       cal.m_starts.insert(group, r.date(u"START_DATE"));
@@ -62,4 +63,4 @@ Status requireChangeRight(const YearContext& context, const QString& what) {
   return {};
 }
 
-}  // namespace ye::data
+}  // namespace ye::session

@@ -11,7 +11,7 @@
 #include <QHash>
 #include <QString>
 
-namespace ye::data {
+namespace ye::session {
 
 // The year of income this program is built for.
 inline constexpr int kIncomeYear = 2014;
@@ -82,7 +82,7 @@ Status requireChangeRight(const YearContext& context, const QString& what);
 // period and the end of its last, else 1 January and 31 December.
 class PayGroupCalendar {
  public:
-  static Result<PayGroupCalendar> load(const Database& db, const YearContext& context);
+  static Result<PayGroupCalendar> load(const data::Database& db, const YearContext& context);
   QDate start(const QString& payGroup) const;
   QDate end(const QString& payGroup) const;
 
@@ -102,4 +102,4 @@ bool belongsToYearA(const EmploymentDates& e, const PayGroupCalendar& calendar);
 // terminated by the end and paid after the start, in; terminated before the start, out; else in.
 bool belongsToYearB(const EmploymentDates& e, const PayGroupCalendar& calendar);
 
-}  // namespace ye::data
+}  // namespace ye::session

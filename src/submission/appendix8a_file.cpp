@@ -1,6 +1,6 @@
 #include "submission/appendix8a_file.h"
 
-#include "base/helpers.h"
+#include "base/dates.h"
 #include "submission/itf_common.h"
 #include "submission/itf_writer.h"
 #include "submission/writer_support.h"
@@ -164,7 +164,7 @@ Status writeResidence(WriterContext& ctx, QFile& file, const data::Row& e, const
 
 Result<FileCount> writeAppendix8aFile(WriterContext& ctx, OutputFiles& files,
                                       const QString& target) {
-  const data::YearContext& c = ctx.context;
+  const session::YearContext& c = ctx.context;
   // Without a benefit in kind anywhere there is no file (and the run removes an old one).
   auto benefits = ctx.db.selectOne(
       QStringLiteral("SELECT COUNT(*) AS N FROM IR8AR WHERE USERID = :USERID AND VALUEINKIND "

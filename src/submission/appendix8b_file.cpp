@@ -1,8 +1,8 @@
 #include "submission/appendix8b_file.h"
 
+#include "base/money.h"
 #include "submission/itf_common.h"
 #include "submission/itf_writer.h"
-#include "submission/scaled5.h"
 #include "submission/writer_support.h"
 #include "submission/year_end_data.h"
 
@@ -248,7 +248,7 @@ Totals FileWriter::section(Record& r, int s, const QString& empNo, const data::R
     const data::Row& g = *rows[line - 1];
     auto field = [&](GrantItem item) { return appendix8bLineField(s, line, item); };
     auto scaled = [&](const char16_t* column) {
-      return static_cast<qint64>(Scaled5::fromDouble(g.real(column)).units());
+      return static_cast<qint64>(g.scaled5(column).units());
     };
     const QString shareType = g.text(u"SHARE_TYPE");
     const QDate granted = g.date(u"DATE_SOG");
@@ -289,7 +289,7 @@ Totals FileWriter::section(Record& r, int s, const QString& empNo, const data::R
 Result<bool> FileWriter::employee(const data::Row& e, const data::Rows& grants) {
   data::Rows shares;
   for (const data::Row& g : grants)
-    if (!Scaled5::fromDouble(g.real(u"NUM_SHARE_ACQ")).isZero()) shares.push_back(g);
+    if (!g.scaled5(u"NUM_SHARE_ACQ").isZero()) shares.push_back(g);
   if (shares.empty()) return false;
 
   const QString empNo = e.text(u"EMP_NO");
@@ -334,7 +334,7 @@ Status FileWriter::trailer(qint64 details) {
 Result<FileCount> writeFile(WriterContext& ctx, OutputFiles& files, const QString& target,
                             int firstGroup, int lastGroup, const HeaderSource& source,
                             const CodeBook& codes, int employees) {
-  const data::YearContext& c = ctx.context;
+  const session::YearContext& c = ctx.context;
   auto file = files.create(target);
   if (!file) return file.error();
   FileWriter writer(ctx, **file, source, codes, firstGroup, lastGroup);
@@ -382,7 +382,7 @@ Result<FileCount> writeFile(WriterContext& ctx, OutputFiles& files, const QStrin
 
 Result<FileCount> writeAppendix8bFiles(WriterContext& ctx, OutputFiles& files,
                                        const QString& basePath) {
-  const data::YearContext& c = ctx.context;
+  const session::YearContext& c = ctx.context;
   auto employees = employeesWithinLimit(ctx);
   if (!employees) return employees.error();
   auto source = headerSource(ctx.db, c);
@@ -393,9 +393,9 @@ Result<FileCount> writeAppendix8bFiles(WriterContext& ctx, OutputFiles& files,
   FileCount last;
   for (int k = 1; k <= kAppendix8bFiles; ++k) {
     const int firstGroup = 5 * k - 4, lastGroup = 5 * k;
-    auto shares = data::shareOptionTotal(ctx.db, c, firstGroup, lastGroup);
+    auto shares = submission::shareOptionTotal(ctx.db, c, firstGroup, lastGroup);
     if (!shares) return shares.error();
-    if (Scaled5::fromDouble(*shares).isZero()) continue;
+    if (data::scaled5From(*shares).isZero()) continue;
     auto one = writeFile(ctx, files, appendix8bFileName(basePath, k), firstGroup, lastGroup,
                          *source, *codes, static_cast<int>(*employees));
     if (!one) return one.error();

@@ -212,7 +212,7 @@ QString bankCode(const QString& bankId) {
   return codes.value(bankId, q("4"));
 }
 
-Result<Ir8aSetup> Ir8aSetup::load(const data::Database& db, const data::YearContext& context) {
+Result<Ir8aSetup> Ir8aSetup::load(const data::Database& db, const session::YearContext& context) {
   Ir8aSetup setup;
   auto employer = employerOf(db, context);
   if (!employer) return employer.error();

@@ -91,7 +91,7 @@ struct Ir8aSetup {
   CodeBook codes;
   LinkedHireDates hires;
 
-  static Result<Ir8aSetup> load(const data::Database& db, const data::YearContext& context);
+  static Result<Ir8aSetup> load(const data::Database& db, const session::YearContext& context);
   QString parameter(QStringView column) const;
   QDate parameterDate(QStringView column) const;
 };

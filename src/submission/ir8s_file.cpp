@@ -1,6 +1,6 @@
 #include "submission/ir8s_file.h"
 
-#include "base/helpers.h"
+#include "base/periods.h"
 #include "submission/itf_common.h"
 #include "submission/itf_writer.h"
 #include "submission/writer_support.h"
@@ -97,7 +97,7 @@ struct BlockInputs {
   RowsByEmployee pay;       // pay history of the year: one row when there is any
 };
 
-Result<BlockInputs> readBlock(const data::Database& db, const data::YearContext& c,
+Result<BlockInputs> readBlock(const data::Database& db, const session::YearContext& c,
                               const EmployeeBlock& block) {
   const data::Params params{{QStringLiteral("YEAR"), c.yearText()},
                             {QStringLiteral("P1"), c.firstPeriod()},
@@ -134,7 +134,7 @@ Result<BlockInputs> readBlock(const data::Database& db, const data::YearContext&
            QStringLiteral(" FROM IR8S WHERE PERIOD >= :P1 AND PERIOD <= :P2"),
        QStringLiteral("EMPCODE"), QStringLiteral("GROUP BY EMPCODE, PERIOD"), only({"P1", "P2"})},
       {&in.monthly,
-       data::monthlyCpfTotalsSelect(db.dialect()),
+       submission::monthlyCpfTotalsSelect(db.dialect()),
        QStringLiteral("EMPCODE"),
        QStringLiteral("GROUP BY EMPCODE, PERIOD"),
        {{QStringLiteral("PERIOD1"), c.firstPeriod()}, {QStringLiteral("PERIOD2"), c.lastPeriod()}}},
@@ -203,7 +203,7 @@ bool Ir8sWriter::qualifies(const data::Row& e, const data::Rows& refunds, bool h
 }
 
 void Ir8sWriter::months(Record& r, const QString& empNo, const BlockInputs& in) const {
-  const data::YearContext& c = m_ctx.context;
+  const session::YearContext& c = m_ctx.context;
   const data::Rows& edited = rowsOf(in.ir8s, empNo);
   // The months come from the IR8S table as edited when it holds January, else from the
   // payroll's monthly totals.
@@ -307,7 +307,7 @@ const Layout& ir8sDetailLayout() {
 }
 
 Result<FileCount> writeIr8sFile(WriterContext& ctx, OutputFiles& files, const QString& target) {
-  const data::YearContext& c = ctx.context;
+  const session::YearContext& c = ctx.context;
   auto employees = employeesWithinLimit(ctx);
   if (!employees) return employees.error();
   auto source = headerSource(ctx.db, c);

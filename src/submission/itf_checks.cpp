@@ -10,7 +10,7 @@ using L = CheckColumn::Lookup;
 
 // The employees a check looks at: still paid in the previous year or later, hired before the
 // year of assessment.
-QString window(data::Params& params, const data::YearContext& context) {
+QString window(data::Params& params, const session::YearContext& context) {
   params.insert(QStringLiteral("DATE1"), QDate(context.year - 1, 1, 1));
   params.insert(QStringLiteral("NEXT_DATE"), QDate(context.year + 1, 1, 1));
   return QStringLiteral(
@@ -104,7 +104,7 @@ Result<QStringList> unmappedNationalities(const data::Database& db) {
 }
 
 Result<std::vector<CheckRow>> employeesToFix(const data::Database& db,
-                                             const data::YearContext& context,
+                                             const session::YearContext& context,
                                              EmployeeCheck check) {
   const CheckDefinition& definition = checkDefinition(check);
   data::Params params;
@@ -161,7 +161,7 @@ Status saveCheckRow(data::Database& db, EmployeeCheck check, const CheckRow& row
   return {};
 }
 
-Result<qint64> markForeignAddresses(data::Database& db, const data::YearContext& context) {
+Result<qint64> markForeignAddresses(data::Database& db, const session::YearContext& context) {
   data::Params params;
   return db.exec(QStringLiteral("UPDATE EMPLOYEE SET IS_EA_OLD = 'F' WHERE ") +
                      window(params, context) +
@@ -169,7 +169,7 @@ Result<qint64> markForeignAddresses(data::Database& db, const data::YearContext&
                  params);
 }
 
-Result<bool> prepareItf(data::Database& db, const data::YearContext& context,
+Result<bool> prepareItf(data::Database& db, const session::YearContext& context,
                         PreparationFindings& findings) {
   bool stopped = false;
   auto unmapped = unmappedNationalities(db);

@@ -58,7 +58,8 @@ Result<QStringList> unmappedNationalities(const data::Database& db);
 // The employees of the year's window that the check finds, restricted to the user's selection
 // when the user works with conditions, in employee-number order.
 Result<std::vector<CheckRow>> employeesToFix(const data::Database& db,
-                                             const data::YearContext& context, EmployeeCheck check);
+                                             const session::YearContext& context,
+                                             EmployeeCheck check);
 
 // Stores the editable values of a row; a gender other than F or M, or a nationality that is no
 // nationality code, is refused and nothing is stored.
@@ -66,7 +67,7 @@ Status saveCheckRow(data::Database& db, EmployeeCheck check, const CheckRow& row
 
 // Marks every employee of the window whose postal code is not six characters long as having a
 // foreign address (IS_EA_OLD "F"); returns how many rows were marked.
-Result<qint64> markForeignAddresses(data::Database& db, const data::YearContext& context);
+Result<qint64> markForeignAddresses(data::Database& db, const session::YearContext& context);
 
 // What the preparation of the files found, as each front end answers it: the screens open a
 // dialog where the user fixes the data and end the press; the command line lists everything.
@@ -88,7 +89,7 @@ class PreparationFindings {
 // The checks before the files, in their one order: the nationality mapping, then each employee
 // check. When nothing was found, the employees whose postal code is not six characters long are
 // marked as having a foreign address, and the result is true.
-Result<bool> prepareItf(data::Database& db, const data::YearContext& context,
+Result<bool> prepareItf(data::Database& db, const session::YearContext& context,
                         PreparationFindings& findings);
 
 }  // namespace ye::submission

@@ -1,10 +1,11 @@
 #include "submission/itf_common.h"
 
-#include "base/helpers.h"
+#include "base/dates.h"
+#include "base/periods.h"
 
 namespace ye::submission {
 
-Result<Employer> employerOf(const data::Database& db, const data::YearContext& context) {
+Result<Employer> employerOf(const data::Database& db, const session::YearContext& context) {
   Employer e;
   auto company = db.selectOne(
       QStringLiteral("SELECT CO_REG, COMPANY, CTEL_NO FROM PAYPARA1 WHERE YEAR = :YEAR"),
@@ -44,7 +45,7 @@ Result<std::optional<data::Row>> yearParameters(const data::Database& db, const 
                       {{QStringLiteral("YEAR"), year}});
 }
 
-QString selectionFrom(const data::Database& db, const data::YearContext& context,
+QString selectionFrom(const data::Database& db, const session::YearContext& context,
                       data::Params& params, const QString& type) {
   params.insert(QStringLiteral("SEL_USER"), context.user);
   QString sql = QStringLiteral(
@@ -60,7 +61,7 @@ QString selectionFrom(const data::Database& db, const data::YearContext& context
   return sql;
 }
 
-Result<qint64> selectionCount(const data::Database& db, const data::YearContext& context,
+Result<qint64> selectionCount(const data::Database& db, const session::YearContext& context,
                               const QString& type) {
   data::Params params;
   const QString from = selectionFrom(db, context, params, type);

@@ -56,7 +56,7 @@ struct Employer {
   QString name;          // COMPANY
   QString telephone;     // PAYPARA1.CTEL_NO
 };
-Result<Employer> employerOf(const data::Database& db, const data::YearContext& context);
+Result<Employer> employerOf(const data::Database& db, const session::YearContext& context);
 
 // A registration number with a "." keeps what comes before it and the one character after
 // it: 200012345.K becomes 200012345K.
@@ -73,10 +73,10 @@ Result<std::optional<data::Row>> yearParameters(const data::Database& db, const 
 // text is "FROM ... WHERE ..." over EMPLOYEE, EMPSERV and the user's IR8AR rows of `type`
 // (empty: any), to follow "SELECT DISTINCT <columns>" and precede an ORDER BY; its values are
 // added to `params`.
-QString selectionFrom(const data::Database& db, const data::YearContext& context,
+QString selectionFrom(const data::Database& db, const session::YearContext& context,
                       data::Params& params, const QString& type = QStringLiteral("C"));
 // How many employees that is.
-Result<qint64> selectionCount(const data::Database& db, const data::YearContext& context,
+Result<qint64> selectionCount(const data::Database& db, const session::YearContext& context,
                               const QString& type = QStringLiteral("C"));
 
 struct Identity {

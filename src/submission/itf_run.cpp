@@ -118,7 +118,7 @@ class AskingProgress : public Progress {
 
 }  // namespace
 
-Result<ItfResult> generateItf(data::Database& db, const data::YearContext& context,
+Result<ItfResult> generateItf(data::Database& db, const session::YearContext& context,
                               const ItfOptions& options, const ItfPaths& paths, Prompter& prompter,
                               Progress& shown, bool checkOnly) {
   ItfResult result;
@@ -141,10 +141,10 @@ Result<ItfResult> generateItf(data::Database& db, const data::YearContext& conte
   StagedProgress staged(shown, 1 + static_cast<int>(steps.size()));
   AskingProgress progress(staged, prompter);
   if (!checkOnly)
-    if (Status s = data::requireChangeRight(context, run_messages::kWhat); !s) return s.error();
+    if (Status s = session::requireChangeRight(context, run_messages::kWhat); !s) return s.error();
   if (Status s = checkPaths(paths, options.supplement); !s) return s.error();
   // The year's data of the run says once what it misses of the company and the year.
-  auto yearData = data::YearEndData::open(db, context, prompter);
+  auto yearData = submission::YearEndData::open(db, context, prompter);
   if (!yearData) return yearData.error();
   if (!yearData->companyParameters()) prompter.inform(run_messages::kNoCompanyYear);
   if (!yearData->irasParameters()) prompter.inform(run_messages::kNoParameterYear);

@@ -67,7 +67,7 @@ struct ItfResult {
 // `progress` reports is put to the user through `prompter` as "Cancel the process.........." at
 // the next employee: Yes ends the run as cancelled, No withdraws the request and the run goes
 // on. The run leaves `progress` open at its end: the caller shows how it ended and closes it.
-Result<ItfResult> generateItf(data::Database& db, const data::YearContext& context,
+Result<ItfResult> generateItf(data::Database& db, const session::YearContext& context,
                               const ItfOptions& options, const ItfPaths& paths, Prompter& prompter,
                               Progress& progress, bool checkOnly = false);
 

@@ -26,7 +26,7 @@ struct ItfOptions {
 
 struct WriterContext {
   data::Database& db;
-  const data::YearContext& context;  // user, year of income, selection conditions
+  const session::YearContext& context;  // user, year of income, selection conditions
   const ItfOptions& options;
   ErrorLog& log;
   Progress& progress;  // step() false: the user asked to stop

@@ -5,7 +5,7 @@
 
 namespace ye::submission {
 
-Result<HeaderSource> headerSource(const data::Database& db, const data::YearContext& context) {
+Result<HeaderSource> headerSource(const data::Database& db, const session::YearContext& context) {
   HeaderSource h;
   auto params = yearParameters(db, context.yearText());
   if (!params) return params.error();
@@ -83,7 +83,7 @@ Result<qint64> employeesWithinLimit(const WriterContext& ctx) {
   return *employees;
 }
 
-SelectionBlocks::SelectionBlocks(const data::Database& db, const data::YearContext& context,
+SelectionBlocks::SelectionBlocks(const data::Database& db, const session::YearContext& context,
                                  QString columns, QString type, int size)
     : m_db(db),
       m_context(context),

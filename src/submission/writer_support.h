@@ -33,7 +33,7 @@ struct HeaderSource {
   Employer employer;
 };
 // The IR8APARA row of the year (blanks without one) and the employer.
-Result<HeaderSource> headerSource(const data::Database& db, const data::YearContext& context);
+Result<HeaderSource> headerSource(const data::Database& db, const session::YearContext& context);
 // The authorised person as a header writes it; a blank one is logged.
 QString authorisedPerson(const HeaderSource& source, ErrorLog& log);
 
@@ -67,14 +67,14 @@ class SelectionBlocks {
  public:
   static constexpr int kSize = 1000;
 
-  SelectionBlocks(const data::Database& db, const data::YearContext& context, QString columns,
+  SelectionBlocks(const data::Database& db, const session::YearContext& context, QString columns,
                   QString type, int size = kSize);
   // The next block; an empty one once every employee was read.
   Result<EmployeeBlock> next();
 
  private:
   const data::Database& m_db;
-  const data::YearContext& m_context;
+  const session::YearContext& m_context;
   QString m_columns, m_type;
   int m_size;
   QString m_after;  // the last employee read

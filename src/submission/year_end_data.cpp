@@ -1,20 +1,20 @@
 #include "submission/year_end_data.h"
 
-namespace ye::data {
+namespace ye::submission {
 
 namespace {
 
-QString yearColumn() { return Dialect::quote("YEAR"); }
+QString yearColumn() { return data::Dialect::quote("YEAR"); }
 
 }  // namespace
 
-Result<YearEndData> YearEndData::open(const Database& db, const YearContext& context,
+Result<YearEndData> YearEndData::open(const data::Database& db, const session::YearContext& context,
                                       Prompter& prompter) {
   namespace m = year_end_messages;
-  auto calendar = PayGroupCalendar::load(db, context);
+  auto calendar = session::PayGroupCalendar::load(db, context);
   if (!calendar) return calendar.error();
   YearEndData data(db, context, std::move(*calendar));
-  const Params year{{QStringLiteral("YEAR"), context.yearText()}};
+  const data::Params year{{QStringLiteral("YEAR"), context.yearText()}};
   auto company = db.selectOne(
       QStringLiteral("SELECT * FROM PAYPARA1 WHERE %1 = :YEAR").arg(yearColumn()), year);
   if (!company) return company.error();
@@ -35,21 +35,21 @@ Result<YearEndData> YearEndData::open(const Database& db, const YearContext& con
   return data;
 }
 
-Result<std::optional<Row>> YearEndData::employee(const QString& empNo) const {
+Result<std::optional<data::Row>> YearEndData::employee(const QString& empNo) const {
   auto row = m_db->selectOne(
       QStringLiteral("SELECT EMP_NO, INCOME_TAX_AC_NO, HIRED_DATE, TERMINATION_DATE, BANK_ID, "
                      "PAY_GROUP, LAST_PAYMENT_DATE FROM EMPLOYEE WHERE EMP_NO = :EMP_NO"),
       {{QStringLiteral("EMP_NO"), empNo}});
   if (!row) return row.error();
-  if (!*row) return std::optional<Row>();
-  const Row& r = **row;
-  const EmploymentDates e{r.text(u"PAY_GROUP"), r.date(u"HIRED_DATE"), r.date(u"LAST_PAYMENT_DATE"),
-                          r.date(u"TERMINATION_DATE")};
-  if (!belongsToYearB(e, m_calendar)) return std::optional<Row>();
+  if (!*row) return std::optional<data::Row>();
+  const data::Row& r = **row;
+  const session::EmploymentDates e{r.text(u"PAY_GROUP"), r.date(u"HIRED_DATE"),
+                                   r.date(u"LAST_PAYMENT_DATE"), r.date(u"TERMINATION_DATE")};
+  if (!session::belongsToYearB(e, m_calendar)) return std::optional<data::Row>();
   return std::move(*row);
 }
 
-Result<Rows> YearEndData::appendix8a(const QString& empNo, const QString& recId) const {
+Result<data::Rows> YearEndData::appendix8a(const QString& empNo, const QString& recId) const {
   return m_db->select(
       QStringLiteral("SELECT * FROM IRDX8A WHERE EMPCODE = :EMPCODE AND %1 = "
                      ":YEAR AND REC_ID = :REC_ID ORDER BY COALESCE(REC_COUNT_ID, 1)")
@@ -59,14 +59,14 @@ Result<Rows> YearEndData::appendix8a(const QString& empNo, const QString& recId)
        {QStringLiteral("REC_ID"), recId}});
 }
 
-Result<Rows> YearEndData::refunds(const QString& empNo) const {
+Result<data::Rows> YearEndData::refunds(const QString& empNo) const {
   return m_db->select(
       QStringLiteral("SELECT * FROM IRREFUND WHERE EMPCODE = :EMPCODE AND "
                      "YEAR1 = :YEAR1 ORDER BY RECNO"),
       {{QStringLiteral("EMPCODE"), empNo}, {QStringLiteral("YEAR1"), m_context->yearText()}});
 }
 
-Status YearEndData::monthlyCpfTotals(const std::function<bool(const Row&)>& onRow) const {
+Status YearEndData::monthlyCpfTotals(const std::function<bool(const data::Row&)>& onRow) const {
   return m_db->forEach(monthlyCpfTotalsSelect(m_db->dialect()) +
                            QStringLiteral(" GROUP BY EMPCODE, PERIOD ORDER BY EMPCODE, PERIOD"),
                        {{QStringLiteral("PERIOD1"), m_context->firstPeriod()},
@@ -80,7 +80,7 @@ Result<std::vector<PeriodEnd>> YearEndData::periods() const {
       QStringLiteral("SELECT DISTINCT PERIOD, END_DATE FROM PGRP_TRX WHERE %1 = :YEAR ORDER BY "
                      "PERIOD DESC, END_DATE")
           .arg(yearColumn()),
-      {{QStringLiteral("YEAR"), m_context->year}}, [&](const Row& r) {
+      {{QStringLiteral("YEAR"), m_context->year}}, [&](const data::Row& r) {
         out.push_back({r.text(u"PERIOD"), r.date(u"END_DATE")});
         return true;
       });
@@ -88,7 +88,7 @@ Result<std::vector<PeriodEnd>> YearEndData::periods() const {
   return out;
 }
 
-QString monthlyCpfTotalsSelect(const Dialect& dialect) {
+QString monthlyCpfTotalsSelect(const data::Dialect& dialect) {
   QString sums;
   for (const char* column : {"ACTUAL_AW_PAID", "CPFOWWAGE", "OWCPFEMPEE", "AWCPFEMPER",
                              "AWCPFEMPEE", "OWCPFEMPER", "CPFAWWAGE", "EMPLOYERCPF", "EMPLOYEECPF"})
@@ -99,8 +99,8 @@ QString monthlyCpfTotalsSelect(const Dialect& dialect) {
              .arg(dialect.unindexed(QStringLiteral("PERIOD")));
 }
 
-Result<double> shareOptionTotal(const Database& db, const YearContext& context, int firstGroup,
-                                int lastGroup) {
+Result<double> shareOptionTotal(const data::Database& db, const session::YearContext& context,
+                                int firstGroup, int lastGroup) {
   auto row = db.selectOne(QStringLiteral("SELECT SUM(NUM_SHARE_ACQ) AS N FROM APPD8B WHERE %1 = "
                                          ":YEAR AND GRPID >= :ID1 AND GRPID <= :ID2")
                               .arg(yearColumn()),
@@ -111,4 +111,4 @@ Result<double> shareOptionTotal(const Database& db, const YearContext& context, 
   return *row ? (*row)->real(u"N") : 0.0;
 }
 
-}  // namespace ye::data
+}  // namespace ye::submission

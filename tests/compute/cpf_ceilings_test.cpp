@@ -14,6 +14,7 @@
 using namespace ye;
 using namespace ye::compute;
 using namespace ye::data;
+using namespace ye::session;
 using ye::test::put;
 using ye::test::putEmployee;
 

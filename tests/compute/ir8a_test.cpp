@@ -12,6 +12,7 @@
 using namespace ye;
 using namespace ye::compute;
 using namespace ye::data;
+using namespace ye::session;
 using ye::test::count;
 using ye::test::put;
 using ye::test::putEmployee;

@@ -93,7 +93,7 @@ class PeriodInit : public testing::TestWithParam<Engine> {
   data::Database& db = company.db();
   QTemporaryDir base;
   Site site = Site::forBase(base.path());
-  data::YearContext context;
+  session::YearContext context;
   RecordingPrompter prompter;
   Calls calls;
 };
@@ -218,7 +218,7 @@ TEST_P(PeriodInit, ChunksOfEmployeesGiveTheSameRowsAsOneChunk) {
     ScratchCompany demo(GetParam());
     Status made = generateDemoCompany(demo.db(), DemoOptions{});
     EXPECT_TRUE(made.ok()) << made.message().toStdString();
-    data::YearContext year;
+    session::YearContext year;
     year.user = QStringLiteral("MASTER");
     year.companyCode = QStringLiteral("DEMO");
     NullProgress progress;

@@ -118,7 +118,7 @@ Status workday(const ScratchCompany& company, const Site& site, Clerk& clerk, Me
   } catch (const std::exception& e) {
     return fail(QString::fromStdString(e.what()));
   }
-  data::YearContext context;
+  session::YearContext context;
   context.companyCode = kCompany;
   context.baseDir = site.baseDir;
   Login login(*db, site.settings, context);

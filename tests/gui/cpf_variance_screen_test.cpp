@@ -34,7 +34,7 @@ class CpfVarianceRun : public testing::TestWithParam<Engine> {
 
   ScratchCompany company{GetParam()};
   data::Database& db = company.db();
-  data::YearContext context;
+  session::YearContext context;
   RecordingMessages messages;
   QWidget parent;
 };

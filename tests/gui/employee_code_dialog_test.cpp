@@ -41,7 +41,7 @@ class EmployeeCodeDialogTest : public testing::TestWithParam<Engine> {
 
   ScratchCompany company{GetParam()};
   data::Database& db = company.db();
-  data::YearContext context;
+  session::YearContext context;
   RecordingMessages messages;
   std::unique_ptr<EmployeeCodeDialog> dialog;
 };

@@ -70,7 +70,7 @@ class FundSetups : public testing::TestWithParam<Engine> {
 
   ScratchCompany company{GetParam()};
   data::Database& db = company.db();
-  data::YearContext context;
+  session::YearContext context;
   RecordingMessages messages;
 };
 

@@ -41,7 +41,7 @@ void logInToDemo(data::Database& db, std::initializer_list<const char*> users) {
   ASSERT_TRUE(made.ok()) << made.message().toStdString();
   NullProgress none;
   for (const char* user : users) {
-    auto built = rebuildWorkingSet(db, QString::fromLatin1(user), data::kIncomeYear, none);
+    auto built = rebuildWorkingSet(db, QString::fromLatin1(user), session::kIncomeYear, none);
     ASSERT_TRUE(built.ok()) << built.message().toStdString();
   }
 }

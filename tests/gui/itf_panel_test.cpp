@@ -45,7 +45,7 @@ class ItfPanelTest : public testing::TestWithParam<Engine> {
 
   ScratchCompany company{GetParam()};
   data::Database& db = company.db();
-  data::YearContext context;
+  session::YearContext context;
   RecordingMessages messages;
   QTemporaryDir out;
 };

@@ -73,7 +73,7 @@ class LinkScreen : public testing::TestWithParam<Engine> {
 
   ScratchCompany company{GetParam()};
   data::Database& db = company.db();
-  data::YearContext context;
+  session::YearContext context;
   RecordingMessages messages;
   std::unique_ptr<ui::LinkedEmployeesScreen> screen;
   QTableWidget* grid = nullptr;

@@ -58,7 +58,7 @@ class MenuRuns : public testing::TestWithParam<Engine> {
 
   ScratchCompany company{GetParam()};
   data::Database& db = company.db();
-  data::YearContext context;
+  session::YearContext context;
   RecordingMessages messages;
   QTemporaryDir base;
   QTemporaryDir out;

@@ -57,7 +57,7 @@ class Menu : public testing::TestWithParam<Engine> {
 
   ScratchCompany company{GetParam()};
   data::Database& db = company.db();
-  data::YearContext context;
+  session::YearContext context;
   RecordingMessages messages;
   std::unique_ptr<ui::MainMenu> menu;
 };

@@ -87,7 +87,7 @@ class NationalityScreenTest : public testing::TestWithParam<Engine> {
 
   ScratchCompany company{GetParam()};
   data::Database& db = company.db();
-  data::YearContext context;
+  session::YearContext context;
   RecordingMessages messages;
   std::unique_ptr<NationalityCodeScreen> screen;
 };

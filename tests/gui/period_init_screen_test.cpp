@@ -66,7 +66,7 @@ class PeriodInitScreen : public testing::TestWithParam<Engine> {
   ScratchCompany company{GetParam()};
   data::Database& db = company.db();
   QTemporaryDir base;
-  data::YearContext context;
+  session::YearContext context;
   RecordingMessages messages;
 };
 

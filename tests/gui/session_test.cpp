@@ -266,7 +266,7 @@ class LoginDialogTest : public testing::Test {
   }
 
   ScratchCompany company{Engine::Sqlite};
-  data::YearContext context;
+  session::YearContext context;
   SiteSettings settings;
   Login login{company.db(), settings, context};
   ui::LoginDialog dialog{login, context};

@@ -93,7 +93,7 @@ class TaxLineScreenTest : public testing::TestWithParam<Engine> {
 
   ScratchCompany company{GetParam()};
   data::Database& db = company.db();
-  data::YearContext context;
+  session::YearContext context;
   RecordingMessages messages;
   std::unique_ptr<TaxLineScreen> screen;
 };

@@ -39,14 +39,14 @@ QString q(const char* s) { return QString::fromLatin1(s); }
 
 struct WritingScreen {
   const char* name;
-  std::function<std::unique_ptr<QDialog>(data::Database&, data::YearContext&)> open;
+  std::function<std::unique_ptr<QDialog>(data::Database&, session::YearContext&)> open;
   std::vector<const char*> writers;  // buttons and fields that change data
   const char* grid;                  // the grid that takes edits, if any
 };
 
 template <class Screen>
 auto make() {
-  return [](data::Database& db, data::YearContext& context) -> std::unique_ptr<QDialog> {
+  return [](data::Database& db, session::YearContext& context) -> std::unique_ptr<QDialog> {
     return std::make_unique<Screen>(db, context);
   };
 }
@@ -87,7 +87,7 @@ class ViewOnly : public testing::TestWithParam<Engine> {
 
   ScratchCompany company{GetParam()};
   data::Database& db = company.db();
-  data::YearContext clerk, viewer;
+  session::YearContext clerk, viewer;
   RecordingMessages messages;
 };
 

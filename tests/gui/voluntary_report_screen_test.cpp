@@ -42,7 +42,7 @@ class VoluntaryScreen : public testing::TestWithParam<Engine> {
 
   ScratchCompany company{GetParam()};
   data::Database& db = company.db();
-  data::YearContext context;
+  session::YearContext context;
   RecordingMessages messages;
   std::unique_ptr<ui::VoluntaryReportScreen> screen;
 };

@@ -11,6 +11,7 @@
 
 using namespace ye;
 using namespace ye::data;
+using namespace ye::session;
 using ye::test::put;
 using ye::test::putEmployee;
 

@@ -25,7 +25,7 @@ compute::CpfVariance row(const char* empNo, const char* ow, const char* aw) {
 }
 
 Document layOut(const std::vector<compute::CpfVariance>& rows) {
-  data::YearContext context;
+  session::YearContext context;
   context.companyName = QStringLiteral("DEMO PTE LTD");
   context.printDate = QDate(2015, 2, 27);
   auto doc = cpfVarianceReportRun(context, rows).layout();

@@ -27,7 +27,7 @@ TEST(ErrorListing, FollowsThePaperItIsLaidOutOn) {
                        "VALUES (:USERID, :MSG)"),
         {{QStringLiteral("USERID"), QStringLiteral("MASTER")}, {QStringLiteral("MSG"), msg}}))
         << "fixture";
-  data::YearContext context;
+  session::YearContext context;
   context.user = QStringLiteral("MASTER");
   context.printDate = QDate(2015, 2, 27);
   const ReportRun run = errorListing(company.db(), context);

@@ -38,8 +38,8 @@ std::vector<compute::VoluntaryRow> fixture() {
   return {adam1, adam2, row("Z1", "ZOE", "201401", "7.00", "0")};
 }
 
-data::YearContext context() {
-  data::YearContext c;
+session::YearContext context() {
+  session::YearContext c;
   c.companyName = QStringLiteral("DEMO PTE LTD");
   c.selectionName = QStringLiteral("SALES");
   c.printDate = QDate(2015, 2, 27);

@@ -13,6 +13,7 @@
 
 using namespace ye;
 using namespace ye::data;
+using namespace ye::session;
 using ye::test::column;
 using ye::test::put;
 using ye::test::putEmployee;

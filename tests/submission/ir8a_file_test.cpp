@@ -17,6 +17,7 @@
 
 using namespace ye;
 using namespace ye::data;
+using namespace ye::session;
 using namespace ye::submission;
 using ye::test::put;
 using ye::test::putEmployee;

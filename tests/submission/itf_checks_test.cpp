@@ -11,6 +11,7 @@
 using namespace ye;
 using namespace ye::submission;
 using namespace ye::data;
+using namespace ye::session;
 using ye::test::count;
 using ye::test::put;
 using ye::test::putEmployee;

@@ -91,15 +91,15 @@ class ItfRun : public testing::TestWithParam<Engine> {
     ASSERT_TRUE(generateDemoCompany(db, demo).ok());
     for (const char* user : {"MASTER", "CLERK1"}) {
       NullProgress none;
-      auto built = rebuildWorkingSet(db, q(user), data::kIncomeYear, none);
+      auto built = rebuildWorkingSet(db, q(user), session::kIncomeYear, none);
       ASSERT_TRUE(built.ok()) << built.message().toStdString();
       // What the panel does before every run.
       auto marked = submission::markForeignAddresses(db, contextOf(user));
       ASSERT_TRUE(marked.ok()) << marked.message().toStdString();
     }
   }
-  static data::YearContext contextOf(const char* user) {
-    data::YearContext c;
+  static session::YearContext contextOf(const char* user) {
+    session::YearContext c;
     c.user = q(user);
     c.companyCode = q("DEMO");
     return c;
@@ -302,7 +302,7 @@ TEST_P(ItfRun, TwoUsersKeepTheirOwnErrorLogsOneAfterTheOtherAndAtTheSameTime) {
 // missing, before the run's own notice, and the run goes on.
 TEST_P(ItfRun, MissingCompanyRowsAreToldOnceAndTheRunGoesOn) {
   ASSERT_TRUE(db.exec(q("DELETE FROM PAYPARA1 WHERE YEAR = '2014'")).ok());
-  data::YearContext context = contextOf("MASTER");
+  session::YearContext context = contextOf("MASTER");
   context.groupCompany = q("NOSUCH");
   QTemporaryDir dir;
   NullProgress none;
@@ -310,13 +310,13 @@ TEST_P(ItfRun, MissingCompanyRowsAreToldOnceAndTheRunGoesOn) {
   auto result =
       submission::generateItf(db, context, submission::ItfOptions(), pathsIn(dir), prompter, none);
   ASSERT_TRUE(result.ok()) << result.message().toStdString();
-  EXPECT_EQ(prompter.said.mid(0, 3), (QStringList{data::year_end_messages::kNoCompanyYear,
-                                                  data::year_end_messages::kNoGroupCompany,
+  EXPECT_EQ(prompter.said.mid(0, 3), (QStringList{submission::year_end_messages::kNoCompanyYear,
+                                                  submission::year_end_messages::kNoGroupCompany,
                                                   submission::run_messages::kNoCompanyYear}))
       << prompter.said.join(q("|")).toStdString();
-  EXPECT_EQ(prompter.said.count(data::year_end_messages::kNoCompanyYear), 1);
-  EXPECT_EQ(prompter.said.count(data::year_end_messages::kNoGroupCompany), 1);
-  EXPECT_FALSE(prompter.said.contains(data::year_end_messages::kNoIrasYear));
+  EXPECT_EQ(prompter.said.count(submission::year_end_messages::kNoCompanyYear), 1);
+  EXPECT_EQ(prompter.said.count(submission::year_end_messages::kNoGroupCompany), 1);
+  EXPECT_FALSE(prompter.said.contains(submission::year_end_messages::kNoIrasYear));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ItfRun, testing::ValuesIn(engines()), engineName);

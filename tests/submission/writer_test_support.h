@@ -152,7 +152,7 @@ class WriterTest : public testing::TestWithParam<data::Engine> {
 
   ScratchCompany company{GetParam()};
   data::Database& db = company.db();
-  data::YearContext context;
+  session::YearContext context;
   submission::ItfOptions options;
   submission::ErrorLog log{db, QStringLiteral("MASTER")};
   RecordingProgress progress;

@@ -14,6 +14,8 @@
 
 using namespace ye;
 using namespace ye::data;
+using namespace ye::session;
+using namespace ye::submission;
 using ye::test::column;
 using ye::test::put;
 using ye::test::putEmployee;

@@ -131,7 +131,7 @@ QStringList ScratchSite::environment() const {
 }
 
 Status fillLoginCompany(data::Database& db, const QString& companyName, int employees) {
-  const QString year = QString::number(data::kIncomeYear);
+  const QString year = QString::number(session::kIncomeYear);
   const std::vector<std::pair<QString, QVariantMap>> rows = {
       {QStringLiteral("PAYPARA1"),
        {{QStringLiteral("YEAR"), year},
@@ -169,8 +169,8 @@ Status fillLoginCompany(data::Database& db, const QString& companyName, int empl
   return {};
 }
 
-Status loggedInCompany(data::Database& db, data::YearContext& context, const QString& companyName,
-                       int employees) {
+Status loggedInCompany(data::Database& db, session::YearContext& context,
+                       const QString& companyName, int employees) {
   if (Status s = fillLoginCompany(db, companyName, employees); !s) return s;
   context.companyName = companyName;
   context.user = QStringLiteral("MASTER");

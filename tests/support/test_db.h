@@ -83,7 +83,7 @@ Status fillLoginCompany(data::Database& db, const QString& companyName, int empl
 
 // The same company as MASTER sees it after the login: the context names the company and the
 // user, and the user's working set holds the employees.
-Status loggedInCompany(data::Database& db, data::YearContext& context, const QString& companyName,
-                       int employees);
+Status loggedInCompany(data::Database& db, session::YearContext& context,
+                       const QString& companyName, int employees);
 
 }  // namespace ye::test

@@ -10,7 +10,7 @@
 
 namespace ye::ui {
 
-void printCpfVariance(QWidget* parent, data::Database& db, data::YearContext& context) {
+void printCpfVariance(QWidget* parent, data::Database& db, session::YearContext& context) {
   QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
   auto rows = compute::cpfVariances(db, context);
   QApplication::restoreOverrideCursor();

@@ -11,6 +11,6 @@ namespace ye::ui {
 
 // Computes, then opens the listing in the maximised preview and returns when it is closed;
 // failures are shown in a message box.
-void printCpfVariance(QWidget* parent, data::Database& db, data::YearContext& context);
+void printCpfVariance(QWidget* parent, data::Database& db, session::YearContext& context);
 
 }  // namespace ye::ui

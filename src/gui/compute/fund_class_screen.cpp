@@ -111,7 +111,7 @@ class FundClassModel : public RowsModel<compute::FundClassEmployee> {
   std::function<void()> m_refused;
 };
 
-FundClassScreen::FundClassScreen(data::Database& db, data::YearContext& context, QWidget* parent)
+FundClassScreen::FundClassScreen(data::Database& db, session::YearContext& context, QWidget* parent)
     : QDialog(parent), m_db(db), m_context(context) {
   setObjectName(QStringLiteral("TFormLEvySetup"));
   setWindowTitle(QStringLiteral("Employee Fund Class"));

@@ -17,7 +17,7 @@ class FundClassModel;
 class FundClassScreen : public QDialog {
   Q_OBJECT
  public:
-  FundClassScreen(data::Database& db, data::YearContext& context, QWidget* parent = nullptr);
+  FundClassScreen(data::Database& db, session::YearContext& context, QWidget* parent = nullptr);
   ~FundClassScreen() override;
 
   QTableView* grid() const { return m_grid; }
@@ -29,7 +29,7 @@ class FundClassScreen : public QDialog {
   bool storeRow(int row);
 
   data::Database& m_db;
-  data::YearContext& m_context;
+  session::YearContext& m_context;
   FundClassModel* m_model;
   QTableView* m_grid;
   RowStorer* m_rows = nullptr;

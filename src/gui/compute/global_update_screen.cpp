@@ -69,7 +69,7 @@ QString remarkCaption(compute::RemarkField field) {
 
 }  // namespace
 
-GlobalUpdateScreen::GlobalUpdateScreen(data::Database& db, data::YearContext& context,
+GlobalUpdateScreen::GlobalUpdateScreen(data::Database& db, session::YearContext& context,
                                        QWidget* parent)
     : QDialog(parent), m_db(db), m_context(context) {
   setObjectName(QStringLiteral("TFormGlobal"));

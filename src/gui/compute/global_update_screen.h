@@ -16,7 +16,7 @@ namespace ye::ui {
 class GlobalUpdateScreen : public QDialog {
   Q_OBJECT
  public:
-  GlobalUpdateScreen(data::Database& db, data::YearContext& context, QWidget* parent = nullptr);
+  GlobalUpdateScreen(data::Database& db, session::YearContext& context, QWidget* parent = nullptr);
 
   // The allowance as the fields show it; nothing when the amount is not a number.
   std::optional<compute::GlobalAllowance> shown() const;
@@ -30,7 +30,7 @@ class GlobalUpdateScreen : public QDialog {
   void process();
 
   data::Database& m_db;
-  data::YearContext& m_context;
+  session::YearContext& m_context;
   compute::GlobalAllowance m_saved;
   QTabWidget* m_pages;
   QLineEdit* m_description;

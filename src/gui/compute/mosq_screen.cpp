@@ -84,7 +84,7 @@ class MosqModel : public RowsModel<compute::MosqRow> {
   }
 };
 
-MosqScreen::MosqScreen(data::Database& db, data::YearContext& context, QWidget* parent)
+MosqScreen::MosqScreen(data::Database& db, session::YearContext& context, QWidget* parent)
     : QDialog(parent), m_db(db), m_context(context) {
   setObjectName(QStringLiteral("TFormMOSQ"));
   setWindowTitle(QStringLiteral("FUND CONTRIBUTION - ADJUST MOSQ"));

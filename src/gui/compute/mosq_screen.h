@@ -18,7 +18,7 @@ class MosqModel;
 class MosqScreen : public QDialog {
   Q_OBJECT
  public:
-  MosqScreen(data::Database& db, data::YearContext& context, QWidget* parent = nullptr);
+  MosqScreen(data::Database& db, session::YearContext& context, QWidget* parent = nullptr);
   ~MosqScreen() override;
 
   QTableView* grid() const { return m_grid; }
@@ -39,7 +39,7 @@ class MosqScreen : public QDialog {
   void moveTo(int row);
 
   data::Database& m_db;
-  data::YearContext& m_context;
+  session::YearContext& m_context;
   bool m_viewOnly = false;
   MosqModel* m_model;
   QTableView* m_grid;

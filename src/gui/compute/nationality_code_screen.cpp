@@ -61,7 +61,7 @@ class NationalityCodeModel : public RowsModel<compute::NationalityCode> {
   bool m_readOnly;
 };
 
-NationalityCodeScreen::NationalityCodeScreen(data::Database& db, data::YearContext& context,
+NationalityCodeScreen::NationalityCodeScreen(data::Database& db, session::YearContext& context,
                                              QWidget* parent)
     : QDialog(parent), m_db(db), m_context(context), m_viewOnly(context.rights.viewOnly()) {
   setObjectName(QStringLiteral("TFormCodeSetup"));

@@ -31,7 +31,8 @@ class NationalityCodeScreen : public QDialog {
  public:
   enum Column { CodeColumn, DescriptionColumn, IrasCodeColumn };
 
-  NationalityCodeScreen(data::Database& db, data::YearContext& context, QWidget* parent = nullptr);
+  NationalityCodeScreen(data::Database& db, session::YearContext& context,
+                        QWidget* parent = nullptr);
   ~NationalityCodeScreen() override;
 
   EditGrid* grid() const { return m_grid; }
@@ -51,7 +52,7 @@ class NationalityCodeScreen : public QDialog {
   bool storeRow(int row);
 
   data::Database& m_db;
-  data::YearContext& m_context;
+  session::YearContext& m_context;
   bool m_viewOnly = false;
   std::vector<compute::IrasNationality> m_iras;  // by country
   NationalityCodeModel* m_model;

@@ -16,7 +16,8 @@
 
 namespace ye::ui {
 
-PeriodInitScreen::PeriodInitScreen(data::Database& db, data::YearContext& context, QWidget* parent)
+PeriodInitScreen::PeriodInitScreen(data::Database& db, session::YearContext& context,
+                                   QWidget* parent)
     : QDialog(parent), m_db(db), m_context(context) {
   setObjectName(QStringLiteral("TFormPrdInit"));
   setWindowTitle(QStringLiteral("Period Initialize"));
@@ -96,7 +97,7 @@ void PeriodInitScreen::process() {
   ScreenPrompter screen(this);
   WorkerPrompter prompter(*m_progress, screen);
   const Site site = Site::forBase(m_context.baseDir);
-  const data::YearContext context = m_context;
+  const session::YearContext context = m_context;
   const compute::RecalcOptions chosen = options();
   const compute::ProcessorFactory factory = m_factory;
   auto run = runOnOwnConnection<compute::RecalcRun>(

@@ -18,7 +18,7 @@ class ProgressWindow;
 class PeriodInitScreen : public QDialog {
   Q_OBJECT
  public:
-  PeriodInitScreen(data::Database& db, data::YearContext& context, QWidget* parent = nullptr);
+  PeriodInitScreen(data::Database& db, session::YearContext& context, QWidget* parent = nullptr);
   ~PeriodInitScreen() override;
 
   // A year without company setup refuses the screen: exec() returns at once.
@@ -46,7 +46,7 @@ class PeriodInitScreen : public QDialog {
 
  private:
   data::Database& m_db;
-  data::YearContext& m_context;
+  session::YearContext& m_context;
   bool m_viewOnly = false;
   bool m_refused = false;
   QCheckBox* m_recalculateWages;

@@ -139,7 +139,7 @@ class AllowanceCodeModel : public RowsModel<AllowanceCodeLine> {
   bool m_readOnly;
 };
 
-TaxLineScreen::TaxLineScreen(data::Database& db, data::YearContext& context, QWidget* parent)
+TaxLineScreen::TaxLineScreen(data::Database& db, session::YearContext& context, QWidget* parent)
     : QDialog(parent), m_db(db), m_context(context), m_viewOnly(context.rights.viewOnly()) {
   setObjectName(QStringLiteral("TFormAllowCode"));
   setWindowTitle(text::kTitle);

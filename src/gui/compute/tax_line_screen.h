@@ -36,7 +36,7 @@ class TaxLineScreen : public QDialog {
   // Grid columns.
   enum Column { CodeColumn, DescriptionColumn, TaxColumn, BenefitColumn, GlCodeColumn };
 
-  TaxLineScreen(data::Database& db, data::YearContext& context, QWidget* parent = nullptr);
+  TaxLineScreen(data::Database& db, session::YearContext& context, QWidget* parent = nullptr);
   ~TaxLineScreen() override;
 
   EditGrid* grid() const { return m_grid; }
@@ -71,7 +71,7 @@ class TaxLineScreen : public QDialog {
   void doubleClicked(const QModelIndex& index);
 
   data::Database& m_db;
-  data::YearContext& m_context;
+  session::YearContext& m_context;
   bool m_viewOnly = false;
   bool m_byDescription = false;
   AllowanceCodeModel* m_model;

@@ -20,7 +20,7 @@
 
 namespace ye::ui {
 
-VoluntaryReportScreen::VoluntaryReportScreen(data::Database& db, data::YearContext& context,
+VoluntaryReportScreen::VoluntaryReportScreen(data::Database& db, session::YearContext& context,
                                              QWidget* parent)
     : QDialog(parent), m_db(db), m_context(context) {
   setObjectName(QStringLiteral("TFormVolRpt"));

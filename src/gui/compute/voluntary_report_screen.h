@@ -16,7 +16,8 @@ namespace ye::ui {
 class VoluntaryReportScreen : public QDialog {
   Q_OBJECT
  public:
-  VoluntaryReportScreen(data::Database& db, data::YearContext& context, QWidget* parent = nullptr);
+  VoluntaryReportScreen(data::Database& db, session::YearContext& context,
+                        QWidget* parent = nullptr);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -27,7 +28,7 @@ class VoluntaryReportScreen : public QDialog {
   void preview();
 
   data::Database& m_db;
-  data::YearContext& m_context;
+  session::YearContext& m_context;
   std::vector<QStringList> m_employees;  // EMP_NO, EMP_NAME of the user's employees
   QLineEdit* m_from;
   QLineEdit* m_to;

@@ -80,7 +80,7 @@ class VoluntaryModel : public RowsModel<compute::VoluntaryRate> {
   }
 };
 
-VoluntaryScreen::VoluntaryScreen(data::Database& db, data::YearContext& context, QWidget* parent)
+VoluntaryScreen::VoluntaryScreen(data::Database& db, session::YearContext& context, QWidget* parent)
     : QDialog(parent), m_db(db), m_context(context) {
   setObjectName(QStringLiteral("TFormVol"));
   setWindowTitle(QStringLiteral("Employee Voluntary Contribution Setup"));

@@ -21,7 +21,7 @@ class VoluntaryModel;
 class VoluntaryScreen : public QDialog {
   Q_OBJECT
  public:
-  VoluntaryScreen(data::Database& db, data::YearContext& context, QWidget* parent = nullptr);
+  VoluntaryScreen(data::Database& db, session::YearContext& context, QWidget* parent = nullptr);
   ~VoluntaryScreen() override;
 
   QTableView* grid() const { return m_grid; }
@@ -42,7 +42,7 @@ class VoluntaryScreen : public QDialog {
   void remove();
 
   data::Database& m_db;
-  data::YearContext& m_context;
+  session::YearContext& m_context;
   QString m_empNo;
   QComboBox* m_byNumber;
   QComboBox* m_byName;

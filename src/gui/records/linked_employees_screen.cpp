@@ -1,6 +1,6 @@
 #include "gui/records/linked_employees_screen.h"
 
-#include "base/helpers.h"
+#include "base/dates.h"
 #include "gui/widgets/edit_grid.h"
 #include "gui/widgets/lookup_dialog.h"
 #include "gui/widgets/messages.h"
@@ -31,7 +31,7 @@ bool isNumberColumn(int column) { return column == kFrom || column == kTo; }
 
 }  // namespace
 
-LinkedEmployeesScreen::LinkedEmployeesScreen(data::Database& db, data::YearContext& context,
+LinkedEmployeesScreen::LinkedEmployeesScreen(data::Database& db, session::YearContext& context,
                                              QWidget* parent)
     : QDialog(parent), m_db(db), m_context(context) {
   setObjectName(QStringLiteral("TFormEmpLink"));

@@ -20,7 +20,8 @@ namespace ye::ui {
 class LinkedEmployeesScreen : public QDialog {
   Q_OBJECT
  public:
-  LinkedEmployeesScreen(data::Database& db, data::YearContext& context, QWidget* parent = nullptr);
+  LinkedEmployeesScreen(data::Database& db, session::YearContext& context,
+                        QWidget* parent = nullptr);
 
   // Closing with a row in edit asks whether to store it; a refused row keeps the screen open.
   void reject() override;
@@ -54,7 +55,7 @@ class LinkedEmployeesScreen : public QDialog {
   QString nameOf(const QString& empNo) const;
 
   data::Database& m_db;
-  data::YearContext& m_context;
+  session::YearContext& m_context;
   bool m_viewOnly = false;
   QTableWidget* m_grid;
   std::vector<GridRow> m_rows;

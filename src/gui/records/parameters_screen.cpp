@@ -1,6 +1,6 @@
 #include "gui/records/parameters_screen.h"
 
-#include "base/helpers.h"
+#include "base/dates.h"
 #include "gui/widgets/messages.h"
 #include "gui/widgets/view_only.h"
 
@@ -33,7 +33,8 @@ QString dateText(const QVariant& v) {
 
 }  // namespace
 
-ParametersScreen::ParametersScreen(data::Database& db, data::YearContext& context, QWidget* parent)
+ParametersScreen::ParametersScreen(data::Database& db, session::YearContext& context,
+                                   QWidget* parent)
     : QDialog(parent), m_db(db), m_context(context) {
   setObjectName(QStringLiteral("TFormParam"));
   setWindowTitle(QStringLiteral("IRAS Parameter Setup"));
@@ -411,7 +412,7 @@ void ParametersScreen::tryClose() {
   QDialog::done(*result == records::CloseResult::Closed ? QDialog::Accepted : QDialog::Rejected);
 }
 
-records::CloseResult editParameters(data::Database& db, data::YearContext& context,
+records::CloseResult editParameters(data::Database& db, session::YearContext& context,
                                     QWidget* parent) {
   ParametersScreen screen(db, context, parent);
   if (!screen.isOpen()) return records::CloseResult::Closed;

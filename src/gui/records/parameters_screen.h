@@ -24,7 +24,7 @@ namespace ye::ui {
 class ParametersScreen : public QDialog {
   Q_OBJECT
  public:
-  ParametersScreen(data::Database& db, data::YearContext& context, QWidget* parent = nullptr);
+  ParametersScreen(data::Database& db, session::YearContext& context, QWidget* parent = nullptr);
 
   // False when the parameters could not be opened; the reason has been shown.
   bool isOpen() const { return m_open; }
@@ -59,7 +59,7 @@ class ParametersScreen : public QDialog {
   void refresh();
 
   data::Database& m_db;
-  data::YearContext& m_context;
+  session::YearContext& m_context;
   records::IrasParameters m_params;
   bool m_open = false;
   bool m_viewOnly = false;
@@ -75,7 +75,7 @@ class ParametersScreen : public QDialog {
 
 // Opens the parameter screen modally (creating the year's row when missing) and says how it
 // ended. A failure to open has been shown and counts as closed.
-records::CloseResult editParameters(data::Database& db, data::YearContext& context,
+records::CloseResult editParameters(data::Database& db, session::YearContext& context,
                                     QWidget* parent);
 
 }  // namespace ye::ui

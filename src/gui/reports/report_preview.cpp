@@ -28,7 +28,7 @@ reports::PageSetup pageSetupForPrinter(const reports::PageSetup& page, const QPr
   return out;
 }
 
-QString printerOf(const data::YearContext& context) {
+QString printerOf(const session::YearContext& context) {
   const QStringList printers = QPrinterInfo::availablePrinterNames();
   return context.printerIndex >= 0 && context.printerIndex < printers.size()
              ? printers.at(context.printerIndex)

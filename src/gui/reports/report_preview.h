@@ -20,7 +20,7 @@ QPageSize::PageSizeId paperForPrinter(const QPrinter& printer);
 reports::PageSetup pageSetupForPrinter(const reports::PageSetup& page, const QPrinter& printer);
 
 // The printer chosen at login (its place in the system's list), or empty for the default.
-QString printerOf(const data::YearContext& context);
+QString printerOf(const session::YearContext& context);
 
 // Paints the pages on the printer from the paper's corner.
 Status printDocument(const reports::Document& document, QPrinter& printer);

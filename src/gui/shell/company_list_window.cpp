@@ -175,7 +175,7 @@ void CompanyListWindow::runSession(const QString& code) {
   std::unique_ptr<data::Database> db = std::move(*opened);
   hide();
 
-  data::YearContext context;
+  session::YearContext context;
   context.companyCode = code;
   context.baseDir = m_workspace.site().baseDir;
   context.tempDir = m_tempDir;

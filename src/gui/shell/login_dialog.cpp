@@ -15,7 +15,7 @@
 
 namespace ye::ui {
 
-LoginDialog::LoginDialog(Login& login, data::YearContext& context, QWidget* parent)
+LoginDialog::LoginDialog(Login& login, session::YearContext& context, QWidget* parent)
     : QDialog(parent), m_login(login), m_context(context) {
   setObjectName(QStringLiteral("LoginDialog"));
   setWindowTitle(QStringLiteral("Login Dialog"));

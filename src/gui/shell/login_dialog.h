@@ -15,7 +15,7 @@ namespace ye::ui {
 class LoginDialog : public QDialog {
   Q_OBJECT
  public:
-  LoginDialog(Login& login, data::YearContext& context, QWidget* parent = nullptr);
+  LoginDialog(Login& login, session::YearContext& context, QWidget* parent = nullptr);
 
   // The window's close button comes here: a login attempt, not a way out.
   void reject() override;
@@ -31,7 +31,7 @@ class LoginDialog : public QDialog {
   void logout();
 
   Login& m_login;
-  data::YearContext& m_context;
+  session::YearContext& m_context;
   QLineEdit* m_id;
   QLineEdit* m_password;
   QDateEdit* m_printDate;

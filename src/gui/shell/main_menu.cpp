@@ -67,7 +67,7 @@ QString shownDate(const QDate& date) {
 
 }  // namespace
 
-MainMenu::MainMenu(data::Database& db, data::YearContext& context, QWidget* parent)
+MainMenu::MainMenu(data::Database& db, session::YearContext& context, QWidget* parent)
     : QDialog(parent), m_db(db), m_context(context), m_queryLabel(kQueryAtStart) {
   setObjectName(QStringLiteral("MainMenu"));
   setWindowTitle(QStringLiteral("Year End Program"));

@@ -21,7 +21,7 @@ namespace ye::ui {
 class MainMenu : public QDialog {
   Q_OBJECT
  public:
-  MainMenu(data::Database& db, data::YearContext& context, QWidget* parent = nullptr);
+  MainMenu(data::Database& db, session::YearContext& context, QWidget* parent = nullptr);
 
   // What happens each time the menu is shown: company name, parameter check, caption, status
   // bar, employee count, and whether the e-mail documents are offered.
@@ -57,7 +57,7 @@ class MainMenu : public QDialog {
   void openOn(Trigger* trigger);
 
   data::Database& m_db;
-  data::YearContext& m_context;
+  session::YearContext& m_context;
   QGridLayout* m_buttons;
   QStatusBar* m_status = nullptr;
   QLabel* m_userPanel;

@@ -65,7 +65,7 @@ class CheckRowsModel : public RowsModel<CheckRow> {
   const CheckDefinition& m_definition;
 };
 
-EmployeeCodeDialog::EmployeeCodeDialog(data::Database& db, data::YearContext& context,
+EmployeeCodeDialog::EmployeeCodeDialog(data::Database& db, session::YearContext& context,
                                        submission::EmployeeCheck check, std::vector<CheckRow> rows,
                                        QWidget* parent)
     : QDialog(parent), m_db(db), m_check(check) {

@@ -27,7 +27,7 @@ inline const QString kSaveOnClose = QStringLiteral("Save changes ?");
 class EmployeeCodeDialog : public QDialog {
   Q_OBJECT
  public:
-  EmployeeCodeDialog(data::Database& db, data::YearContext& context,
+  EmployeeCodeDialog(data::Database& db, session::YearContext& context,
                      submission::EmployeeCheck check, std::vector<submission::CheckRow> rows,
                      QWidget* parent = nullptr);
   ~EmployeeCodeDialog() override;

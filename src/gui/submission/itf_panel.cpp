@@ -26,7 +26,7 @@ namespace ye::ui {
 
 namespace text = itf_panel_text;
 
-ItfPanel::ItfPanel(data::Database& db, data::YearContext& context, QWidget* parent)
+ItfPanel::ItfPanel(data::Database& db, session::YearContext& context, QWidget* parent)
     : QDialog(parent), m_db(db), m_context(context) {
   setObjectName(QStringLiteral("TFormIRMenu"));
   setWindowTitle(text::kTitle);
@@ -154,7 +154,7 @@ namespace {
 // codes, then a dialog where the user completes the employees a check found.
 class ScreenFindings : public submission::PreparationFindings {
  public:
-  ScreenFindings(data::Database& db, data::YearContext& context, QWidget* panel)
+  ScreenFindings(data::Database& db, session::YearContext& context, QWidget* panel)
       : m_db(db), m_context(context), m_panel(panel) {}
   void unmappedNationalities(const QStringList&) override {
     inform(m_panel, submission::check_messages::kMappingUndefined);
@@ -174,14 +174,14 @@ class ScreenFindings : public submission::PreparationFindings {
 
  private:
   data::Database& m_db;
-  data::YearContext& m_context;
+  session::YearContext& m_context;
   QWidget* m_panel;
 };
 
 }  // namespace
 
 bool ItfPanel::generate() {
-  if (Status s = data::requireChangeRight(m_context, submission::run_messages::kWhat); !s) {
+  if (Status s = session::requireChangeRight(m_context, submission::run_messages::kWhat); !s) {
     showError(this, s.message());
     return false;
   }
@@ -213,7 +213,7 @@ bool ItfPanel::writeFiles() {
   // and its button is answered at once; its questions come back here, the worker waiting.
   ScreenPrompter screen(&window);
   WorkerPrompter prompter(window, screen);
-  const data::YearContext context = m_context;
+  const session::YearContext context = m_context;
   const submission::ItfOptions chosen = options();
   const submission::ItfPaths where = paths();
   const auto run = runOnOwnConnection<submission::ItfResult>(

@@ -28,7 +28,7 @@ inline const QString kErrorReport = QStringLiteral("Error Report");
 class ItfPanel : public QDialog {
   Q_OBJECT
  public:
-  ItfPanel(data::Database& db, data::YearContext& context, QWidget* parent = nullptr);
+  ItfPanel(data::Database& db, session::YearContext& context, QWidget* parent = nullptr);
 
   submission::ItfPaths paths() const;
   void setPaths(const submission::ItfPaths& paths);
@@ -44,7 +44,7 @@ class ItfPanel : public QDialog {
   void showCounts(const submission::ItfResult& result);
 
   data::Database& m_db;
-  data::YearContext& m_context;
+  session::YearContext& m_context;
   QLineEdit *m_ir8a, *m_ir8s, *m_appendix8a, *m_supplement, *m_appendix8b;
   QCheckBox *m_supplementBox, *m_zero, *m_ir21;
   QComboBox *m_fund, *m_batch;

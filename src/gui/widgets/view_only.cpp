@@ -26,7 +26,7 @@ class ReadOnlyDelegate : public QStyledItemDelegate {
 
 }  // namespace
 
-bool applyViewOnly(const data::YearContext& context, QWidget* screen,
+bool applyViewOnly(const session::YearContext& context, QWidget* screen,
                    const std::vector<QWidget*>& controls,
                    const std::vector<QAbstractItemView*>& grids) {
   if (!context.rights.viewOnly()) return false;

@@ -20,7 +20,7 @@ inline const QString kViewOnlyTip = QStringLiteral("Not available: your login ma
 // Disables each control (saying why in its tooltip), makes each grid read only (no editor
 // opens, no tick box toggles) and adds the status line at the foot of the screen's layout. Does
 // nothing for a login that may change data; returns whether the screen is view only.
-bool applyViewOnly(const data::YearContext& context, QWidget* screen,
+bool applyViewOnly(const session::YearContext& context, QWidget* screen,
                    const std::vector<QWidget*>& controls,
                    const std::vector<QAbstractItemView*>& grids = {});
 

@@ -1,4 +1,4 @@
-#include "base/money.h"
+#include "base/fixed.h"
 
 #include <cmath>
 #include <limits>
@@ -29,14 +29,16 @@ Wide divideHalfAway(Wide n, Wide d) {
   return q;
 }
 
-Money narrow(Wide units) {
+template <int N>
+Fixed<N> narrow(Wide units) {
   assert(units <= kMax && units >= std::numeric_limits<std::int64_t>::min());
-  return Money::fromUnits(static_cast<std::int64_t>(units));
+  return Fixed<N>::fromUnits(static_cast<std::int64_t>(units));
 }
 
 }  // namespace
 
-Money Money::fromDouble(double value) {
+template <int N>
+Fixed<N> Fixed<N>::fromDouble(double value) {
   if (std::isnan(value)) return {};
   // The product in extended precision keeps the error far below half a unit for every
   // amount a payroll can hold, so the nearest unit is the one that was written.
@@ -46,12 +48,14 @@ Money Money::fromDouble(double value) {
   return fromUnits(std::llround(scaled));  // halves go away from zero
 }
 
-double Money::toDouble() const {
+template <int N>
+double Fixed<N>::toDouble() const {
   // One correctly rounded division: the double nearest to the decimal amount.
   return static_cast<double>(m_units) / static_cast<double>(kUnitsPerDollar);
 }
 
-std::optional<Money> Money::parse(std::string_view text) {
+template <int N>
+std::optional<Fixed<N>> Fixed<N>::parse(std::string_view text) {
   std::size_t i = 0;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
@@ -87,7 +91,8 @@ std::optional<Money> Money::parse(std::string_view text) {
   return fromUnits(negative ? -units : units);
 }
 
-std::string Money::toString(int decimals) const {
+template <int N>
+std::string Fixed<N>::toString(int decimals) const {
   const std::int64_t units = roundTo(decimals).units();
   // Rounded to a multiple of the last shown digit, so a negative value shows a non-zero digit.
   const bool negative = units < 0;
@@ -104,14 +109,24 @@ std::string Money::toString(int decimals) const {
   return out;
 }
 
-Money Money::mulRate(Money rate) const {
-  return narrow(divideHalfAway(Wide{m_units} * rate.m_units, kUnitsPerDollar));
+template <int N>
+Fixed<N> Fixed<N>::mulRate(Fixed rate) const {
+  return narrow<N>(divideHalfAway(Wide{m_units} * rate.m_units, kUnitsPerDollar));
 }
 
-Money Money::mulDiv(std::int64_t num, std::int64_t den) const {
-  return narrow(divideHalfAway(Wide{m_units} * num, den));
+template <int N>
+Fixed<N> Fixed<N>::mulDiv(std::int64_t num, std::int64_t den) const {
+  return narrow<N>(divideHalfAway(Wide{m_units} * num, den));
 }
 
-std::ostream& operator<<(std::ostream& out, Money m) { return out << m.toString(Money::kDecimals); }
+template <int N>
+std::ostream& operator<<(std::ostream& out, Fixed<N> m) {
+  return out << m.toString(Fixed<N>::kDecimals);
+}
+
+template class Fixed<4>;
+template class Fixed<5>;
+template std::ostream& operator<<(std::ostream&, Fixed<4>);
+template std::ostream& operator<<(std::ostream&, Fixed<5>);
 
 }  // namespace ye

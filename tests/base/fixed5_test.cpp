@@ -1,13 +1,13 @@
 // Five-decimal amounts: read from the stored doubles exactly, and rounded only by name.
 
-#include "submission/scaled5.h"
+#include "base/money.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-using ye::submission::Scaled5;
+using ye::Scaled5;
 
 namespace {
 

@@ -1,42 +1,8 @@
 #include "cli/commands.h"
 
-#include "compute/funds.h"
 #include "records/iras_params.h"
-#include "records/linked_employees.h"
 
 namespace ye::cli {
-
-QString MosqCommand::name() const { return QStringLiteral("mosq"); }
-QString MosqCommand::summary() const {
-  return QStringLiteral("Regenerate the MOSQ / MENDAKI split of the year's fund deductions.");
-}
-void MosqCommand::setup(QCommandLineParser& parser) { addLoginOptions(parser); }
-int MosqCommand::run(QCommandLineParser& parser) {
-  int code = kOk;
-  auto session = loginToChange(parser, &code, QStringLiteral("the MOSQ split"));
-  if (!session) return failure(session.message(), code);
-  auto run = compute::generateMosq(*(*session)->db, (*session)->context.yearText(),
-                                   (*session)->context.user);
-  if (!run) return failure(run.message());
-  out() << run->employees << " employees written, " << run->kept << " overwritten rows kept"
-        << Qt::endl;
-  return kOk;
-}
-
-QString LinkEmployeesCommand::name() const { return QStringLiteral("link-employees"); }
-QString LinkEmployeesCommand::summary() const {
-  return QStringLiteral("Link the employee numbers that share a tax number (replaces all links).");
-}
-void LinkEmployeesCommand::setup(QCommandLineParser& parser) { addLoginOptions(parser); }
-int LinkEmployeesCommand::run(QCommandLineParser& parser) {
-  int code = kOk;
-  auto session = loginToChange(parser, &code, QStringLiteral("linking employees"));
-  if (!session) return failure(session.message(), code);
-  auto run = records::generateLinks(*(*session)->db, (*session)->context.year);
-  if (!run) return failure(run.message());
-  out() << run->message << Qt::endl;
-  return kOk;
-}
 
 QString ParamsCommand::name() const { return QStringLiteral("params"); }
 QString ParamsCommand::summary() const {

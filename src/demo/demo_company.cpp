@@ -536,303 +536,502 @@ Person newPerson(int index) {
   return p;
 }
 
-Person special(int number, quint32 seed) {
-  Person p = newPerson(number - 1);
-  Rng rng = streamFor(seed, p.index, kPersonStream);
-  singaporeAddress(p, rng);
-  auto sg = [&](Style style, QChar sex, QDate dob) {
-    describe(p, rng, style, "SG", sex, dob);
-    citizen(p, seed);
-    p.rfund1 = fundOfRace(p.race);
+enum class Residency { Citizen, PermanentResident, Pass, WorkPermit, Foreigner };
+
+// One special employee: who he is, how he stays, his job, and what the row's columns cannot
+// say (`more`, run after the job and the monthly lines, before the year-end bonus).
+struct SpecialEmployee {
+  Style style;
+  const char* nationality;
+  char16_t sex;
+  QDate dob;
+  Residency residency = Residency::Citizen;
+  const char* residencyClass = "";  // PR, PR_ER (CPF class); EP, SP (pass)
+  QDate residencyFrom = {};         // PR approval, pass or permit issue
+  const char* fund = nullptr;       // community fund; none given: a citizen's by race, else none
+  int sameAs = 0;                   // the number whose identity (NRIC, name, address) he takes
+  bool partTime = false;
+  QDate hired = {};
+  QDate terminated = {};
+  const char* reason = "";
+  QDate lastPaid = {};  // invalid: the termination date
+  const char* dept = "";
+  const char* occupation = "";
+  int basic = 0;  // dollars a month
+  std::vector<std::pair<const char*, int>> monthly = {};
+  int bonusHalfMonths = -1;  // the year-end bonus in half months; -1: no AWS and no bonus
+  void (*more)(Person&, Rng&) = nullptr;
+};
+
+void londonAddress(Person& p) {
+  p.addr1 = QStringLiteral("25 KING STREET");
+  p.addr2 = QStringLiteral("LONDON");
+  p.addr3 = QStringLiteral("UNITED KINGDOM");
+  p.postal = QStringLiteral("EC2V8AA");
+  p.oaddr1 = p.addr1;
+  p.oaddr2 = p.addr2;
+  p.oaddr3 = p.addr3;
+  p.opostal = QStringLiteral("EC2V 8AA");
+}
+
+void shiftWorker(Person& p) { p.overtime = p.shift = true; }
+
+// The special employees in number order (see the list at the top of the file).
+const std::vector<SpecialEmployee>& specialEmployees() {
+  using S = Style;
+  using R = Residency;
+  static const std::vector<SpecialEmployee> kRows = {
+      {.style = S::Chinese,
+       .nationality = "SG",
+       .sex = u'M',
+       .dob = QDate(1962, 3, 14),  // 1
+       .hired = QDate(2003, 5, 1),
+       .dept = "MGMT",
+       .occupation = "DIR",
+       .basic = 20000,
+       .monthly = {{"ENTE", 800}, {"CLUB", 250}},
+       .more =
+           [](Person& p, Rng&) {
+             p.career.push_back({QDate(2013, 1, 1), QStringLiteral("PROMOTION"), p.occupation,
+                                 p.dept, dollars(18000), dollars(20000)});
+             p.addOneOff("201412", 'B', "AWS", dollars(20000));
+             p.addOneOff("201412", 'B', "BONUS", dollars(60000));
+             p.hideWage = true;
+           }},
+      {.style = S::Western,
+       .nationality = "GB",
+       .sex = u'M',
+       .dob = QDate(1958, 7, 2),  // 2
+       .residency = R::Foreigner,
+       .hired = QDate(2008, 5, 1),
+       .dept = "MGMT",
+       .occupation = "DIR",
+       .more =
+           [](Person& p, Rng& rng) {
+             p.fundLevy = QStringLiteral("NONCPF");
+             p.passport = QStringLiteral("5%1").arg(rng.between(10000000, 99999999));
+             p.addOneOff("201412", 'E', "DIRFEE", dollars(24000));
+             londonAddress(p);
+             p.hideWage = true;
+           }},
+      {.style = S::Chinese,
+       .nationality = "SG",
+       .sex = u'F',
+       .dob = QDate(1986, 9, 23),  // 3
+       .hired = QDate(2010, 7, 1),
+       .dept = "IT",
+       .occupation = "ENG",
+       .basic = 4800,
+       .monthly = {{"TRAN", 150}},
+       .bonusHalfMonths = 2,
+       .more =
+           [](Person& p, Rng&) {
+             p.raise(QDate(2014, 4, 1), dollars(5100));
+             monthlyVoluntary(p, 2);
+           }},
+      {.style = S::Malay,
+       .nationality = "SG",
+       .sex = u'M',
+       .dob = QDate(1961, 8, 5),  // 4
+       .hired = QDate(1998, 2, 16),
+       .dept = "OPS",
+       .occupation = "TECH",
+       .basic = 3200,
+       .monthly = {{"MEAL", 80}},
+       .bonusHalfMonths = 0},
+      {.style = S::Indian,
+       .nationality = "SG",
+       .sex = u'M',
+       .dob = QDate(1957, 5, 11),  // 5
+       .hired = QDate(2001, 9, 3),
+       .dept = "FIN",
+       .occupation = "ACCT",
+       .basic = 5600,
+       .monthly = {{"TRAN", 200}},
+       .bonusHalfMonths = 1},
+      {.style = S::Eurasian,
+       .nationality = "SG",
+       .sex = u'F',
+       .dob = QDate(1951, 10, 30),  // 6
+       .hired = QDate(1995, 6, 1),
+       .dept = "HR",
+       .occupation = "CLERK",
+       .basic = 2400,
+       .bonusHalfMonths = 0},
+      {.style = S::Chinese,
+       .nationality = "SG",
+       .sex = u'M',
+       .dob = QDate(1946, 2, 8),  // 7
+       .hired = QDate(2006, 1, 3),
+       .dept = "OPS",
+       .occupation = "WORKER",
+       .basic = 1500,
+       .monthly = {{"MEAL", 80}},
+       .bonusHalfMonths = 0,
+       .more = [](Person& p, Rng&) { p.overtime = true; }},
+      {.style = S::Chinese,
+       .nationality = "SG",
+       .sex = u'F',
+       .dob = QDate(1959, 6, 20),  // 8
+       .hired = QDate(2004, 11, 1),
+       .dept = "ADMIN",
+       .occupation = "CLERK",
+       .basic = 2900,
+       .bonusHalfMonths = 1,
+       .more = [](Person& p, Rng&) { p.rfund2 = QStringLiteral("COMC"); }},
+      {.style = S::Chinese,
+       .nationality = "SG",
+       .sex = u'F',
+       .dob = QDate(1979, 4, 14),  // 9
+       .fund = "",
+       .partTime = true,
+       .hired = QDate(2012, 3, 1),
+       .dept = "ADMIN",
+       .occupation = "CLERK",
+       .basic = 650},
+      {.style = S::Indian,
+       .nationality = "SG",
+       .sex = u'M',
+       .dob = QDate(1990, 12, 1),  // 10
+       .fund = "",
+       .partTime = true,
+       .hired = QDate(2013, 8, 1),
+       .dept = "OPS",
+       .occupation = "WORKER",
+       .basic = 420},
+      {.style = S::Chinese,
+       .nationality = "MY",
+       .sex = u'M',
+       .dob = QDate(1983, 1, 19),  // 11
+       .residency = R::PermanentResident,
+       .residencyClass = "PR",
+       .residencyFrom = QDate(2013, 9, 1),
+       .fund = "CDAC",
+       .hired = QDate(2011, 5, 3),
+       .dept = "IT",
+       .occupation = "ENG",
+       .basic = 5200,
+       .monthly = {{"TRAN", 100}},
+       .bonusHalfMonths = 1},
+      {.style = S::Mainland,
+       .nationality = "CN",
+       .sex = u'F',
+       .dob = QDate(1988, 11, 7),  // 12
+       .residency = R::PermanentResident,
+       .residencyClass = "PR_ER",
+       .residencyFrom = QDate(2014, 1, 15),
+       .fund = "CDAC",
+       .hired = QDate(2012, 10, 1),
+       .dept = "FIN",
+       .occupation = "ACCT",
+       .basic = 3800,
+       .bonusHalfMonths = 0},
+      {.style = S::Filipino,
+       .nationality = "PH",
+       .sex = u'F',
+       .dob = QDate(1980, 3, 3),  // 13
+       .residency = R::PermanentResident,
+       .residencyClass = "PR",
+       .residencyFrom = QDate(2012, 11, 1),
+       .hired = QDate(2009, 6, 15),
+       .dept = "HR",
+       .occupation = "CLERK",
+       .basic = 2700,
+       .bonusHalfMonths = 0},
+      {.style = S::Indian,
+       .nationality = "MY",
+       .sex = u'M',
+       .dob = QDate(1975, 8, 28),  // 14
+       .residency = R::PermanentResident,
+       .residencyClass = "PR_ER",
+       .residencyFrom = QDate(2012, 5, 1),
+       .fund = "SINDA",
+       .hired = QDate(2007, 2, 1),
+       .dept = "OPS",
+       .occupation = "TECH",
+       .basic = 3300,
+       .bonusHalfMonths = 0},
+      {.style = S::Malay,
+       .nationality = "MY",
+       .sex = u'F',
+       .dob = QDate(1970, 12, 12),  // 15
+       .residency = R::PermanentResident,
+       .residencyClass = "PR",
+       .residencyFrom = QDate(2005, 7, 1),
+       .fund = "MOSQ",
+       .hired = QDate(2005, 8, 1),
+       .dept = "ADMIN",
+       .occupation = "CLERK",
+       .basic = 2600,
+       .bonusHalfMonths = 0},
+      {.style = S::Japanese,
+       .nationality = "JP",
+       .sex = u'M',
+       .dob = QDate(1972, 5, 5),  // 16
+       .residency = R::Pass,
+       .residencyClass = "EP",
+       .residencyFrom = QDate(2014, 4, 1),
+       .hired = QDate(2012, 4, 1),
+       .dept = "MGMT",
+       .occupation = "MGR",
+       .basic = 14000,
+       .monthly = {{"ENTE", 600}},
+       .bonusHalfMonths = 3,
+       .more =
+           [](Person& p, Rng&) {
+             p.addr1 = QStringLiteral("8 NASSIM ROAD");
+             p.addr2 = QStringLiteral("#05-01");
+             p.addr3 = QStringLiteral("SINGAPORE");
+             p.postal = QStringLiteral("258354");
+             p.oaddr1 = QStringLiteral("3-1 MARUNOUCHI 1-CHOME");
+             p.oaddr2 = QStringLiteral("CHIYODA-KU, TOKYO");
+             p.oaddr3 = QStringLiteral("JAPAN");
+             p.opostal = QStringLiteral("1000005");
+           }},
+      {.style = S::Western,
+       .nationality = "US",
+       .sex = u'F',
+       .dob = QDate(1980, 2, 29),  // 17
+       .residency = R::Pass,
+       .residencyClass = "EP",
+       .residencyFrom = QDate(2013, 9, 2),
+       .hired = QDate(2013, 9, 16),
+       .dept = "IT",
+       .occupation = "ENG",
+       .basic = 9500,
+       .monthly = {{"HOUSE", 3000}},
+       .bonusHalfMonths = 0},
+      {.style = S::Filipino,
+       .nationality = "PH",
+       .sex = u'M',
+       .dob = QDate(1985, 6, 17),  // 18
+       .residency = R::Pass,
+       .residencyClass = "SP",
+       .residencyFrom = QDate(2013, 1, 10),
+       .hired = QDate(2011, 1, 10),
+       .terminated = QDate(2014, 10, 31),
+       .reason = "RESIGN",
+       .dept = "OPS",
+       .occupation = "TECH",
+       .basic = 2600,
+       .more =
+           [](Person& p, Rng&) {
+             shiftWorker(p);
+             p.ir21 = true;
+           }},
+      {.style = S::Chinese,
+       .nationality = "MY",
+       .sex = u'M',
+       .dob = QDate(1990, 9, 9),  // 19
+       .residency = R::WorkPermit,
+       .residencyFrom = QDate(2014, 2, 1),
+       .hired = QDate(2012, 2, 1),
+       .dept = "OPS",
+       .occupation = "WORKER",
+       .basic = 1300,
+       .monthly = {{"MEAL", 80}},
+       .bonusHalfMonths = 0,
+       .more =
+           [](Person& p, Rng&) {
+             shiftWorker(p);
+             p.addr1 = QStringLiteral("12 JALAN BUKIT INDAH 3");
+             p.addr2 = QStringLiteral("TAMAN BUKIT INDAH");
+             p.addr3 = QStringLiteral("JOHOR BAHRU, JOHOR, MALAYSIA");
+             p.postal = QStringLiteral("81200");
+           }},
+      {.style = S::Mainland,
+       .nationality = "CN",
+       .sex = u'M',
+       .dob = QDate(1984, 1, 15),  // 20
+       .residency = R::WorkPermit,
+       .residencyFrom = QDate(2014, 5, 20),
+       .hired = QDate(2010, 5, 20),
+       .dept = "OPS",
+       .occupation = "WORKER",
+       .basic = 1100,
+       .monthly = {{"MEAL", 80}},
+       .bonusHalfMonths = 0,
+       .more =
+           [](Person& p, Rng&) {
+             shiftWorker(p);
+             p.addr1 = QStringLiteral("2 TUAS SOUTH AVE 2");
+             p.addr2 = QStringLiteral("WORKERS DORMITORY BLOCK C");
+             p.postal = QStringLiteral("637601");
+           }},
+      {.style = S::Chinese,
+       .nationality = "SG",
+       .sex = u'M',
+       .dob = QDate(1968, 3, 21),  // 21
+       .hired = QDate(2005, 4, 1),
+       .terminated = QDate(2014, 6, 30),
+       .reason = "RETRENCH",
+       .dept = "OPS",
+       .occupation = "TECH",
+       .basic = 3600,
+       .more =
+           [](Person& p, Rng&) {
+             p.addOneOff("201406", 'E', "GRAT", dollars(3600));
+             p.addOneOff("201406", 'E', "COMPLOSS", dollars(18000));
+             p.addOneOff("201406", 'E', "NOTICE", dollars(3600));
+           }},
+      {.style = S::Indian,
+       .nationality = "SG",
+       .sex = u'F',
+       .dob = QDate(1982, 7, 7),  // 22
+       .hired = QDate(2008, 1, 2),
+       .terminated = QDate(2014, 3, 31),
+       .reason = "RESIGN",
+       .dept = "ADMIN",
+       .occupation = "CLERK",
+       .basic = 2500},
+      {.style = S::Indian,
+       .nationality = "SG",
+       .sex = u'F',
+       .dob = QDate(1982, 7, 7),  // 23
+       .sameAs = 22,
+       .hired = QDate(2014, 8, 1),
+       .dept = "ADMIN",
+       .occupation = "CLERK",
+       .basic = 2500,
+       .bonusHalfMonths = 0,
+       .more =
+           [](Person& p, Rng&) {
+             p.index = 22;
+             p.empNo = empNoOf(22);
+             p.email.replace(empNoOf(21), p.empNo);
+             p.basic = dollars(2700);
+             p.career.push_back(
+                 {p.hired, QStringLiteral("REHIRE"), p.occupation, p.dept, Money(), p.basic});
+           }},
+      {.style = S::Chinese,
+       .nationality = "SG",
+       .sex = u'M',
+       .dob = QDate(1992, 10, 10),  // 24
+       .hired = QDate(2014, 7, 14),
+       .dept = "SALES",
+       .occupation = "SALES",
+       .basic = 2800,
+       .bonusHalfMonths = 0},
+      {.style = S::Malay,
+       .nationality = "SG",
+       .sex = u'F',
+       .dob = QDate(1995, 1, 25),  // 25
+       .hired = QDate(2014, 12, 31),
+       .dept = "ADMIN",
+       .occupation = "CLERK",
+       .basic = 2000},
+      {.style = S::Chinese,
+       .nationality = "SG",
+       .sex = u'M',
+       .dob = QDate(1977, 5, 5),  // 26
+       .hired = QDate(2006, 6, 1),
+       .terminated = QDate(2013, 11, 30),
+       .reason = "RESIGN",
+       .dept = "OPS",
+       .occupation = "TECH",
+       .basic = 3000},
+      {.style = S::Chinese,
+       .nationality = "SG",
+       .sex = u'F',
+       .dob = QDate(1966, 4, 4),  // 27
+       .hired = QDate(1999, 3, 1),
+       .terminated = QDate(2013, 12, 31),
+       .reason = "RETIRE",
+       .lastPaid = QDate(2014, 1, 15),
+       .dept = "FIN",
+       .occupation = "ACCT",
+       .basic = 4500,
+       .more = [](Person& p, Rng&) { p.addOneOff("201401", 'E', "LVENCASH", dollars(2250)); }},
+      {.style = S::Chinese,
+       .nationality = "SG",
+       .sex = u'F',
+       .dob = QDate(1993, 3, 30),  // 28
+       .hired = QDate(2015, 1, 2),
+       .dept = "IT",
+       .occupation = "ENG",
+       .basic = 3600},
+      {.style = S::Chinese,
+       .nationality = "SG",
+       .sex = u'M',
+       .dob = QDate(1984, 12, 3),  // 29
+       .hired = QDate(2008, 9, 1),
+       .dept = "SALES",
+       .occupation = "SALES",
+       .basic = 3300,
+       .monthly = {{"TRAN", 200}},
+       .bonusHalfMonths = 0,
+       .more =
+           [](Person& p, Rng&) {
+             p.raise(QDate(2014, 4, 1), dollars(3500));
+             p.career.push_back({QDate(2015, 4, 1), QStringLiteral("INCREMENT"), p.occupation,
+                                 p.dept, dollars(3500), dollars(3700)});
+             p.addOneOff("201401", 'B', "BONUS13", dollars(3000));
+             p.addOneOff("201406", 'E', "INCENT", dollars(2500));
+             p.addOneOff("201501", 'E', "COMMPY", dollars(1800));
+             p.addOneOff("201502", 'B', "BONUSP", dollars(4000));
+           }},
+      {.style = S::Chinese,
+       .nationality = "SG",
+       .sex = u'M',
+       .dob = QDate(1978, 6, 18),  // 30
+       .hired = QDate(2006, 3, 1),
+       .dept = "SALES",
+       .occupation = "MGR",
+       .basic = 8500,
+       .monthly = {{"ENTE", 500}, {"TRAN", 300}},
+       .bonusHalfMonths = 3,
+       .more =
+           [](Person& p, Rng&) {
+             p.addOneOff("201403", 'E', "NSP", dollars(1200));
+             monthlyVoluntary(p, 3, QStringLiteral("201407"));
+           }},
   };
-  switch (number) {
-    case 1:
-      sg(Style::Chinese, u'M', QDate(1962, 3, 14));
-      p.hired = QDate(2003, 5, 1);
-      job(p, "MGMT", "DIR", dollars(20000));
-      p.career.push_back({QDate(2013, 1, 1), QStringLiteral("PROMOTION"), p.occupation, p.dept,
-                          dollars(18000), dollars(20000)});
-      p.monthly = {{QStringLiteral("ENTE"), dollars(800)}, {QStringLiteral("CLUB"), dollars(250)}};
-      p.addOneOff("201412", 'B', "AWS", dollars(20000));
-      p.addOneOff("201412", 'B', "BONUS", dollars(60000));
-      p.hideWage = true;
+  return kRows;
+}
+
+Person special(int number, quint32 seed) {
+  const SpecialEmployee& s = specialEmployees().at(static_cast<std::size_t>(number - 1));
+  const int index = (s.sameAs > 0 ? s.sameAs : number) - 1;
+  Person p = newPerson(index);
+  Rng rng = streamFor(seed, index, kPersonStream);
+  singaporeAddress(p, rng);
+  describe(p, rng, s.style, s.nationality, QChar(s.sex), s.dob);
+  switch (s.residency) {
+    case Residency::Citizen:
+      citizen(p, seed);
       break;
-    case 2:
-      describe(p, rng, Style::Western, "GB", u'M', QDate(1958, 7, 2));
-      p.fundLevy = QStringLiteral("NONCPF");
-      p.passport = QStringLiteral("5%1").arg(rng.between(10000000, 99999999));
-      p.hired = QDate(2008, 5, 1);
-      job(p, "MGMT", "DIR", Money());
-      p.addOneOff("201412", 'E', "DIRFEE", dollars(24000));
-      p.addr1 = QStringLiteral("25 KING STREET");
-      p.addr2 = QStringLiteral("LONDON");
-      p.addr3 = QStringLiteral("UNITED KINGDOM");
-      p.postal = QStringLiteral("EC2V8AA");
-      p.oaddr1 = p.addr1;
-      p.oaddr2 = p.addr2;
-      p.oaddr3 = p.addr3;
-      p.opostal = QStringLiteral("EC2V 8AA");
-      p.hideWage = true;
+    case Residency::PermanentResident:
+      permanentResident(p, seed, s.residencyClass, s.residencyFrom);
       break;
-    case 3:
-      sg(Style::Chinese, u'F', QDate(1986, 9, 23));
-      p.hired = QDate(2010, 7, 1);
-      job(p, "IT", "ENG", dollars(4800));
-      p.monthly = {{QStringLiteral("TRAN"), dollars(150)}};
-      p.raise(QDate(2014, 4, 1), dollars(5100));
-      monthlyVoluntary(p, 2);
-      yearEndBonus(p, 2);
+    case Residency::Pass:
+      passHolder(p, seed, s.residencyClass, s.residencyFrom);
       break;
-    case 4:
-      sg(Style::Malay, u'M', QDate(1961, 8, 5));
-      p.hired = QDate(1998, 2, 16);
-      job(p, "OPS", "TECH", dollars(3200));
-      p.monthly = {{QStringLiteral("MEAL"), dollars(80)}};
-      yearEndBonus(p, 0);
+    case Residency::WorkPermit:
+      workPermit(p, seed, s.residencyFrom);
       break;
-    case 5:
-      sg(Style::Indian, u'M', QDate(1957, 5, 11));
-      p.hired = QDate(2001, 9, 3);
-      job(p, "FIN", "ACCT", dollars(5600));
-      p.monthly = {{QStringLiteral("TRAN"), dollars(200)}};
-      yearEndBonus(p, 1);
-      break;
-    case 6:
-      sg(Style::Eurasian, u'F', QDate(1951, 10, 30));
-      p.hired = QDate(1995, 6, 1);
-      job(p, "HR", "CLERK", dollars(2400));
-      yearEndBonus(p, 0);
-      break;
-    case 7:
-      sg(Style::Chinese, u'M', QDate(1946, 2, 8));
-      p.hired = QDate(2006, 1, 3);
-      job(p, "OPS", "WORKER", dollars(1500));
-      p.monthly = {{QStringLiteral("MEAL"), dollars(80)}};
-      p.overtime = true;
-      yearEndBonus(p, 0);
-      break;
-    case 8:
-      sg(Style::Chinese, u'F', QDate(1959, 6, 20));
-      p.hired = QDate(2004, 11, 1);
-      job(p, "ADMIN", "CLERK", dollars(2900));
-      p.rfund2 = QStringLiteral("COMC");
-      yearEndBonus(p, 1);
-      break;
-    case 9:
-    case 10:
-      if (number == 9) {
-        sg(Style::Chinese, u'F', QDate(1979, 4, 14));
-        p.hired = QDate(2012, 3, 1);
-      } else {
-        sg(Style::Indian, u'M', QDate(1990, 12, 1));
-        p.hired = QDate(2013, 8, 1);
-      }
-      p.partTime = true;
-      p.payType = QStringLiteral("H");
-      p.rfund1.clear();
-      job(p, number == 9 ? "ADMIN" : "OPS", number == 9 ? "CLERK" : "WORKER",
-          dollars(number == 9 ? 650 : 420));
-      break;
-    case 11:
-      describe(p, rng, Style::Chinese, "MY", u'M', QDate(1983, 1, 19));
-      permanentResident(p, seed, "PR", QDate(2013, 9, 1));
-      p.rfund1 = QStringLiteral("CDAC");
-      p.hired = QDate(2011, 5, 3);
-      job(p, "IT", "ENG", dollars(5200));
-      p.monthly = {{QStringLiteral("TRAN"), dollars(100)}};
-      yearEndBonus(p, 1);
-      break;
-    case 12:
-      describe(p, rng, Style::Mainland, "CN", u'F', QDate(1988, 11, 7));
-      permanentResident(p, seed, "PR_ER", QDate(2014, 1, 15));
-      p.rfund1 = QStringLiteral("CDAC");
-      p.hired = QDate(2012, 10, 1);
-      job(p, "FIN", "ACCT", dollars(3800));
-      yearEndBonus(p, 0);
-      break;
-    case 13:
-      describe(p, rng, Style::Filipino, "PH", u'F', QDate(1980, 3, 3));
-      permanentResident(p, seed, "PR", QDate(2012, 11, 1));
-      p.hired = QDate(2009, 6, 15);
-      job(p, "HR", "CLERK", dollars(2700));
-      yearEndBonus(p, 0);
-      break;
-    case 14:
-      describe(p, rng, Style::Indian, "MY", u'M', QDate(1975, 8, 28));
-      permanentResident(p, seed, "PR_ER", QDate(2012, 5, 1));
-      p.rfund1 = QStringLiteral("SINDA");
-      p.hired = QDate(2007, 2, 1);
-      job(p, "OPS", "TECH", dollars(3300));
-      yearEndBonus(p, 0);
-      break;
-    case 15:
-      describe(p, rng, Style::Malay, "MY", u'F', QDate(1970, 12, 12));
-      permanentResident(p, seed, "PR", QDate(2005, 7, 1));
-      p.rfund1 = QStringLiteral("MOSQ");
-      p.hired = QDate(2005, 8, 1);
-      job(p, "ADMIN", "CLERK", dollars(2600));
-      yearEndBonus(p, 0);
-      break;
-    case 16:
-      describe(p, rng, Style::Japanese, "JP", u'M', QDate(1972, 5, 5));
-      passHolder(p, seed, "EP", QDate(2014, 4, 1));
-      p.hired = QDate(2012, 4, 1);
-      job(p, "MGMT", "MGR", dollars(14000));
-      p.monthly = {{QStringLiteral("ENTE"), dollars(600)}};
-      p.addr1 = QStringLiteral("8 NASSIM ROAD");
-      p.addr2 = QStringLiteral("#05-01");
-      p.addr3 = QStringLiteral("SINGAPORE");
-      p.postal = QStringLiteral("258354");
-      p.oaddr1 = QStringLiteral("3-1 MARUNOUCHI 1-CHOME");
-      p.oaddr2 = QStringLiteral("CHIYODA-KU, TOKYO");
-      p.oaddr3 = QStringLiteral("JAPAN");
-      p.opostal = QStringLiteral("1000005");
-      yearEndBonus(p, 3);
-      break;
-    case 17:
-      describe(p, rng, Style::Western, "US", u'F', QDate(1980, 2, 29));
-      passHolder(p, seed, "EP", QDate(2013, 9, 2));
-      p.hired = QDate(2013, 9, 16);
-      job(p, "IT", "ENG", dollars(9500));
-      p.monthly = {{QStringLiteral("HOUSE"), dollars(3000)}};
-      yearEndBonus(p, 0);
-      break;
-    case 18:
-      describe(p, rng, Style::Filipino, "PH", u'M', QDate(1985, 6, 17));
-      passHolder(p, seed, "SP", QDate(2013, 1, 10));
-      p.hired = QDate(2011, 1, 10);
-      p.terminated = QDate(2014, 10, 31);
-      p.lastPaid = p.terminated;
-      p.termStatus = QStringLiteral("T");
-      p.reason = QStringLiteral("RESIGN");
-      job(p, "OPS", "TECH", dollars(2600));
-      p.overtime = p.shift = true;
-      p.ir21 = true;
-      break;
-    case 19:
-      describe(p, rng, Style::Chinese, "MY", u'M', QDate(1990, 9, 9));
-      workPermit(p, seed, QDate(2014, 2, 1));
-      p.hired = QDate(2012, 2, 1);
-      job(p, "OPS", "WORKER", dollars(1300));
-      p.monthly = {{QStringLiteral("MEAL"), dollars(80)}};
-      p.overtime = p.shift = true;
-      p.addr1 = QStringLiteral("12 JALAN BUKIT INDAH 3");
-      p.addr2 = QStringLiteral("TAMAN BUKIT INDAH");
-      p.addr3 = QStringLiteral("JOHOR BAHRU, JOHOR, MALAYSIA");
-      p.postal = QStringLiteral("81200");
-      yearEndBonus(p, 0);
-      break;
-    case 20:
-      describe(p, rng, Style::Mainland, "CN", u'M', QDate(1984, 1, 15));
-      workPermit(p, seed, QDate(2014, 5, 20));
-      p.hired = QDate(2010, 5, 20);
-      job(p, "OPS", "WORKER", dollars(1100));
-      p.monthly = {{QStringLiteral("MEAL"), dollars(80)}};
-      p.overtime = p.shift = true;
-      p.addr1 = QStringLiteral("2 TUAS SOUTH AVE 2");
-      p.addr2 = QStringLiteral("WORKERS DORMITORY BLOCK C");
-      p.postal = QStringLiteral("637601");
-      yearEndBonus(p, 0);
-      break;
-    case 21:
-      sg(Style::Chinese, u'M', QDate(1968, 3, 21));
-      p.hired = QDate(2005, 4, 1);
-      p.terminated = QDate(2014, 6, 30);
-      p.lastPaid = p.terminated;
-      p.termStatus = QStringLiteral("T");
-      p.reason = QStringLiteral("RETRENCH");
-      job(p, "OPS", "TECH", dollars(3600));
-      p.addOneOff("201406", 'E', "GRAT", dollars(3600));
-      p.addOneOff("201406", 'E', "COMPLOSS", dollars(18000));
-      p.addOneOff("201406", 'E', "NOTICE", dollars(3600));
-      break;
-    case 22:
-    case 23:
-      // One person under two numbers: the second number takes the first one's identity.
-      p = newPerson(21);
-      rng = streamFor(seed, 21, kPersonStream);
-      singaporeAddress(p, rng);
-      sg(Style::Indian, u'F', QDate(1982, 7, 7));
-      job(p, "ADMIN", "CLERK", dollars(2500));
-      if (number == 22) {
-        p.hired = QDate(2008, 1, 2);
-        p.terminated = QDate(2014, 3, 31);
-        p.lastPaid = p.terminated;
-        p.termStatus = QStringLiteral("T");
-        p.reason = QStringLiteral("RESIGN");
-      } else {
-        p.index = 22;
-        p.empNo = empNoOf(22);
-        p.email.replace(empNoOf(21), p.empNo);
-        p.hired = QDate(2014, 8, 1);
-        p.basic = dollars(2700);
-        p.career.push_back(
-            {p.hired, QStringLiteral("REHIRE"), p.occupation, p.dept, Money(), p.basic});
-        yearEndBonus(p, 0);
-      }
-      break;
-    case 24:
-      sg(Style::Chinese, u'M', QDate(1992, 10, 10));
-      p.hired = QDate(2014, 7, 14);
-      job(p, "SALES", "SALES", dollars(2800));
-      yearEndBonus(p, 0);
-      break;
-    case 25:
-      sg(Style::Malay, u'F', QDate(1995, 1, 25));
-      p.hired = QDate(2014, 12, 31);
-      job(p, "ADMIN", "CLERK", dollars(2000));
-      break;
-    case 26:
-      sg(Style::Chinese, u'M', QDate(1977, 5, 5));
-      p.hired = QDate(2006, 6, 1);
-      p.terminated = QDate(2013, 11, 30);
-      p.lastPaid = p.terminated;
-      p.termStatus = QStringLiteral("T");
-      p.reason = QStringLiteral("RESIGN");
-      job(p, "OPS", "TECH", dollars(3000));
-      break;
-    case 27:
-      sg(Style::Chinese, u'F', QDate(1966, 4, 4));
-      p.hired = QDate(1999, 3, 1);
-      p.terminated = QDate(2013, 12, 31);
-      p.lastPaid = QDate(2014, 1, 15);
-      p.termStatus = QStringLiteral("T");
-      p.reason = QStringLiteral("RETIRE");
-      job(p, "FIN", "ACCT", dollars(4500));
-      p.addOneOff("201401", 'E', "LVENCASH", dollars(2250));
-      break;
-    case 28:
-      sg(Style::Chinese, u'F', QDate(1993, 3, 30));
-      p.hired = QDate(2015, 1, 2);
-      job(p, "IT", "ENG", dollars(3600));
-      break;
-    case 29:
-      sg(Style::Chinese, u'M', QDate(1984, 12, 3));
-      p.hired = QDate(2008, 9, 1);
-      job(p, "SALES", "SALES", dollars(3300));
-      p.monthly = {{QStringLiteral("TRAN"), dollars(200)}};
-      p.raise(QDate(2014, 4, 1), dollars(3500));
-      p.career.push_back({QDate(2015, 4, 1), QStringLiteral("INCREMENT"), p.occupation, p.dept,
-                          dollars(3500), dollars(3700)});
-      p.addOneOff("201401", 'B', "BONUS13", dollars(3000));
-      p.addOneOff("201406", 'E', "INCENT", dollars(2500));
-      p.addOneOff("201501", 'E', "COMMPY", dollars(1800));
-      p.addOneOff("201502", 'B', "BONUSP", dollars(4000));
-      yearEndBonus(p, 0);
-      break;
-    case 30:
-      sg(Style::Chinese, u'M', QDate(1978, 6, 18));
-      p.hired = QDate(2006, 3, 1);
-      job(p, "SALES", "MGR", dollars(8500));
-      p.commission = false;
-      p.monthly = {{QStringLiteral("ENTE"), dollars(500)}, {QStringLiteral("TRAN"), dollars(300)}};
-      p.addOneOff("201403", 'E', "NSP", dollars(1200));
-      monthlyVoluntary(p, 3, QStringLiteral("201407"));
-      yearEndBonus(p, 3);
-      break;
-    default:
+    case Residency::Foreigner:
       break;
   }
+  if (s.fund) {
+    p.rfund1 = latin(s.fund);
+  } else if (s.residency == Residency::Citizen) {
+    p.rfund1 = fundOfRace(p.race);
+  }
+  if (s.partTime) {
+    p.partTime = true;
+    p.payType = QStringLiteral("H");
+  }
+  p.hired = s.hired;
+  if (s.terminated.isValid()) {
+    p.terminated = s.terminated;
+    p.lastPaid = s.lastPaid.isValid() ? s.lastPaid : s.terminated;
+    p.termStatus = QStringLiteral("T");
+    p.reason = latin(s.reason);
+  }
+  job(p, s.dept, s.occupation, dollars(s.basic));
+  for (const auto& [code, amount] : s.monthly) p.monthly.push_back({latin(code), dollars(amount)});
+  if (s.more) s.more(p, rng);
+  if (s.bonusHalfMonths >= 0) yearEndBonus(p, s.bonusHalfMonths);
   return p;
 }
 

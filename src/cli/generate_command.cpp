@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 
+#include "base/output_file.h"
 #include "data/csv.h"
 #include "submission/itf_checks.h"
 #include "submission/itf_run.h"
@@ -83,15 +84,12 @@ int GenerateCommand::run(QCommandLineParser& parser) {
       out() << (p.employee.isEmpty() ? QString() : p.employee + QStringLiteral(": ")) << p.message
             << Qt::endl;
     if (!errorsFile.isEmpty()) {
-      QFile f(errorsFile);
-      if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return failure(QStringLiteral("Cannot write %1: %2").arg(errorsFile, f.errorString()));
       QByteArray csv = "EMPLOYEE,FILE,MESSAGE\n";
       for (const Problem& p : problems)
         csv += (data::csvField(p.employee) + QLatin1Char(',') + data::csvField(p.file) +
                 QLatin1Char(',') + data::csvField(p.message) + QLatin1Char('\n'))
                    .toUtf8();
-      f.write(csv);
+      if (Status s = writeWholeFile(errorsFile, csv); !s) return failure(s.message());
     }
     return problems.empty() ? kOk : kBadInput;
   };

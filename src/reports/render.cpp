@@ -1,10 +1,11 @@
 #include "reports/render.h"
 
+#include "base/output_file.h"
+
 #include <QBuffer>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -131,18 +132,9 @@ Result<QByteArray> pdfBytes(const Document& document) {
 }
 
 Status writePdfFile(const Document& document, const QString& fileName) {
-  if (QFileInfo(fileName).isDir())
-    return fail(QStringLiteral("%1 is a folder, not a file name.").arg(fileName));
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly))
-    return fail(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
-  if (Status s = writePdf(document, file); !s) {
-    file.cancelWriting();
-    return fail(QStringLiteral("Cannot write %1: %2").arg(fileName, s.message()));
-  }
-  if (!file.commit())
-    return fail(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
-  return {};
+  auto bytes = pdfBytes(document);
+  if (!bytes) return bytes.error();
+  return writeWholeFile(fileName, *bytes);
 }
 
 }  // namespace ye::reports

@@ -84,7 +84,8 @@ Money dollarsOf(const data::Row& r, std::initializer_list<const char16_t*> colum
 
 qint64 wholeNumber(Money m) { return m.cutDollar().units() / Money::kUnitsPerDollar; }
 
-Status writeResidence(WriterContext& ctx, QFile& file, const data::Row& e, const data::Row& a) {
+Status writeResidence(WriterContext& ctx, OutputFile& file, const data::Row& e,
+                      const data::Row& a) {
   const QString empNo = e.text(u"EMP_NO");
   const QString who = QStringLiteral("Employee ") + empNo;
   Record r(appendix8aDetailLayout());

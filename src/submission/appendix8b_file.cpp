@@ -182,8 +182,8 @@ struct Totals {
 // One file of the five: the employees with shares, their grants within the file's groups.
 class FileWriter {
  public:
-  FileWriter(WriterContext& ctx, QFile& file, const HeaderSource& source, const CodeBook& codes,
-             int firstGroup, int lastGroup)
+  FileWriter(WriterContext& ctx, OutputFile& file, const HeaderSource& source,
+             const CodeBook& codes, int firstGroup, int lastGroup)
       : m_ctx(ctx),
         m_file(file),
         m_source(source),
@@ -200,7 +200,7 @@ class FileWriter {
   Totals section(Record& r, int s, const QString& empNo, const data::Rows& grants);
 
   WriterContext& m_ctx;
-  QFile& m_file;
+  OutputFile& m_file;
   const HeaderSource& m_source;
   const CodeBook& m_codes;
   int m_first, m_last;

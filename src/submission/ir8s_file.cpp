@@ -177,7 +177,7 @@ Money bonusAdjustment(const data::Rows& bonuses, const QString& period, bool dec
 
 class Ir8sWriter {
  public:
-  Ir8sWriter(WriterContext& ctx, QFile& file) : m_ctx(ctx), m_file(file) {}
+  Ir8sWriter(WriterContext& ctx, OutputFile& file) : m_ctx(ctx), m_file(file) {}
 
   // Writes the employee's record when he needs an IR8S; says whether he did.
   Result<bool> employee(const data::Row& e, const BlockInputs& in);
@@ -189,7 +189,7 @@ class Ir8sWriter {
   void refunds(Record& r, const QString& empNo, const data::Rows& rows) const;
 
   WriterContext& m_ctx;
-  QFile& m_file;
+  OutputFile& m_file;
 };
 
 bool Ir8sWriter::qualifies(const data::Row& e, const data::Rows& refunds, bool hasPay,

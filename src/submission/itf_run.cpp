@@ -185,6 +185,8 @@ Result<ItfResult> generateItf(data::Database& db, const session::YearContext& co
       return result;
     }
   }
+  // What an earlier, stopped run left behind: told once, the run goes on.
+  for (const QString& notice : files.notices()) prompter.inform(notice);
   if (!log.status()) return log.status().error();
 
   auto logged = log.rows();

@@ -2,7 +2,7 @@
 
 namespace ye::submission {
 
-Status writeRecord(QFile& file, const Record& record, ErrorLog& log, const QString& who) {
+Status writeRecord(OutputFile& file, const Record& record, ErrorLog& log, const QString& who) {
   QStringList overflows;
   auto text = record.render(&overflows);
   if (!text) return text.error();

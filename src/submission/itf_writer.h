@@ -56,6 +56,6 @@ Result<FileCount> writeSupplementFile(WriterContext& ctx, OutputFiles& files,
 
 // Renders the record and writes it as one line. Fields whose value had to be cut to fit are
 // logged for `who` ("Employee 000123", "IR8A header"), never cut silently.
-Status writeRecord(QFile& file, const Record& record, ErrorLog& log, const QString& who);
+Status writeRecord(OutputFile& file, const Record& record, ErrorLog& log, const QString& who);
 
 }  // namespace ye::submission

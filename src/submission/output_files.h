@@ -3,10 +3,15 @@
 // beside its target, readable by its owner only, and the temporaries become the targets only
 // when the whole run succeeded. A run that is voided, cancelled or fails leaves no file of its
 // own and the files of the previous run as they were.
+//
+// Putting several files in place cannot be one step. Before the first rename a journal beside
+// the first target lists the targets; it goes when the last one is in place. A run stopped in
+// between (a kill, a power cut) leaves the journal, and the next run reports that the files
+// named there may be of two runs. Temporaries that a stopped run left are removed.
 
+#include "base/output_file.h"
 #include "base/result.h"
 
-#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -27,7 +32,7 @@ class OutputFiles {
 
   // Opens the temporary file of `target` for writing. A target that is a directory, or that
   // this run already writes, is refused.
-  Result<QFile*> create(const QString& target);
+  Result<OutputFile*> create(const QString& target);
   // The target is not wanted after all (it ended without details): its temporary goes.
   void drop(const QString& target);
   // The targets written so far, in the order they were created.
@@ -40,17 +45,28 @@ class OutputFiles {
   // Removes every temporary.
   void abandon();
 
+  // What the run found of a run before it that was stopped: files that may be of two runs,
+  // temporaries removed. For the user, once.
+  QStringList notices() const { return m_notices; }
+
+  // The journal kept beside `firstTarget` while the files are put in place.
+  static QString journalOf(const QString& firstTarget);
+
+  // Stops commit() after this many files are in place, as a kill would (tests only).
+  void stopAfterRenamesForTest(int renames) { m_stopAfter = renames; }
+
  private:
-  struct Entry {
-    std::unique_ptr<QFile> file;
-    QString temporary;
-  };
-  std::map<QString, Entry> m_files;
+  void recover(const QString& target);
+
+  std::map<QString, std::unique_ptr<OutputFile>> m_files;
   QStringList m_order;
+  QStringList m_notices;
+  QStringList m_checkedJournals;
+  int m_stopAfter = -1;
 };
 
 // Writes one record line: the text in the file's character set (Latin-1; a character it cannot
 // hold becomes "?") followed by CR LF.
-Status writeLine(QFile& file, const QString& record);
+Status writeLine(OutputFile& file, const QString& record);
 
 }  // namespace ye::submission

@@ -161,6 +161,43 @@ TEST_P(PrintCli, AFailedRunLeavesThePreviousFileAlone) {
   EXPECT_EQ(QDir(files.path()).entryList(QDir::Files), (QStringList{"errors.pdf", "in.csv"}));
 }
 
+TEST_P(PrintCli, APrintToAFullDiskFailsNamingTheTargetAndKeepsTheOldFile) {
+  // A disk of 64 KiB of its own, in a private mount namespace, with the previous listing on it
+  // and the rest filled.
+  QTemporaryDir disk;
+  QString csv = QStringLiteral("USERID,MSG\n");
+  for (int i = 1; i <= 40; ++i)
+    csv += QStringLiteral("MASTER,Employee No E%1 Sex cannot be blank !\n").arg(i);
+  import("ERRORLOG", csv);
+  const QString pdf = disk.filePath(QStringLiteral("errors.pdf"));
+  QStringList command{ye::test::cliPath(), QStringLiteral("print"), QStringLiteral("error-listing"),
+                      QStringLiteral("--pdf"), pdf};
+  command << base() << QStringLiteral("--user") << QStringLiteral("MASTER");
+  QString quoted;
+  for (const QString& a : command) quoted += QStringLiteral(" '%1'").arg(a);
+  const QString script =
+      QStringLiteral(
+          "mount -t tmpfs -o size=64k none '%1' || exit 90; echo previous > '%2'; "
+          "dd if=/dev/zero of='%1/filler' bs=1k count=100 2>/dev/null; %3; code=$?; "
+          "echo \"exit=$code\"; cat '%2'; ls -a '%1'")
+          .arg(disk.path(), pdf, quoted);
+  QProcess run;
+  run.setProcessEnvironment(passwordEnv());
+  run.start(QStringLiteral("unshare"),
+            {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), script});
+  ASSERT_TRUE(run.waitForFinished(60000));
+  if (run.exitCode() == 90 || run.exitStatus() != QProcess::NormalExit || run.exitCode() == 127)
+    GTEST_SKIP() << "no private mounts here";
+  const QString out = QString::fromUtf8(run.readAllStandardOutput());
+  const QString err = QString::fromUtf8(run.readAllStandardError());
+  EXPECT_TRUE(out.contains(QStringLiteral("exit=3"))) << out.toStdString() << err.toStdString();
+  EXPECT_TRUE(err.contains(QStringLiteral("disk full"))) << err.toStdString();
+  EXPECT_TRUE(err.contains(pdf)) << err.toStdString();
+  EXPECT_FALSE(err.contains(QStringLiteral(".part"))) << err.toStdString();
+  EXPECT_TRUE(out.contains(QStringLiteral("\nprevious\n"))) << out.toStdString();
+  EXPECT_FALSE(out.contains(QStringLiteral(".part"))) << out.toStdString();  // no temporary left
+}
+
 TEST_P(PrintCli, VoluntaryReportShowsTheMonthsOfTheChosenEmployees) {
   import("EMPLOYEE", QStringLiteral("EMP_NO,EMP_NAME,HIRED_DATE,FUND_LEVY,CATEGORY\n"
                                     "E1,ZOE TAN,01/01/2010,CLASS1,VOL2\n"

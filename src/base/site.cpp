@@ -90,4 +90,9 @@ bool isValidCompanyCode(const QString& code) {
   return re.match(code).hasMatch();
 }
 
+QString invalidCompanyCodeMessage(const QString& code) {
+  return QStringLiteral("\"%1\" is not a valid company code (letters, digits, _ and -, at most 8).")
+      .arg(code);
+}
+
 }  // namespace ye

@@ -54,5 +54,7 @@ struct Site {
 // A company code names a directory and a database schema: letters, digits, '_' and '-', at most
 // eight characters.
 bool isValidCompanyCode(const QString& code);
+// ".." is not a valid company code (letters, digits, _ and -, at most 8).
+QString invalidCompanyCodeMessage(const QString& code);
 
 }  // namespace ye

@@ -52,10 +52,7 @@ int DemoCommand::run(QCommandLineParser& parser) {
       return failure(QStringLiteral("--seed takes a whole number from 0 to 4294967295."), kUsage);
   }
   if (!isValidCompanyCode(options.code))
-    return failure(QStringLiteral("\"%1\" is not a valid company code (letters, digits, _ and -, "
-                                  "at most 8).")
-                       .arg(options.code),
-                   kBadInput);
+    return failure(invalidCompanyCodeMessage(options.code), kBadInput);
 
   if (!QDir().mkpath(base))
     return failure(QStringLiteral("Cannot create the base directory %1.").arg(base));

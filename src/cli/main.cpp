@@ -1,3 +1,4 @@
+#include "base/site.h"
 #include "cli/command.h"
 
 #include <QDir>
@@ -52,6 +53,15 @@ int main(int argc, char** argv) {
     if (parser.isSet(QStringLiteral("help"))) {
       QTextStream(stdout) << parser.helpText();
       return kOk;
+    }
+    // A company code names a folder or a schema: one that is not a code stops every command
+    // alike, before anything is opened.
+    if (parser.optionNames().contains(QStringLiteral("company")) &&
+        !parser.value(QStringLiteral("company")).isEmpty() &&
+        !ye::isValidCompanyCode(parser.value(QStringLiteral("company")))) {
+      QTextStream(stderr) << ye::invalidCompanyCodeMessage(parser.value(QStringLiteral("company")))
+                          << "\n";
+      return kBadInput;
     }
     try {
       return c->run(parser);

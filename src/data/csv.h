@@ -10,7 +10,38 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace ye::data {
+
+// The character sets an import reads: UTF-8 (a leading byte order mark is skipped), or the
+// Windows code page of many payroll exports.
+enum class TextEncoding { Utf8, Windows1252 };
+
+// One record of a CSV file and the line it starts on.
+struct CsvRecord {
+  QStringList fields;
+  int line = 0;
+};
+
+// Reads CSV records one at a time from a device, so that a file of any size takes little
+// memory. Fields may be quoted with '"' (a doubled quote inside stands for one, and a quoted
+// field may span lines); blank lines are skipped. Text that is not of the encoding, and
+// control characters other than tab (and line breaks inside quotes), are refused naming the
+// line.
+class CsvReader {
+ public:
+  CsvReader(QIODevice& in, TextEncoding encoding) : m_in(in), m_encoding(encoding) {}
+  // The next record, or none at the end of the file.
+  Result<std::optional<CsvRecord>> next();
+
+ private:
+  Result<QString> decode(const QByteArray& bytes) const;
+
+  QIODevice& m_in;
+  TextEncoding m_encoding;
+  int m_line = 0;
+};
 
 // Splits CSV text into records of fields. Fields may be quoted with '"' (a doubled quote inside
 // stands for one, and a quoted field may span lines). `lines` receives the line number on
@@ -20,10 +51,15 @@ Result<std::vector<QStringList>> parseCsv(const QString& text, std::vector<int>*
 // One CSV field, quoted when it holds a comma, a quote, a line break or outer blanks.
 QString csvField(const QString& value);
 
-// Inserts the file's rows in one transaction. A bad line refuses the whole file with its name,
-// line, column and the reason, and leaves the table as it was. Returns the rows inserted.
+// Inserts the file's rows in one transaction, read and inserted a row at a time. A bad line
+// refuses the whole file with its name, line, column and the reason (never a value of the row),
+// and leaves the table as it was: nothing is changed to make a value fit (a text longer than its
+// column, a key left blank, a number beyond what the column holds are refused). Returns the
+// rows inserted.
+Result<qint64> importCsv(Database& db, const Table& table, QIODevice& in, const QString& fileName,
+                         TextEncoding encoding = TextEncoding::Utf8);
 Result<qint64> importCsv(Database& db, const Table& table, const QByteArray& content,
-                         const QString& fileName);
+                         const QString& fileName, TextEncoding encoding = TextEncoding::Utf8);
 
 // Writes every row of the table in key order, heading first.
 Status exportCsv(const Database& db, const Table& table, QIODevice& out);

@@ -20,8 +20,10 @@ QString nextConnectionName() {
   return QStringLiteral("yearend-%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
+// The driver's reason, its first line: the lines after it (PostgreSQL's DETAIL) may quote the
+// values of the row.
 QString errorText(const QSqlError& e) {
-  QString text = e.databaseText().trimmed();
+  QString text = e.databaseText().trimmed().section(u'\n', 0, 0).trimmed();
   if (text.isEmpty()) text = e.text().trimmed();
   if (text.isEmpty()) text = QStringLiteral("unknown database error");
   return text;

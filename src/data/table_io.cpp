@@ -1,6 +1,7 @@
 #include "data/table_io.h"
 
 #include "base/dates.h"
+#include "base/site.h"
 #include "base/text.h"
 
 #include <QRegularExpression>
@@ -28,18 +29,24 @@ Result<QVariant> parseNumber(const Column& c, const QString& s) {
       c.type == ColType::Integer || c.type == ColType::Short || c.type == ColType::AutoInc;
   if (whole) {
     if (!integer.match(s).hasMatch())
-      return fail(QStringLiteral("\"%1\" is not a whole number").arg(s));
+      return fail(QStringLiteral("the value is not a whole number"));
     bool ok = false;
     const qlonglong v = s.toLongLong(&ok);
     const qlonglong limit = c.type == ColType::Short ? std::numeric_limits<qint16>::max()
                                                      : std::numeric_limits<qint32>::max();
     if (!ok || v > limit || v < -limit - 1)
-      return fail(QStringLiteral("%1 is out of range").arg(s));
+      return fail(QStringLiteral("the number is out of range"));
     return QVariant(v);
   }
   if (!decimal.match(s).hasMatch())
-    return fail(QStringLiteral("\"%1\" is not a number (digits with a decimal point)").arg(s));
-  return QVariant(s.toDouble());
+    return fail(QStringLiteral("the value is not a number (digits with a decimal point)"));
+  const double v = s.toDouble();
+  // An amount beyond this is no payroll's; sums of such amounts would overflow.
+  constexpr double kMaxAmount = 1e12;
+  if (!std::isfinite(v) || (c.type == ColType::Money && std::fabs(v) >= kMaxAmount))
+    return fail(c.type == ColType::Money ? QStringLiteral("the amount is beyond 999,999,999,999.99")
+                                         : QStringLiteral("the number is too large"));
+  return QVariant(v);
 }
 
 Result<QVariant> fromString(const Column& c, const QString& raw) {
@@ -64,13 +71,13 @@ Result<QVariant> fromString(const Column& c, const QString& raw) {
     case ColType::Date: {
       const QDate d = parseDate(s);
       if (!d.isValid())
-        return fail(QStringLiteral("\"%1\" is not a date (DD/MM/YYYY or YYYY-MM-DD)").arg(s));
+        return fail(QStringLiteral("the value is not a date (DD/MM/YYYY or YYYY-MM-DD)"));
       return QVariant(d);
     }
     case ColType::Time: {
       QTime t = QTime::fromString(s, QStringLiteral("HH:mm:ss"));
       if (!t.isValid()) t = QTime::fromString(s, QStringLiteral("HH:mm"));
-      if (!t.isValid()) return fail(QStringLiteral("\"%1\" is not a time (HH:MM:SS)").arg(s));
+      if (!t.isValid()) return fail(QStringLiteral("the value is not a time (HH:MM:SS)"));
       return QVariant(t.toString(QStringLiteral("HH:mm:ss")));
     }
     case ColType::Logical: {
@@ -81,7 +88,7 @@ Result<QVariant> fromString(const Column& c, const QString& raw) {
       if (u == QLatin1String("F") || u == QLatin1String("FALSE") || u == QLatin1String("N") ||
           u == QLatin1String("0"))
         return QVariant(false);
-      return fail(QStringLiteral("\"%1\" is not a logical value (T or F)").arg(s));
+      return fail(QStringLiteral("the value is not a logical value (T or F)"));
     }
     case ColType::Bytes: {
       auto decoded =
@@ -96,6 +103,24 @@ Result<QVariant> fromString(const Column& c, const QString& raw) {
 }
 
 }  // namespace
+
+Result<QVariant> importedValue(const Table& table, const Column& column, bool key,
+                               const QString& raw) {
+  if (column.type == ColType::Text) {
+    // A blank number of a key is a row from before the column was counted; a blank text key
+    // names nobody.
+    if (key && raw.trimmed().isEmpty()) return fail(QStringLiteral("a key column cannot be blank"));
+    const qsizetype length = trimTrailingBlanks(raw).size();
+    if (column.width > 0 && length > column.width)
+      return fail(QStringLiteral("the text has %1 characters; the column holds %2")
+                      .arg(length)
+                      .arg(column.width));
+    if (table.name == "MCOMPANY" && column.name == "COMPANY_CODE" &&
+        !isValidCompanyCode(raw.trimmed()))
+      return fail(QStringLiteral("not a company code (letters, digits, _ and -, at most 8)"));
+  }
+  return toStorage(column, raw);
+}
 
 QVariant textValue(const QString& s) {
   return s.isEmpty() ? QVariant(QStringLiteral("")) : QVariant(s);

@@ -26,6 +26,11 @@ Result<QVariant> toStorage(const Column& column, const QVariant& value);
 // drivers bind a null string as NULL).
 QVariant textValue(const QString& s);
 
+// A value of an imported line, refused rather than changed when it does not fit: a text longer
+// than its column, a blank text of the `key`, a company code of the company list that is not one.
+Result<QVariant> importedValue(const Table& table, const Column& column, bool key,
+                               const QString& raw);
+
 // The stored value as export text: dates YYYY-MM-DD, logicals T/F, numbers exact and without
 // exponent, bytes in base64, NULL as the empty text.
 QString toExportText(const Column& column, const QVariant& stored);

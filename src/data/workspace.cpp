@@ -4,6 +4,7 @@
 #include "data/table_io.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace ye::data {
@@ -72,10 +73,7 @@ Result<std::vector<CompanyEntry>> Workspace::companies() const {
 }
 
 Status Workspace::addCompany(const QString& code, const QString& name) {
-  if (!isValidCompanyCode(code))
-    return fail(QStringLiteral("\"%1\" is not a valid company code (letters, digits, _ and -, "
-                               "at most 8).")
-                    .arg(code));
+  if (!isValidCompanyCode(code)) return fail(invalidCompanyCodeMessage(code));
   auto existing = m_db->selectOne(
       QStringLiteral("SELECT COMPANY_CODE FROM MCOMPANY WHERE UPPER(COMPANY_CODE) = :CODE"),
       {{QStringLiteral("CODE"), code.toUpper()}});
@@ -104,9 +102,27 @@ Status Workspace::setTotalStaff(const QString& code, qint64 staff) {
   return {};
 }
 
+namespace {
+
+// The file starts as every SQLite database does; an empty or foreign file is damaged.
+Status checkSqliteFile(const QString& file) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly))
+    return fail(
+        QStringLiteral("Cannot read the company database %1: %2").arg(file, f.errorString()));
+  static const QByteArray kHeader("SQLite format 3\0", 16);
+  if (f.read(kHeader.size()) != kHeader)
+    return fail(QStringLiteral("The company database %1 is damaged (%2). Restore it from a "
+                               "backup; only init makes a company database.")
+                    .arg(file, f.size() == 0 ? QStringLiteral("it is empty")
+                                             : QStringLiteral("it is not a database")));
+  return {};
+}
+
+}  // namespace
+
 Result<std::unique_ptr<Database>> Workspace::openCompany(const QString& code, bool create) const {
-  if (!isValidCompanyCode(code))
-    return fail(QStringLiteral("\"%1\" is not a valid company code.").arg(code));
+  if (!isValidCompanyCode(code)) return fail(invalidCompanyCodeMessage(code));
   std::unique_ptr<Database> db;
   if (m_site.settings.remote()) {
     auto opened = Database::openPostgres(m_pg, companySchema(m_site.settings, code), create);
@@ -117,6 +133,10 @@ Result<std::unique_ptr<Database>> Workspace::openCompany(const QString& code, bo
     const bool mayCreate = create && !m_site.settings.useDictionary();
     if (!QFileInfo::exists(file) && !mayCreate)
       return fail(QStringLiteral("The company database %1 does not exist.").arg(file));
+    // SQLite takes an empty file for a new database: only a run that makes a company may.
+    if (QFileInfo::exists(file) && !mayCreate) {
+      if (Status s = checkSqliteFile(file); !s) return s.error();
+    }
     if (mayCreate && !QDir().mkpath(m_site.companyDir(code)))
       return fail(
           QStringLiteral("Cannot create the company directory %1.").arg(m_site.companyDir(code)));

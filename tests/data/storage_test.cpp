@@ -266,6 +266,52 @@ TEST_P(Storage, BadCsvIsRefusedWholeWithLineAndColumn) {
   EXPECT_EQ(exportOf("IRREFUND").count(QLatin1Char('\n')), 1);
 }
 
+TEST_P(Storage, ImportRefusesWhatItWouldHaveToChangeAndStoresNothing) {
+  const QString before = exportOf("MEMO");
+  struct Case {
+    const char* table;
+    QByteArray csv;
+    const char* expected;
+    TextEncoding encoding = TextEncoding::Utf8;
+  };
+  const QByteArray huge = "1" + QByteArray(400, '0');
+  const Case cases[] = {
+      {"MEMO",
+       "EMPCODE,MEMO\nE1,ok\nE\xff"
+       "2,bad\n",
+       "line 3: the text is not UTF-8"},
+      {"MEMO", "EMPCODE,MEMO\nE123456789012,x\n",
+       "line 2: column EMPCODE: the text has 13 characters; the column holds 12"},
+      {"MEMO", "EMPCODE,MEMO\n  ,x\n", "line 2: column EMPCODE: a key column cannot be blank"},
+      {"MEMO", QByteArray("EMPCODE,MEMO\nE1,a\0b\n", 20), "line 2: a control character (code 0)"},
+      {"MEMO", "EMPCODE,MEMO\nE1,\"a\x01\"\n", "line 2: a control character (code 1)"},
+      {"IR8S", "EMPCODE,PERIOD,CPFOWWAGE\nE1,201401," + huge + "\n",
+       "line 2: column CPFOWWAGE: the amount is beyond"},
+      {"IR8S", "EMPCODE,PERIOD,CPFOWWAGE\nE1,201401,-1000000000000\n",
+       "line 2: column CPFOWWAGE: the amount is beyond"},
+      {"MEMO", "EMPCODE,MEMO\nE1,caf\x81\n", "line 2: byte 0x81 is not a character of windows-1252",
+       TextEncoding::Windows1252},
+  };
+  for (const Case& c : cases) {
+    auto r = importCsv(db, **requireTable(QString::fromLatin1(c.table)), c.csv,
+                       QStringLiteral("in.csv"), c.encoding);
+    ASSERT_FALSE(r.ok()) << c.csv.toStdString();
+    EXPECT_TRUE(
+        r.message().startsWith(QStringLiteral("in.csv: ") + QString::fromLatin1(c.expected)))
+        << r.message().toStdString();
+  }
+  EXPECT_EQ(exportOf("MEMO"), before);
+  EXPECT_EQ(exportOf("IR8S").count(QLatin1Char('\n')), 1);
+
+  // A file in the Windows code page reads as the characters it means.
+  auto r = importCsv(db, **requireTable(QStringLiteral("MEMO")),
+                     QByteArray("EMPCODE,MEMO\nE9,CAF\xc9 \x80"
+                                "5\n"),
+                     QStringLiteral("in.csv"), TextEncoding::Windows1252);
+  ASSERT_TRUE(r.ok()) << r.message().toStdString();
+  EXPECT_TRUE(exportOf("MEMO").contains(QStringLiteral("E9,CAF\u00c9 \u20ac5")));
+}
+
 TEST_P(Storage, BatchedUpdatesKeepKeysBoundAndValuesExact) {
   ASSERT_TRUE(import("YTDEMPL", QStringLiteral("EMPCODE,PERIOD,CYCLE,NSPRATE,NSPDAILY\n"
                                                "O'NEIL,201401,E,1,1\nA,201401,E,1,1\n"

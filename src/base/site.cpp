@@ -1,6 +1,7 @@
 #include "base/site.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
@@ -53,6 +54,8 @@ Status SiteSettings::write(const QString& file) const {
   ini.sync();
   if (ini.status() != QSettings::NoError)
     return fail(QStringLiteral("Cannot write the settings file %1.").arg(file));
+  // It holds the super-user's hash and the server's account: the site's users only.
+  QFile::setPermissions(file, kSharedFilePermissions);
   return {};
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/result.h"
 
+#include <QFileDevice>
 #include <QString>
 
 namespace ye {
@@ -54,6 +55,12 @@ struct Site {
 // A company code names a directory and a database schema: letters, digits, '_' and '-', at most
 // eight characters.
 bool isValidCompanyCode(const QString& code);
+
+// The files a site's users share (company databases, the settings file): read and written by
+// their owner and group, nobody else.
+inline constexpr QFileDevice::Permissions kSharedFilePermissions =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+    QFileDevice::WriteGroup;
 // ".." is not a valid company code (letters, digits, _ and -, at most 8).
 QString invalidCompanyCodeMessage(const QString& code);
 

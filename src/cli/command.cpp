@@ -138,6 +138,7 @@ Result<std::unique_ptr<CliSession>> Command::login(const QCommandLineParser& par
     return fail(entered->message);
   }
   session->lock = std::move(entered->lock);
+  if (!entered->warning.isEmpty()) err() << entered->warning << Qt::endl;
 
   QuietProgress progress;
   auto size = prepareSession(*session->db, session->context, progress);

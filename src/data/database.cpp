@@ -1,9 +1,11 @@
 #include "data/database.h"
 
 #include "base/money.h"
+#include "base/site.h"
 #include "base/text.h"
 
 #include <QAtomicInteger>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QSqlDriver>
@@ -129,14 +131,16 @@ Database::~Database() {
 }
 
 Result<std::unique_ptr<Database>> Database::openSqlite(const QString& file, bool create) {
-  if (!create && !QFileInfo::exists(file))
-    return fail(QStringLiteral("The database %1 does not exist.").arg(file));
+  const bool exists = QFileInfo::exists(file);
+  if (!create && !exists) return fail(QStringLiteral("The database %1 does not exist.").arg(file));
   const QString name = nextConnectionName();
   QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
   db.setDatabaseName(file);
   db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
   if (Status s = openOrRemove(db, name, QStringLiteral("Cannot open %1: ").arg(file)); !s)
     return s.error();
+  // A new database is the site's users' only; SQLite gives its journal files the same rights.
+  if (!exists) QFile::setPermissions(file, kSharedFilePermissions);
   std::unique_ptr<Database> out(new Database(db, Engine::Sqlite, file, file));
   for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
                              "PRAGMA foreign_keys=OFF", "PRAGMA case_sensitive_like=ON"}) {

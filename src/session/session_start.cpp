@@ -3,6 +3,10 @@
 #include "session/login.h"
 #include "session/working_set.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 namespace ye {
 
 Result<SessionEntry> enterSession(data::Database& db, const Site& site,
@@ -23,6 +27,15 @@ Result<SessionEntry> enterSession(data::Database& db, const Site& site,
     return entry;
   }
   entry.lock = std::move(*lock);
+  // The payroll's figures are for the company's users: a file anyone may read is told.
+  if (!site.settings.remote()) {
+    const QFileInfo file(site.companyDatabaseFile(context.companyCode));
+    if (file.exists() && (file.permissions() & (QFile::ReadOther | QFile::WriteOther)))
+      entry.warning = QStringLiteral(
+                          "Everyone on this computer may read the company database %1. Allow "
+                          "its owner and group only (chmod o-rwx).")
+                          .arg(QDir::toNativeSeparators(file.absoluteFilePath()));
+  }
   return entry;
 }
 

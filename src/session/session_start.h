@@ -22,6 +22,7 @@ struct SessionEntry {
   Refusal refusal = Refusal::None;
   QString message;                          // the refusal's text
   std::unique_ptr<data::SessionLock> lock;  // held while the session lasts
+  QString warning;  // for the user, the session goes on: the company file is open to everyone
 };
 
 // The right to the year-end program and the session lock of the logged-in user. A refusal is a

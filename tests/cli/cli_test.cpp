@@ -186,6 +186,36 @@ TEST_P(Cli, AnEmptyCompanyDatabaseIsDamagedNotANewCompany) {
   EXPECT_EQ(QFileInfo(file).size(), 0);  // not made into a new company
 }
 
+TEST_P(Cli, CompanyFilesAreTheSitesOnlyAndAnOpenOneIsToldAtLogin) {
+  if (GetParam() != data::Engine::Sqlite) GTEST_SKIP() << "files of their own on SQLite only";
+  init();
+  ASSERT_EQ(
+      run("import", {QStringLiteral("PAYPARA1"),
+                     write("p.csv", QStringLiteral("YEAR,COMPANY,MASTER\n2014,ACME,s3cret\n"))})
+          .exitCode,
+      0);
+  const QString file = site.base() + QStringLiteral("/COMPANY/ACME/ACME.sqlite");
+  const auto others = QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+  EXPECT_EQ(QFileInfo(file).permissions() & others, QFile::Permissions()) << file.toStdString();
+  EXPECT_EQ(QFileInfo(site.base() + QStringLiteral("/mcompany.sqlite")).permissions() & others,
+            QFile::Permissions());
+
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("YEAREND_PASSWORD"), QStringLiteral("s3cret"));
+  const QStringList login = QStringList{QStringLiteral("login")} + base() +
+                            QStringList{QStringLiteral("--user"), QStringLiteral("MASTER")};
+  auto quiet = runCli(login, env);
+  ASSERT_EQ(quiet.exitCode, 0) << quiet.err.toStdString();
+  EXPECT_FALSE(quiet.err.contains(QStringLiteral("Everyone")));
+  QFile::setPermissions(file, QFileInfo(file).permissions() | QFile::ReadOther);
+  auto told = runCli(login, env);
+  EXPECT_EQ(told.exitCode, 0);
+  EXPECT_TRUE(
+      told.err.contains(QStringLiteral("Everyone on this computer may read the company "
+                                       "database")))
+      << told.err.toStdString();
+}
+
 TEST_P(Cli, LoginPrintsTheWorkingSetAndRefusesWrongPasswords) {
   init();
   const std::pair<const char*, QString> tables[] = {
@@ -229,13 +259,16 @@ TEST_P(Cli, LoginPrintsTheWorkingSetAndRefusesWrongPasswords) {
   EXPECT_EQ(runCli(QStringList{QStringLiteral("login")} + super, env).exitCode, 1);
   const QStringList setPassword{QStringLiteral("set-supermas-password"), QStringLiteral("--base"),
                                 site.base()};
-  env.insert(QStringLiteral("YEAREND_PASSWORD"), QStringLiteral("short"));
-  EXPECT_EQ(runCli(setPassword, env).exitCode, 1);
-  env.insert(QStringLiteral("YEAREND_PASSWORD"), QStringLiteral("Sup3r-Secret"));
-  auto set = runCli(setPassword, env);
+  // The login's YEAREND_PASSWORD is never taken for it: asked on the terminal, or given twice.
+  EXPECT_EQ(runCli(setPassword, env).exitCode, 2);
+  const QStringList fromStdin = setPassword + QStringList{QStringLiteral("--stdin")};
+  EXPECT_EQ(runCli(fromStdin, env, "short\nshort\n").exitCode, 1);
+  EXPECT_EQ(runCli(fromStdin, env, "Sup3r-Secret\nSup3r-SecreT\n").exitCode, 1);
+  auto set = runCli(fromStdin, env, "Sup3r-Secret\nSup3r-Secret\n");
   ASSERT_EQ(set.exitCode, 0) << set.err.toStdString();
   QFile ini(site.base() + QStringLiteral("/ZOREL.ini"));
   ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+  EXPECT_EQ(ini.permissions() & (QFile::ReadOther | QFile::WriteOther), QFile::Permissions());
   const QByteArray settings = ini.readAll();
   EXPECT_TRUE(settings.contains("SUPERMAS="));
   EXPECT_FALSE(settings.contains("Sup3r-Secret"));

@@ -205,6 +205,7 @@ void CompanyListWindow::runSession(const QString& code) {
     }
     return;
   }
+  if (!entered->warning.isEmpty()) warn(this, entered->warning);
   std::unique_ptr<data::SessionLock> lock = std::move(entered->lock);
 
   // The session goes on after a failed preparation: the menu still opens, and the user sees

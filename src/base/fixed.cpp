@@ -1,8 +1,10 @@
 #include "base/fixed.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <ostream>
+#include <string>
 
 namespace ye {
 
@@ -31,7 +33,8 @@ Wide divideHalfAway(Wide n, Wide d) {
 
 template <int N>
 Fixed<N> narrow(Wide units) {
-  assert(units <= kMax && units >= std::numeric_limits<std::int64_t>::min());
+  if (units > kMax || units < std::numeric_limits<std::int64_t>::min())
+    throw AmountOverflow("a product of amounts is beyond what the program can hold");
   return Fixed<N>::fromUnits(static_cast<std::int64_t>(units));
 }
 
@@ -43,8 +46,12 @@ Fixed<N> Fixed<N>::fromDouble(double value) {
   // The product in extended precision keeps the error far below half a unit for every
   // amount a payroll can hold, so the nearest unit is the one that was written.
   const long double scaled = static_cast<long double>(value) * kUnitsPerDollar;
-  if (scaled >= 0x1p63L) return fromUnits(kMax);
-  if (scaled <= -0x1p63L) return fromUnits(-kMax);
+  if (scaled >= 0x1p63L || scaled <= -0x1p63L) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", value);
+    throw AmountOverflow(std::string("the amount ") + text +
+                         " is beyond what the program can hold");
+  }
   return fromUnits(std::llround(scaled));  // halves go away from zero
 }
 

@@ -15,10 +15,18 @@
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace ye {
+
+// An amount beyond what a Fixed holds (about 922 trillion dollars), read or computed: the
+// computation of that employee stops with this reason instead of going on with a wrong sum.
+class AmountOverflow : public std::overflow_error {
+ public:
+  explicit AmountOverflow(const std::string& what) : std::overflow_error(what) {}
+};
 
 template <int N>
 class Fixed {
@@ -44,7 +52,7 @@ class Fixed {
 
   // Only the data layer converts, where a column is read or written. fromDouble rounds half
   // away from zero to the last decimal, so a double written by toDouble always reads back as
-  // the same value. NaN reads as zero; values beyond the range saturate.
+  // the same value. NaN reads as zero; a value beyond the range throws AmountOverflow.
   [[nodiscard]] static Fixed fromDouble(double value);
   [[nodiscard]] double toDouble() const;
 
@@ -56,21 +64,26 @@ class Fixed {
 
   [[nodiscard]] constexpr std::int64_t units() const { return m_units; }
   [[nodiscard]] constexpr bool isZero() const { return m_units == 0; }
-  [[nodiscard]] constexpr Fixed abs() const { return fromUnits(m_units < 0 ? -m_units : m_units); }
+  [[nodiscard]] constexpr Fixed abs() const { return m_units < 0 ? -*this : *this; }
 
   constexpr auto operator<=>(const Fixed&) const = default;
 
-  constexpr Fixed operator-() const { return fromUnits(-m_units); }
+  // Sums and products are checked: one beyond the range throws AmountOverflow.
+  constexpr Fixed operator-() const {
+    std::int64_t out = 0;
+    if (__builtin_sub_overflow(std::int64_t{0}, m_units, &out)) overflow();
+    return fromUnits(out);
+  }
   constexpr Fixed& operator+=(Fixed other) {
-    m_units += other.m_units;
+    if (__builtin_add_overflow(m_units, other.m_units, &m_units)) overflow();
     return *this;
   }
   constexpr Fixed& operator-=(Fixed other) {
-    m_units -= other.m_units;
+    if (__builtin_sub_overflow(m_units, other.m_units, &m_units)) overflow();
     return *this;
   }
   constexpr Fixed& operator*=(std::int64_t factor) {
-    m_units *= factor;
+    if (__builtin_mul_overflow(m_units, factor, &m_units)) overflow();
     return *this;
   }
   friend constexpr Fixed operator+(Fixed a, Fixed b) { return a += b; }
@@ -120,6 +133,9 @@ class Fixed {
   }
 
  private:
+  [[noreturn]] static void overflow() {
+    throw AmountOverflow("the amounts add up beyond what the program can hold");
+  }
   static constexpr std::int64_t stepFor(int decimals) {
     assert(decimals >= 0 && decimals <= kDecimals);
     std::int64_t step = 1;

@@ -1304,14 +1304,19 @@ Result<CycleRun> CpfEngine::processCycle(int processingYear, const QString& peri
         ++run.employees;
         done << QStringLiteral("Employee Code [") + emp + QStringLiteral(" ]  ok!");
       }
-      if (old) {
-        if (call.hasPay(emp)) {
-          if (Status s = call.oldPeriod(emp); !s) return s.error();
+      try {
+        if (old) {
+          if (call.hasPay(emp)) {
+            if (Status s = call.oldPeriod(emp); !s) return s.error();
+          }
+        } else if (call.knows(emp)) {
+          std::optional<QString> missing;
+          if (Status s = call.employee(emp, missing); !s) return s.error();
+          if (missing && !m_told.contains(*missing)) payGroupMessages << *missing;
         }
-      } else if (call.knows(emp)) {
-        std::optional<QString> missing;
-        if (Status s = call.employee(emp, missing); !s) return s.error();
-        if (missing && !m_told.contains(*missing)) payGroupMessages << *missing;
+      } catch (const AmountOverflow& overflow) {
+        return fail(
+            QStringLiteral("Employee %1: %2").arg(emp, QString::fromStdString(overflow.what())));
       }
       progress.step();
     }

@@ -319,7 +319,12 @@ Result<Ir8aRun> Run::run() {
       const Employee& e = m_employees[i];
       m_progress.message(ir8a_messages::kProgress + e.no);
       Inputs& in = m_inputs[e.no];
-      if (Status s = employee(e, in); !s) return s.error();
+      try {
+        if (Status s = employee(e, in); !s) return s.error();
+      } catch (const AmountOverflow& overflow) {
+        return fail(
+            QStringLiteral("Employee %1: %2").arg(e.no, QString::fromStdString(overflow.what())));
+      }
       ++m_run.processed;
       if (!m_progress.step()) {
         m_run.cancelled = true;

@@ -83,7 +83,19 @@ QString Row::text(QStringView name) const {
 
 double Row::real(QStringView name) const { return at(name).toDouble(); }
 
-Money Row::money(QStringView name) const { return moneyFrom(at(name)); }
+Money Row::money(QStringView name) const {
+  try {
+    return moneyFrom(at(name));
+  } catch (const AmountOverflow& overflow) {
+    throw AmountOverflow(name.toString().toUpper().toStdString() + ": " + overflow.what());
+  }
+}
+
+QString whoseRow(const Row& row) {
+  for (const char16_t* key : {u"EMPCODE", u"EMP_NO"})
+    if (row.has(key)) return QStringLiteral("Employee %1: ").arg(row.text(key));
+  return {};
+}
 
 Scaled5 Row::scaled5(QStringView name) const { return scaled5From(at(name)); }
 
@@ -322,7 +334,12 @@ Status Database::forEach(const QString& sql, const Params& params,
   if (!q) return q.error();
   auto shape = shapeOf((*q)->record());
   while ((*q)->next()) {
-    if (!onRow(rowOf(**q, shape))) break;
+    const Row row = rowOf(**q, shape);
+    try {
+      if (!onRow(row)) break;
+    } catch (const AmountOverflow& overflow) {
+      return fail(whoseRow(row) + QString::fromStdString(overflow.what()));
+    }
   }
   if ((*q)->lastError().isValid()) return sqlError((*q)->lastError(), sql);
   return {};

@@ -89,6 +89,10 @@ class Row {
 
 using Rows = std::vector<Row>;
 
+// "Employee E1: " for a row of an employee (an EMPCODE or EMP_NO column), else empty: what an
+// error about the row's values starts with.
+QString whoseRow(const Row& row);
+
 class Database {
  public:
   ~Database();
@@ -116,7 +120,9 @@ class Database {
   Result<Rows> select(const QString& sql, const Params& params = {}) const;
   // The first row of a selection, or none.
   Result<std::optional<Row>> selectOne(const QString& sql, const Params& params = {}) const;
-  // Streams a selection row by row; the callback returns false to stop early.
+  // Streams a selection row by row; the callback returns false to stop early. An amount beyond
+  // what Money holds (AmountOverflow, read or summed in the callback) ends it with an error
+  // naming the row's employee and the value.
   Status forEach(const QString& sql, const Params& params,
                  const std::function<bool(const Row&)>& onRow) const;
   // A change; returns the number of rows affected.

@@ -4,6 +4,7 @@
 #include "submission/itf_fields.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <vector>
 
@@ -462,13 +463,20 @@ Result<FileCount> writeIr8aRecords(WriterContext& ctx, OutputFiles& files, const
 
   FileCount count;
   Ir8aTotals totals;
+  QSet<QString> reached;  // written or told
   Status s = forEachEmployee(
       ctx, *employees, kind.type, kind.withAppendix, [&](const data::Row& e) -> Result<bool> {
         const QString no = e.text(u"EMP_NO");
+        reached.insert(no);
         ctx.progress.message(ir8a_messages::kProgress + no);
         if (!ctx.progress.step()) {
           count.cancelled = true;
           return false;
+        }
+        if (no.isEmpty()) {  // the payroll's row with no number: no record can name him
+          ctx.log.setEmployee(no);
+          ctx.log.log(ir8a_messages::notWritten(no));
+          return true;
         }
         if (e.text(u"R_EMPCODE").isEmpty()) {
           if (kind.informMissing) ctx.prompter.inform(ir8a_messages::noIr8ar(no));
@@ -483,6 +491,24 @@ Result<FileCount> writeIr8aRecords(WriterContext& ctx, OutputFiles& files, const
         return true;
       });
   if (!s) return s.error();
+  // Every computed row is written or told: a row no employee of the selection reaches (a blank
+  // employee number) would leave the file short without a word.
+  if (!count.cancelled) {
+    s = ctx.db.forEach(
+        QStringLiteral("SELECT EMPCODE FROM IR8AR WHERE USERID = :USER AND TYPE = :TYPE ORDER BY "
+                       "EMPCODE"),
+        {{QStringLiteral("USER"), ctx.context.user}, {QStringLiteral("TYPE"), kind.type}},
+        [&](const data::Row& r) {
+          const QString no = r.text(u"EMPCODE");
+          if (!reached.contains(no)) {
+            ctx.log.setEmployee(no);
+            ctx.log.log(ir8a_messages::notWritten(no));
+          }
+          return true;
+        });
+    if (!s) return s.error();
+    ctx.log.setEmployee(QString());
+  }
   if (Status w =
           writeRecord(**file, totals.trailer(), ctx.log, kind.name + QStringLiteral(" trailer"));
       !w)

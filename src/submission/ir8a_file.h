@@ -32,6 +32,16 @@ inline const QString kNoCommissionIndicator = QStringLiteral("Invalid blank comm
 inline QString noIr8ar(const QString& no) {
   return QStringLiteral("Employee ") + no + QStringLiteral(" Unable to locate IR8AR record.");
 }
+// A computed row that no employee of the selection carries into the file.
+inline QString notWritten(const QString& no) {
+  return no.isEmpty() ? QStringLiteral(
+                            "An IR8AR record with a blank employee number is not in "
+                            "the file: give the employee his number and compute again.")
+                      : QStringLiteral("Employee ") + no +
+                            QStringLiteral(
+                                " has an IR8AR record but is not among the employees "
+                                "of the file.");
+}
 inline QString noName(const QString& no) {
   return QStringLiteral("Employee ") + no + QStringLiteral(" Name cannot be blank !");
 }

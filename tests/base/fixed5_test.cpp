@@ -25,13 +25,13 @@ TEST(Scaled5Test, ReadFromStoredDoublesToTheNearestUnit) {
       {0.0000051, 1},  // beyond the fifth decimal: to the nearest unit
       {-0.000004, 0},
       {std::nan(""), 0},
-      {1e300, std::numeric_limits<std::int64_t>::max()},
-      {-1e300, -std::numeric_limits<std::int64_t>::max()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
     EXPECT_EQ(Scaled5::fromDouble(c.stored).units(), c.units);
   }
+  EXPECT_THROW((void)Scaled5::fromDouble(1e300), ye::AmountOverflow);
+  EXPECT_THROW((void)Scaled5::fromDouble(-1e300), ye::AmountOverflow);
   // Every five-decimal value written as a double reads back as itself.
   for (std::int64_t units = -2000000; units <= 2000000; units += 7919)
     EXPECT_EQ(Scaled5::fromDouble(static_cast<double>(units) / 100000.0).units(), units);

@@ -45,8 +45,25 @@ TEST(Money, FromDoubleRoundsToTheNearestUnit) {
   for (const Case& c : cases) EXPECT_EQ(Money::fromDouble(c.stored), units(c.units)) << c.stored;
 
   EXPECT_EQ(Money::fromDouble(std::nan("")), Money{});
-  EXPECT_EQ(Money::fromDouble(1e300), units(kMax));
-  EXPECT_EQ(Money::fromDouble(-1e300), units(-kMax));
+  EXPECT_THROW((void)Money::fromDouble(1e300), AmountOverflow);
+  EXPECT_THROW((void)Money::fromDouble(-1e20), AmountOverflow);
+  EXPECT_EQ(Money::fromDouble(9e14), units(9000000000000000000));
+}
+
+TEST(Money, ArithmeticBeyondTheRangeThrowsInsteadOfWrapping) {
+  const Money most = units(kMax);
+  EXPECT_THROW((void)(most + units(1)), AmountOverflow);
+  EXPECT_THROW((void)(-most - units(2)), AmountOverflow);
+  EXPECT_THROW((void)(most * 2), AmountOverflow);
+  EXPECT_THROW((void)most.mulRate(Money::fromDollars(2)), AmountOverflow);
+  EXPECT_THROW((void)most.mulDiv(3, 2), AmountOverflow);
+  EXPECT_EQ(most + units(-1), units(kMax - 1));
+  EXPECT_EQ((-most).abs(), most);
+  try {
+    (void)Money::fromDouble(1e20);
+  } catch (const AmountOverflow& e) {
+    EXPECT_STREQ(e.what(), "the amount 1e+20 is beyond what the program can hold");
+  }
 }
 
 TEST(Money, SumsOfStoredAmountsAreExact) {

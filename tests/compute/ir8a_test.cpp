@@ -418,6 +418,31 @@ TEST_P(Ir8a, AnUndefinedBenefitCodeFailsTheRunBeforeAnythingIsWritten) {
   EXPECT_EQ(rows(), 1);
 }
 
+TEST_P(Ir8a, AnAmountBeyondTheRangeStopsTheRunNamingTheEmployeeAndTheValue) {
+  employee("E1");
+  pay("E1", "201401", "1000");
+  pay("E1", "201402", "1000");
+  compute();
+  ASSERT_EQ(amount("E1", "GROSSWAGE"), m("2000"));
+
+  // Each month fits; their sum does not.
+  sql(q("UPDATE P_HTRX SET BASIC = :V"), {{q("V"), 9.0e14}});
+  NullProgress none;
+  auto run = computeIr8a(db, context, {}, prompter, none);
+  ASSERT_FALSE(run.ok());
+  EXPECT_EQ(run.message(),
+            q("Employee E1: BASIC: the amount 1.8e+15 is beyond what the program can hold"));
+
+  // A stored amount no payroll has.
+  sql(q("UPDATE P_HTRX SET BASIC = :V WHERE PERIOD = '201401'"), {{q("V"), 1000.0}});
+  sql(q("UPDATE P_HTRX SET BASIC = :V WHERE PERIOD = '201402'"), {{q("V"), 1e20}});
+  run = computeIr8a(db, context, {}, prompter, none);
+  ASSERT_FALSE(run.ok());
+  EXPECT_EQ(run.message(),
+            q("Employee E1: BASIC: the amount 1e+20 is beyond what the program can hold"));
+  EXPECT_EQ(amount("E1", "GROSSWAGE"), m("2000"));  // the last good run stands
+}
+
 TEST_P(Ir8a, AStoppedRunKeepsTheEmployeesItReached) {
   for (const char* no : {"E1", "E2", "E3"}) {
     employee(no);

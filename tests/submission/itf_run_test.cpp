@@ -7,6 +7,7 @@
 #include "demo/demo_company.h"
 #include "session/working_set.h"
 #include "submission/appendix8b_file.h"
+#include "submission/ir8a_file.h"
 #include "submission/itf_checks.h"
 #include "submission/year_end_data.h"
 #include "support/fixtures.h"
@@ -300,6 +301,27 @@ TEST_P(ItfRun, TwoUsersKeepTheirOwnErrorLogsOneAfterTheOtherAndAtTheSameTime) {
 
 // The run's view of the year says once that the company's year and the chosen group company are
 // missing, before the run's own notice, and the run goes on.
+TEST_P(ItfRun, AComputedEmployeeWithABlankNumberVoidsTheRunInsteadOfVanishing) {
+  // The payroll program gave one employee no number (import refuses that, the payroll may not).
+  for (const char* sql : {"UPDATE EMPLOYEE SET EMP_NO = '' WHERE EMP_NO = '000003'",
+                          "UPDATE P_HTRX SET EMPCODE = '' WHERE EMPCODE = '000003'",
+                          "UPDATE P_DTRXAW SET EMPCODE = '' WHERE EMPCODE = '000003'",
+                          "UPDATE YTDEMPL SET EMPCODE = '' WHERE EMPCODE = '000003'"}) {
+    auto done = db.exec(q(sql));
+    ASSERT_TRUE(done.ok()) << done.message().toStdString();
+  }
+  NullProgress none;
+  ASSERT_TRUE(rebuildWorkingSet(db, q("MASTER"), session::kIncomeYear, none).ok());
+
+  QTemporaryDir dir;
+  auto r = run("MASTER", pathsIn(dir));
+  ASSERT_TRUE(r.ok()) << r.message().toStdString();
+  EXPECT_TRUE(r->voided);
+  EXPECT_TRUE(r->messages.contains(submission::ir8a_messages::notWritten(QString())))
+      << r->messages.join(u'\n').toStdString();
+  EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
 TEST_P(ItfRun, MissingCompanyRowsAreToldOnceAndTheRunGoesOn) {
   ASSERT_TRUE(db.exec(q("DELETE FROM PAYPARA1 WHERE YEAR = '2014'")).ok());
   session::YearContext context = contextOf("MASTER");

@@ -20,6 +20,13 @@ inline const QString kCompleted = QStringLiteral("-- COMPLETED PROCESS --");
 inline QString tooWide(const QString& who, const QString& field) {
   return who + QStringLiteral(": ") + field + QStringLiteral(" is too large for its field!");
 }
+// A value with characters the file's character set does not have.
+inline QString notLatin(const QString& who, const QString& field) {
+  return who + QStringLiteral(": ") + field +
+         QStringLiteral(
+             " has characters the submission file cannot carry (write it in Latin "
+             "letters)!");
+}
 }  // namespace log_messages
 
 class ErrorLog {

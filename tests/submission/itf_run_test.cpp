@@ -322,6 +322,19 @@ TEST_P(ItfRun, AComputedEmployeeWithABlankNumberVoidsTheRunInsteadOfVanishing) {
   EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
+TEST_P(ItfRun, ANameTheFileCannotCarryIsLoggedNotWrittenAsQuestionMarks) {
+  auto done = db.exec(q("UPDATE EMPLOYEE SET EMP_NAME = :N WHERE EMP_NO = '000004'"),
+                      {{q("N"), QStringLiteral("\u9648\u4f1f\u660e")}});
+  ASSERT_TRUE(done.ok()) << done.message().toStdString();
+  QTemporaryDir dir;
+  auto r = run("MASTER", pathsIn(dir));
+  ASSERT_TRUE(r.ok()) << r.message().toStdString();
+  EXPECT_TRUE(r->voided);
+  const QStringList told = r->messages.filter(q("cannot carry"));
+  ASSERT_EQ(told.size(), 1) << r->messages.join(u'\n').toStdString();
+  EXPECT_TRUE(told.front().startsWith(q("Employee 000004: "))) << told.front().toStdString();
+}
+
 TEST_P(ItfRun, MissingCompanyRowsAreToldOnceAndTheRunGoesOn) {
   ASSERT_TRUE(db.exec(q("DELETE FROM PAYPARA1 WHERE YEAR = '2014'")).ok());
   session::YearContext context = contextOf("MASTER");

@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 
+#include "compute/run_state.h"
 #include "reports/cpf_variance_report.h"
 #include "reports/listings.h"
 #include "reports/render.h"
@@ -119,6 +120,9 @@ int PrintCommand::run(QCommandLineParser& parser) {
   int code = kOk;
   auto session = login(parser, &code);
   if (!session) return failure(session.message(), code);
+  CliPrompter prompter(err());
+  if (Status s = compute::warnIfRecalculationUnfinished(*(*session)->db, prompter); !s)
+    return failure(s.message());
   const reports::ReportRun run = chosen->build(*(*session)->db, (*session)->context, parser);
   auto document = run.layout();
   if (!document) return failure(document.message());

@@ -5,6 +5,7 @@
 #include "compute/cpf_ceilings.h"
 #include "compute/funds.h"
 #include "compute/residence.h"
+#include "compute/run_state.h"
 #include "data/table_io.h"
 
 #include <QHash>
@@ -292,6 +293,7 @@ class Run {
 
 Result<Ir8aRun> Run::run() {
   if (Status s = loadSetup(); !s) return s.error();
+  if (Status s = warnIfRecalculationUnfinished(m_db, m_prompter); !s) return s.error();
   if (Status s = checkBenefitCodes(); !s) return s.error();
   // The MOSQ and MENDAKI amounts must be current before they are read.
   if (auto mosq = generateMosq(m_db, m_context.yearText(), m_context.user); !mosq)

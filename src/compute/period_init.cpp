@@ -1,5 +1,6 @@
 #include "compute/period_init.h"
 
+#include "compute/run_state.h"
 #include "data/dialect.h"
 #include "data/session_lock.h"
 
@@ -142,6 +143,8 @@ Result<RecalcRun> runRecalculation(data::Database& db, const Site& site,
   if (!*exists) return fail(recalc_messages::noYear(year));
 
   if (auto cleared = db.exec(QStringLiteral("DELETE FROM MEMO")); !cleared) return cleared.error();
+  // From here on a stopped run leaves the year half recalculated: recorded until one completes.
+  if (Status s = markRecalculationStarted(db, context.user); !s) return s.error();
   auto processor = factory(db, year, options, prompter);
   if (!processor) return processor.error();
   auto employees = recalcEmployees(db, context);
@@ -204,6 +207,9 @@ Result<RecalcRun> runRecalculation(data::Database& db, const Site& site,
     progress.log(recalc_messages::kEndOfProcess);
   }
 
+  if (!run.cancelled) {
+    if (Status s = markRecalculationFinished(db); !s) return s.error();
+  }
   auto warnings = db.selectOne(QStringLiteral("SELECT COUNT(*) AS N FROM MEMO"));
   if (!warnings) return warnings.error();
   run.warnings = *warnings ? (*warnings)->integer(u"N") : 0;

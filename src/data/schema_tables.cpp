@@ -427,6 +427,8 @@ std::vector<Table> buildTables() {
       // Generator messages; ID keeps the order in which a run logged them.
       {"ERRORLOG", {{"ID", AI}, {"USERID", T, kUser}, {"MSG", T, 255}}, {}, {{{"USERID"}}}, C},
       {"IRAS_ADDR", {{"POSTAL_CODE", T, 8}}, {}, {}, C},
+      // Runs of the year that started and have not finished: a stopped run leaves its row.
+      {"RUNSTATE", {{"RUN", T, 20}, {"USERID", T, kUser}, {"STARTED", T, 19}}, {"RUN"}, {}, C, 3},
       {"IRASDIAGNOSTIC", {{"CONTENT", T, 200}}, {}, {}, C},
       // Pay history report lines of the user, one row per half-year (or year) and pay item.
       {"P_HIST1",
@@ -478,6 +480,6 @@ const Column* findColumn(const Table& table, std::string_view name) {
   return nullptr;
 }
 
-int latestSchemaVersion() { return 2; }
+int latestSchemaVersion() { return 3; }
 
 }  // namespace ye::data

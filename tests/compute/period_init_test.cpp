@@ -3,6 +3,7 @@
 // company at a time.
 
 #include "compute/period_init.h"
+#include "compute/run_state.h"
 #include "data/csv.h"
 #include "data/session_lock.h"
 #include "demo/demo_company.h"
@@ -186,11 +187,18 @@ TEST_P(PeriodInit, ACancelStopsBetweenCallsAndALaterRunStartsAgain) {
   // The run began by emptying the warnings of the one before.
   EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM MEMO")), 0);
 
+  // The year is half recalculated: what reads its figures says so until a run completes.
+  EXPECT_EQ(compute::recalculationUnfinished(db).value(), true);
+  RecordingPrompter reader;
+  ASSERT_TRUE(compute::warnIfRecalculationUnfinished(db, reader).ok());
+  EXPECT_EQ(reader.said, QStringList{compute::run_state_messages::kRecalculationUnfinished});
+
   calls.seen.clear();
   NullProgress progress;
   done = run(progress);
   ASSERT_TRUE(done.ok());
   EXPECT_EQ(calls.seen.size(), 3);
+  EXPECT_EQ(compute::recalculationUnfinished(db).value(), false);
 }
 
 TEST_P(PeriodInit, ASecondRecalculationOfTheCompanyIsRefusedWhileOneRuns) {

@@ -1,6 +1,7 @@
 #include "gui/compute/cpf_variance_screen.h"
 
 #include "compute/cpf_ceilings.h"
+#include "compute/run_state.h"
 #include "gui/reports/report_preview.h"
 #include "gui/widgets/messages.h"
 #include "reports/cpf_variance_report.h"
@@ -16,6 +17,11 @@ void printCpfVariance(QWidget* parent, data::Database& db, session::YearContext&
   QApplication::restoreOverrideCursor();
   if (!rows) {
     showError(parent, rows.message());
+    return;
+  }
+  ScreenPrompter prompter(parent);
+  if (Status s = compute::warnIfRecalculationUnfinished(db, prompter); !s) {
+    showError(parent, s.message());
     return;
   }
   ReportPreview window(reports::cpfVarianceReportRun(context, *rows), reports::kCpfVarianceCaption,

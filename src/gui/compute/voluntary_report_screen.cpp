@@ -1,5 +1,6 @@
 #include "gui/compute/voluntary_report_screen.h"
 
+#include "compute/run_state.h"
 #include "compute/voluntary_report.h"
 #include "gui/reports/report_preview.h"
 #include "gui/widgets/lookup_dialog.h"
@@ -136,6 +137,11 @@ void VoluntaryReportScreen::preview() {
     showError(this, s.message());
     m_from->setFocus();
     m_from->selectAll();
+    return;
+  }
+  ScreenPrompter prompter(this);
+  if (Status s = compute::warnIfRecalculationUnfinished(m_db, prompter); !s) {
+    showError(this, s.message());
     return;
   }
   ReportPreview window(reports::voluntaryReportRun(m_db, m_context, selection),

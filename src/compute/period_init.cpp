@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <optional>
+
 namespace ye::compute {
 
 namespace {
@@ -189,11 +191,25 @@ Result<RecalcRun> runRecalculation(data::Database& db, const Site& site,
   // One bar over the calls, not one per call.
   StagedProgress staged(progress, static_cast<int>(calls.size()));
   CallProgress callProgress(staged);
+  // The cycles of a month are written in one transaction, so that a stopped run leaves every
+  // employee-month either as it was or wholly recalculated; a cancel takes effect between
+  // months.
+  std::optional<data::Transaction> month;
+  QString monthOf;
   for (const Call& call : calls) {
-    if (callProgress.cancelled()) {
-      run.cancelled = true;
-      run.stoppedBefore = call.period + QLatin1Char(' ') + call.cycle;
-      break;
+    if (call.period != monthOf) {
+      if (month) {
+        if (Status s = month->commit(); !s) return s.error();
+        month.reset();
+      }
+      if (callProgress.cancelled()) {
+        run.cancelled = true;
+        run.stoppedBefore = call.period + QLatin1Char(' ') + call.cycle;
+        break;
+      }
+      monthOf = call.period;
+      month.emplace(db);
+      if (Status s = month->begin(); !s) return s.error();
     }
     staged.nextStage();
     callProgress.show(static_cast<int>(employees->size()),
@@ -205,6 +221,9 @@ Result<RecalcRun> runRecalculation(data::Database& db, const Site& site,
     ++run.calls;
     if (!done->log.isEmpty()) progress.log(done->log.join(QLatin1Char('\n')));
     progress.log(recalc_messages::kEndOfProcess);
+  }
+  if (month) {
+    if (Status s = month->commit(); !s) return s.error();
   }
 
   if (!run.cancelled) {

@@ -461,12 +461,17 @@ Transaction::~Transaction() {
 }
 
 Status Transaction::begin() {
+  if (m_db.inTransaction()) {
+    m_joined = true;
+    return {};
+  }
   Status s = m_db.begin();
   m_open = s.ok();
   return s;
 }
 
 Status Transaction::commit() {
+  if (m_joined) return {};
   m_open = false;
   return m_db.commit();
 }

@@ -188,6 +188,9 @@ class Database {
 };
 
 // Rolls back on scope exit unless committed.
+// A transaction, rolled back unless committed. One begun while another is open joins it: its
+// begin and commit do nothing, and the outer one decides (a run that must be whole across steps
+// that each commit their own work).
 class Transaction {
  public:
   explicit Transaction(Database& db) : m_db(db) {}
@@ -198,6 +201,7 @@ class Transaction {
  private:
   Database& m_db;
   bool m_open = false;
+  bool m_joined = false;
 };
 
 }  // namespace ye::data

@@ -6,6 +6,7 @@
 #include "compute/run_state.h"
 #include "data/csv.h"
 #include "data/session_lock.h"
+#include "data/table_io.h"
 #include "demo/demo_company.h"
 #include "session/working_set.h"
 #include "support/fixtures.h"
@@ -199,6 +200,52 @@ TEST_P(PeriodInit, ACancelStopsBetweenCallsAndALaterRunStartsAgain) {
   ASSERT_TRUE(done.ok());
   EXPECT_EQ(calls.seen.size(), 3);
   EXPECT_EQ(compute::recalculationUnfinished(db).value(), false);
+}
+
+// Writes a row for every call, each in its own transaction as the engine does, and fails at
+// one call.
+class FailingWriter : public compute::CycleProcessor {
+ public:
+  FailingWriter(data::Database& db, QString failAt) : m_db(db), m_failAt(std::move(failAt)) {}
+  Result<CycleRun> processCycle(int, const QString& period, QChar cycle, const QStringList&,
+                                Progress&) override {
+    const QString call = period + QLatin1Char(' ') + cycle;
+    if (call == m_failAt) return fail(QStringLiteral("stopped at ") + call);
+    data::Transaction tx(m_db);
+    if (Status s = tx.begin(); !s) return s.error();
+    if (Status s = data::insertRow(
+            m_db, QStringLiteral("MEMO"),
+            {{QStringLiteral("EMPCODE"), QStringLiteral("E1")}, {QStringLiteral("MEMO"), call}});
+        !s)
+      return s.error();
+    if (Status s = tx.commit(); !s) return s.error();
+    return CycleRun{};
+  }
+
+ private:
+  data::Database& m_db;
+  QString m_failAt;
+};
+
+TEST_P(PeriodInit, AMonthIsWrittenWholeOrNotAtAll) {
+  payroll("201401", "E");
+  payroll("201402", "E");
+  payroll("201402", "B");
+  compute::ProcessorFactory factory = [](data::Database& on, int, const compute::RecalcOptions&,
+                                         Prompter&) {
+    return Result<std::unique_ptr<compute::CycleProcessor>>(
+        std::unique_ptr<compute::CycleProcessor>(
+            new FailingWriter(on, QStringLiteral("201402 B"))));
+  };
+  NullProgress none;
+  auto done = compute::runRecalculation(db, site, context, {}, prompter, none, factory);
+  ASSERT_FALSE(done.ok());
+  // January stands; February's first cycle went with its second.
+  auto rows = db.select(QStringLiteral("SELECT MEMO FROM MEMO ORDER BY MEMO"));
+  ASSERT_TRUE(rows.ok()) << rows.message().toStdString();
+  ASSERT_EQ(rows->size(), 1u);
+  EXPECT_EQ(rows->front().text(u"MEMO"), QStringLiteral("201401 E"));
+  EXPECT_EQ(compute::recalculationUnfinished(db).value(), true);
 }
 
 TEST_P(PeriodInit, ASecondRecalculationOfTheCompanyIsRefusedWhileOneRuns) {

@@ -494,19 +494,22 @@ Result<FileCount> writeIr8aRecords(WriterContext& ctx, OutputFiles& files, const
   // Every computed row is written or told: a row no employee of the selection reaches (a blank
   // employee number) would leave the file short without a word.
   if (!count.cancelled) {
+    QStringList left;
     s = ctx.db.forEach(
         QStringLiteral("SELECT EMPCODE FROM IR8AR WHERE USERID = :USER AND TYPE = :TYPE ORDER BY "
                        "EMPCODE"),
         {{QStringLiteral("USER"), ctx.context.user}, {QStringLiteral("TYPE"), kind.type}},
         [&](const data::Row& r) {
           const QString no = r.text(u"EMPCODE");
-          if (!reached.contains(no)) {
-            ctx.log.setEmployee(no);
-            ctx.log.log(ir8a_messages::notWritten(no));
-          }
+          if (!reached.contains(no)) left << no;
           return true;
         });
     if (!s) return s.error();
+    // Logged once the selection is read: the log writes on the same connection.
+    for (const QString& no : left) {
+      ctx.log.setEmployee(no);
+      ctx.log.log(ir8a_messages::notWritten(no));
+    }
     ctx.log.setEmployee(QString());
   }
   if (Status w =

@@ -102,7 +102,8 @@ TEST(StandardRates2014, AreRowsOfTheNewestTableForBothYearKeys) {
     EXPECT_TRUE(row.year == 2015 || row.year == 2016) << row.year;
   }
   // The OW ceiling before 201109 is the employee maximum over the rate: 5000 here too.
-  const RateRow* row = standardTables().find(q("201406"), q("S"), m("40"));
+  const RateTables tables = standardTables();  // the row found lives in the tables
+  const RateRow* row = tables.find(q("201406"), q("S"), m("40"));
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(owCeiling(q("201012"), bandFor(*row, m("6000"))), m("5000"));
 }

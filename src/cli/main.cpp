@@ -1,4 +1,5 @@
 #include "base/site.h"
+#include "base/toolkit_messages.h"
 #include "cli/command.h"
 
 #include <QDir>
@@ -20,6 +21,7 @@ static int usage(const std::vector<std::unique_ptr<Command>>& commands) {
 }
 
 int main(int argc, char** argv) {
+  ye::keepToolkitMessagesOut();
   // Reports need fonts, hence a GUI application; the command line never shows a window, so it
   // runs on the offscreen platform unless told otherwise.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,4 +1,5 @@
 #include "base/site.h"
+#include "base/toolkit_messages.h"
 #include "data/workspace.h"
 #include "gui/shell/company_list_window.h"
 #include "gui/widgets/messages.h"
@@ -48,6 +49,7 @@ class Application : public QApplication {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ye::keepToolkitMessagesOut();
   Application app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Year End Program"));
 

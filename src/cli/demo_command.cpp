@@ -51,8 +51,6 @@ int DemoCommand::run(QCommandLineParser& parser) {
     if (!ok)
       return failure(QStringLiteral("--seed takes a whole number from 0 to 4294967295."), kUsage);
   }
-  if (!isValidCompanyCode(options.code))
-    return failure(invalidCompanyCodeMessage(options.code), kBadInput);
 
   if (!QDir().mkpath(base))
     return failure(QStringLiteral("Cannot create the base directory %1.").arg(base));

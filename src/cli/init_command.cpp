@@ -24,7 +24,6 @@ int InitCommand::run(QCommandLineParser& parser) {
   if (base.isEmpty() || code.isEmpty() || name.isEmpty())
     return failure(QStringLiteral("usage: yearend-cli init --base DIR --company CODE --name NAME"),
                    kUsage);
-  if (!isValidCompanyCode(code)) return failure(invalidCompanyCodeMessage(code), kBadInput);
   if (!QDir().mkpath(base))
     return failure(QStringLiteral("Cannot create the base directory %1.").arg(base));
   Site s = Site::forBase(base);

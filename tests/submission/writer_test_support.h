@@ -84,8 +84,7 @@ inline QString at(const QString& record, int position, int width) {
 }
 
 inline QString goldenPath(const char* name) {
-  return QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(QStringLiteral("../golden/itf/")) +
-         QString::fromLatin1(name);
+  return QStringLiteral(YEAREND_GOLDEN_DIR "/itf/") + QString::fromLatin1(name);
 }
 
 // The file equals the golden file byte for byte; a difference is shown by line and position.

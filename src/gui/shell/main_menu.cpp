@@ -9,6 +9,7 @@
 #include "gui/compute/tax_line_screen.h"
 #include "gui/compute/voluntary_report_screen.h"
 #include "gui/compute/voluntary_screen.h"
+#include "gui/records/adjustment_screens.h"
 #include "gui/records/linked_employees_screen.h"
 #include "gui/records/parameters_screen.h"
 #include "gui/submission/itf_panel.h"
@@ -152,7 +153,8 @@ MainMenu::MainMenu(data::Database& db, session::YearContext& context, QWidget* p
   addEntry(m_eIrasMenu, QStringLiteral("Mail E - IRAS"), QStringLiteral("MailEIrasAction"));
   QAction* clear = addEntry(m_eIrasMenu, QStringLiteral("Clear All E-IRAS Records"),
                             QStringLiteral("ClearEIrasAction"));
-  addEntry(forms, QStringLiteral("IR8A Adjustment"), QStringLiteral("Ir8aAdjustmentAction"));
+  QAction* adjustments =
+      addEntry(forms, QStringLiteral("IR8A Adjustment"), QStringLiteral("Ir8aAdjustmentAction"));
 
   QPushButton* submission = addButton(QStringLiteral("5.) e-Submission"),
                                       QStringLiteral("ESubmissionButton"), 3, 1, true);
@@ -188,6 +190,7 @@ MainMenu::MainMenu(data::Database& db, session::YearContext& context, QWidget* p
   openOn<NationalityCodeScreen>(country);
   openOn<VoluntaryReportScreen>(voluntaryReport);
   openOn<ItfPanel>(incomeTax);
+  openOn<AdjustmentListScreen>(adjustments);
   for (QAction* a : {selection, company, nric, clear, parameters}) a->setEnabled(true);
   connect(parameters, &QAction::triggered, this, &MainMenu::editIrasParameters);
   connect(selection, &QAction::triggered, this, &MainMenu::querySelection);

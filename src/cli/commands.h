@@ -28,6 +28,7 @@ YE_COMMAND(RecalcCommand)
 YE_COMMAND(ComputeCommand)
 YE_COMMAND(GenerateCommand)
 YE_COMMAND(AdjustmentCommand)
+YE_COMMAND(ImportBenefitsCommand)
 
 #undef YE_COMMAND
 

@@ -10,6 +10,7 @@
 #include "gui/compute/voluntary_report_screen.h"
 #include "gui/compute/voluntary_screen.h"
 #include "gui/records/adjustment_screens.h"
+#include "gui/records/benefit_list_screen.h"
 #include "gui/records/linked_employees_screen.h"
 #include "gui/records/parameters_screen.h"
 #include "gui/submission/itf_panel.h"
@@ -174,6 +175,7 @@ MainMenu::MainMenu(data::Database& db, session::YearContext& context, QWidget* p
   openOn<TaxLineScreen>(button(QStringLiteral("TaxLineSetupButton")));
   openOn<MosqScreen>(button(QStringLiteral("MosqSetupButton")));
   openOn<PeriodInitScreen>(button(QStringLiteral("RecalculateCpfButton")));
+  openOn<BenefitListScreen>(button(QStringLiteral("BenefitsInKindButton")));
   QPushButton* excess = button(QStringLiteral("CpfExcessShortButton"));
   excess->setEnabled(true);
   connect(excess, &QPushButton::clicked, this, [this, excess] {

@@ -18,6 +18,8 @@ std::vector<std::unique_ptr<Command>> allCommands() {
   out.push_back(std::make_unique<RecalcCommand>());
   out.push_back(std::make_unique<ComputeCommand>());
   out.push_back(std::make_unique<GenerateCommand>());
+  out.push_back(std::make_unique<ImportSharesCommand>());
+  out.push_back(std::make_unique<SharesCommand>());
   return out;
 }
 

@@ -27,6 +27,8 @@ YE_COMMAND(PrintCommand)
 YE_COMMAND(RecalcCommand)
 YE_COMMAND(ComputeCommand)
 YE_COMMAND(GenerateCommand)
+YE_COMMAND(ImportSharesCommand)
+YE_COMMAND(SharesCommand)
 
 #undef YE_COMMAND
 

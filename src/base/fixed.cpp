@@ -133,7 +133,10 @@ std::ostream& operator<<(std::ostream& out, Fixed<N> m) {
 
 template class Fixed<4>;
 template class Fixed<5>;
+// Share figures as an import file gives them (up to nine decimals), before any rounding.
+template class Fixed<9>;
 template std::ostream& operator<<(std::ostream&, Fixed<4>);
 template std::ostream& operator<<(std::ostream&, Fixed<5>);
+template std::ostream& operator<<(std::ostream&, Fixed<9>);
 
 }  // namespace ye

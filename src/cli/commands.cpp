@@ -20,6 +20,8 @@ std::vector<std::unique_ptr<Command>> allCommands() {
   out.push_back(std::make_unique<GenerateCommand>());
   out.push_back(std::make_unique<AdjustmentCommand>());
   out.push_back(std::make_unique<ImportBenefitsCommand>());
+  out.push_back(std::make_unique<ImportSharesCommand>());
+  out.push_back(std::make_unique<SharesCommand>());
   return out;
 }
 

@@ -29,6 +29,8 @@ YE_COMMAND(ComputeCommand)
 YE_COMMAND(GenerateCommand)
 YE_COMMAND(AdjustmentCommand)
 YE_COMMAND(ImportBenefitsCommand)
+YE_COMMAND(ImportSharesCommand)
+YE_COMMAND(SharesCommand)
 
 #undef YE_COMMAND
 

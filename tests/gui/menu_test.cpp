@@ -103,7 +103,7 @@ TEST_P(Menu, SixteenButtonsInFourRowsAndOnlyTheBuiltOnesWork) {
       {"Ir8aReportButton", "4.) IR8A Report", 3, 0, true},
       {"ESubmissionButton", "5.) e-Submission", 3, 1, true},
       {"CpfExcessShortButton", "CPF Excess/Short", 3, 2, true},
-      {"SharesOptionButton", "Shares Option", 3, 3, false},
+      {"SharesOptionButton", "Shares Option", 3, 3, true},
   };
   open();
   auto* grid = menu->findChild<QGridLayout*>();

@@ -13,6 +13,8 @@
 #include "gui/records/benefit_list_screen.h"
 #include "gui/records/linked_employees_screen.h"
 #include "gui/records/parameters_screen.h"
+#include "gui/records/share_import_screen.h"
+#include "gui/records/share_screen.h"
 #include "gui/submission/itf_panel.h"
 #include "gui/widgets/lookup_dialog.h"
 #include "gui/widgets/messages.h"
@@ -193,6 +195,7 @@ MainMenu::MainMenu(data::Database& db, session::YearContext& context, QWidget* p
   openOn<VoluntaryReportScreen>(voluntaryReport);
   openOn<ItfPanel>(incomeTax);
   openOn<AdjustmentListScreen>(adjustments);
+  openOn<ShareScreen>(button(QStringLiteral("SharesOptionButton")));
   for (QAction* a : {selection, company, nric, clear, parameters}) a->setEnabled(true);
   connect(parameters, &QAction::triggered, this, &MainMenu::editIrasParameters);
   connect(selection, &QAction::triggered, this, &MainMenu::querySelection);
@@ -216,10 +219,10 @@ MainMenu::MainMenu(data::Database& db, session::YearContext& context, QWidget* p
       }
   }
 
-  // The share option import has no screen yet; F10 reaches it once the entry is enabled.
+  // The share option import has no entry of its own: F10 reaches it.
   auto* importShares = new QAction(QStringLiteral("Import Share option "), this);
   importShares->setObjectName(QStringLiteral("ImportShareAction"));
-  importShares->setEnabled(false);
+  openOn<ShareImportScreen>(importShares);
 
   auto* status = m_status = new QStatusBar(this);
   status->setObjectName(QStringLiteral("StatusBar"));

@@ -152,8 +152,8 @@ TEST_P(BenefitScreens, ANewRecordCalculatedSavedEditedAndDeletedFromTheList) {
     EXPECT_EQ(list->listed(), (QStringList{q("E001"), q("E002")}));
 
     // Delete removes the employee's record.
-    child<QLineEdit>(list, "LookupEdit")->setText(q("E002"));
-    emit child<QLineEdit>(list, "LookupEdit")->textEdited(q("E002"));
+    child<QLineEdit>(list, "Lookup")->setText(q("E002"));
+    emit child<QLineEdit>(list, "Lookup")->textEdited(q("E002"));
     messages.answers = {true};
     click(list, "DeleteButton");
     EXPECT_EQ(list->listed(), QStringList{q("E001")});

@@ -91,9 +91,10 @@ bool AdjustmentListScreen::readRows(std::vector<ListedEmployee>& rows) {
   return true;
 }
 
-void AdjustmentListScreen::newRecord() {
+QString AdjustmentListScreen::newRecord() {
   AdjustmentScreen screen(m_db, m_context, this);
   screen.exec();
+  return screen.employee();
 }
 
 void AdjustmentListScreen::editRecord(const ListedEmployee& row) {

@@ -29,7 +29,7 @@ class AdjustmentListScreen : public EmployeeListScreen {
 
  protected:
   bool readRows(std::vector<ListedEmployee>& rows) override;
-  void newRecord() override;
+  QString newRecord() override;
   void editRecord(const ListedEmployee& row) override;
   bool deleteRecord(const ListedEmployee& row) override;
 
@@ -47,6 +47,8 @@ class AdjustmentScreen : public QDialog {
                    const QString& type = QStringLiteral("C"));
 
   bool save();
+  // The employee chosen (or given), whether or not anything was stored.
+  const QString& employee() const { return m_empNo; }
   void cancel();
   void query();
   // Asks whether to keep changes not yet stored; a refused save keeps the screen open.

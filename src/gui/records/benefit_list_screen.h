@@ -3,22 +3,17 @@
 // record of the year, the way into each record, and the two benefit imports.
 
 #include "data/database.h"
+#include "gui/widgets/employee_list_screen.h"
 #include "records/benefit_imports.h"
 #include "session/year_context.h"
 
-#include <QDialog>
-
 #include <functional>
-
-class QComboBox;
-class QLineEdit;
-class QTableWidget;
 
 namespace ye::ui {
 
 class ProgressWindow;
 
-class BenefitListScreen : public QDialog {
+class BenefitListScreen : public EmployeeListScreen {
   Q_OBJECT
  public:
   BenefitListScreen(data::Database& db, session::YearContext& context, QWidget* parent = nullptr);
@@ -28,22 +23,16 @@ class BenefitListScreen : public QDialog {
   using FileChooser = std::function<QString(records::BenefitImport)>;
   void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
   void runImport(records::BenefitImport kind);
-  // The employee numbers as listed.
-  QStringList listed() const;
+
+ protected:
+  bool readRows(std::vector<ListedEmployee>& rows) override;
+  QString newRecord() override;
+  void editRecord(const ListedEmployee& row) override;
+  bool deleteRecord(const ListedEmployee& row) override;
 
  private:
-  void reload(const QString& keep = {});
-  void lookup(const QString& text);
-  void move(int by);
-  QString currentEmpNo() const;
-  void openRecord(bool newRecord);
-  void deleteCurrent();
-
   data::Database& m_db;
   session::YearContext& m_context;
-  QComboBox* m_searchBy;
-  QLineEdit* m_lookup;
-  QTableWidget* m_grid;
   ProgressWindow* m_progress;
   FileChooser m_chooseFile;
 };

@@ -102,10 +102,7 @@ EmployeeListScreen::EmployeeListScreen(const QString& title, const QString& obje
   layout->addLayout(m_actions);
   connect(m_edit, &QPushButton::clicked, this, &EmployeeListScreen::editCurrent);
   connect(m_delete, &QPushButton::clicked, this, &EmployeeListScreen::deleteCurrent);
-  connect(m_new, &QPushButton::clicked, this, [this] {
-    newRecord();
-    reread();
-  });
+  connect(m_new, &QPushButton::clicked, this, [this] { reread(newRecord()); });
 }
 
 QPushButton* EmployeeListScreen::addButton(const QString& caption, const QString& objectName) {
@@ -123,10 +120,16 @@ void EmployeeListScreen::showEvent(QShowEvent* event) {
   if (!m_read) reread();
 }
 
-void EmployeeListScreen::reread() {
+QStringList EmployeeListScreen::listed() const {
+  QStringList out;
+  for (const ListedEmployee& e : m_rows) out << e.empNo;
+  return out;
+}
+
+void EmployeeListScreen::reread(const QString& keep) {
   m_read = true;
   const QModelIndex at = m_grid->currentIndex();
-  const int row = at.isValid() ? at.row() : 0;
+  int row = at.isValid() ? at.row() : 0;
   std::vector<ListedEmployee> rows;
   if (!readRows(rows)) rows.clear();
   m_rows = std::move(rows);
@@ -137,6 +140,11 @@ void EmployeeListScreen::reread() {
                                 shown(e.hired), shown(e.terminated)})
       items << new QStandardItem(text);
     m_model->appendRow(items);
+  }
+  if (!keep.isEmpty()) {
+    row = 0;
+    for (size_t i = 0; i < m_rows.size(); ++i)
+      if (m_rows[i].empNo <= keep) row = static_cast<int>(i);
   }
   moveTo(std::min(row, static_cast<int>(m_rows.size()) - 1));
 }
@@ -178,7 +186,7 @@ void EmployeeListScreen::editCurrent() {
   if (!row || !m_edit->isEnabled()) return;
   const ListedEmployee chosen = *row;
   editRecord(chosen);
-  reread();
+  reread(chosen.empNo);
 }
 
 void EmployeeListScreen::deleteCurrent() {
@@ -186,7 +194,7 @@ void EmployeeListScreen::deleteCurrent() {
   const ListedEmployee* row = current();
   if (!row) return;
   const ListedEmployee chosen = *row;
-  if (deleteRecord(chosen)) reread();
+  if (deleteRecord(chosen)) reread(chosen.empNo);
 }
 
 }  // namespace ye::ui

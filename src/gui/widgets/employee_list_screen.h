@@ -28,8 +28,11 @@ struct ListedEmployee {
 class EmployeeListScreen : public QDialog {
   Q_OBJECT
  public:
-  // Reads the list again, keeping the current row's position; the first row on the first read.
-  void reread();
+  // Reads the list again. The cursor goes to `keep`'s row (or where it would be in number
+  // order); without one it stays at the current row's position, the first row on the first read.
+  void reread(const QString& keep = {});
+  // The employee numbers as listed.
+  QStringList listed() const;
   // The current row, or null on an empty list.
   const ListedEmployee* current() const;
   QTableView* grid() const { return m_grid; }
@@ -39,7 +42,8 @@ class EmployeeListScreen : public QDialog {
 
   // The rows of the list; false after telling the user why there are none.
   virtual bool readRows(std::vector<ListedEmployee>& rows) = 0;
-  virtual void newRecord() = 0;
+  // Returns the employee to show afterwards, if one was added.
+  virtual QString newRecord() = 0;
   virtual void editRecord(const ListedEmployee& row) = 0;
   // Asked "Delete Record?" first; true when something was deleted.
   virtual bool deleteRecord(const ListedEmployee& row) = 0;

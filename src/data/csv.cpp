@@ -38,6 +38,31 @@ QString shown(const QString& s) { return s.size() <= 40 ? s : s.first(40) + QStr
 
 }  // namespace
 
+bool holdsNonText(QStringView field) {
+  for (const QChar c : field)
+    if ((c.unicode() < 0x20 && c != QLatin1Char('\t')) || c.unicode() == 0x7F ||
+        c.unicode() == 0xFFFD)
+      return true;
+  return false;
+}
+
+QString decodeUtf8OrWindows1252(const QByteArray& bytes) {
+  const QByteArray text = bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString out = utf8.decode(text);
+  if (!utf8.hasError()) return out;
+  out.clear();
+  out.reserve(text.size());
+  for (const char ch : text) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b < 0x80 || b >= 0xA0)
+      out += QChar(b);
+    else
+      out += QChar(kWindows1252[b - 0x80] ? kWindows1252[b - 0x80] : 0xFFFD);
+  }
+  return out;
+}
+
 Result<QString> CsvReader::decode(const QByteArray& bytes) const {
   if (m_encoding == TextEncoding::Windows1252) {
     QString out;

@@ -18,6 +18,17 @@ namespace ye::data {
 // Windows code page of many payroll exports.
 enum class TextEncoding { Utf8, Windows1252 };
 
+// The text of a whole file that is UTF-8 (a leading byte order mark is skipped) or, when it is
+// not, in the Windows code page, for the imports whose screens have no choice of encoding. A
+// byte the code page leaves undefined reads as U+FFFD, which the imports' checks refuse.
+QString decodeUtf8OrWindows1252(const QByteArray& bytes);
+
+// Whether a field holds what no text of an import may: a control character other than tab, or
+// U+FFFD (a byte the file's encoding does not define).
+bool holdsNonText(QStringView field);
+inline const QString kNonTextReason = QStringLiteral(
+    "holds a control character or a byte that is not a character of the file's encoding");
+
 // One record of a CSV file and the line it starts on.
 struct CsvRecord {
   QStringList fields;

@@ -3,6 +3,7 @@
 #include "base/dates.h"
 #include "base/money.h"
 #include "base/text.h"
+#include "data/csv.h"
 #include "data/table_io.h"
 #include "records/employee_record.h"
 
@@ -133,16 +134,7 @@ QString fieldName(const Layout& layout, int field) {
   return {};
 }
 
-QString decode(const QByteArray& content) {
-  QByteArray bytes = content;
-  if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString text = utf8.decode(bytes);
-  // Files saved by older spreadsheet programs are in the Windows code page, whose letters
-  // (accents in addresses) are Latin-1's.
-  if (utf8.hasError()) text = QString::fromLatin1(bytes);
-  return text;
-}
+QString decode(const QByteArray& content) { return data::decodeUtf8OrWindows1252(content); }
 
 // The value of one field as its column stores it, or why it cannot be.
 Result<QVariant> valueOf(const Field& f, const QString& raw) {
@@ -282,7 +274,10 @@ Result<BenefitImportRun> importBenefits(data::Database& db, const session::YearC
     }
     bool bad = false;
     for (int f = 0; f < fields.size(); ++f)
-      if (fields.at(f).size() > kMaxFieldLength) {
+      if (data::holdsNonText(fields.at(f))) {
+        problem(f, data::kNonTextReason);
+        bad = true;
+      } else if (fields.at(f).size() > kMaxFieldLength) {
         problem(f, QStringLiteral("is %1 characters long; a field holds at most %2")
                        .arg(fields.at(f).size())
                        .arg(kMaxFieldLength));

@@ -1,5 +1,6 @@
 #include "records/share_import.h"
 
+#include "data/csv.h"
 #include "data/dialect.h"
 #include "data/table_io.h"
 #include "records/share_options.h"
@@ -83,6 +84,8 @@ class LineReader {
                       .arg(kShareImportFields));
       return std::nullopt;
     }
+    for (int i = 0; i < static_cast<int>(f.size()); ++i)
+      if (data::holdsNonText(f[i])) problem(i, data::kNonTextReason);
     Line l;
     l.lineNo = lineNo;
     const QString section = f[0].trimmed().toUpper();
@@ -170,11 +173,8 @@ Result<QString> readText(const QString& file) {
   const QByteArray bytes = f.readAll();
   if (f.error() != QFileDevice::NoError)
     return fail(QStringLiteral("Cannot read the file %1: %2").arg(file, f.errorString()));
-  // Files saved by spreadsheets are UTF-8 or the Windows code page; the latter reads as Latin-1.
-  QStringDecoder utf8(QStringDecoder::Utf8);
-  QString text = utf8(bytes);
-  if (utf8.hasError()) text = QString::fromLatin1(bytes);
-  return text;
+  // Files saved by spreadsheets are UTF-8 or in the Windows code page.
+  return data::decodeUtf8OrWindows1252(bytes);
 }
 
 }  // namespace

@@ -186,6 +186,26 @@ TEST_P(ShareImports, ABadFileListsEveryBadLineAndChangesNothing) {
   EXPECT_EQ(everything(), before);
 }
 
+TEST_P(ShareImports, AFileInTheWindowsCodePageIsReadAndControlCharactersAreRefused) {
+  // "Caf\xE9 \x80" is "Café €" in the Windows code page, not valid UTF-8.
+  auto run = import(file(kHeading + line("A_ESOP", "E001", "ESOP", "1", "10", "Caf\xE9 \x80")));
+  ASSERT_TRUE(run.ok()) << run.message().toStdString();
+  ASSERT_TRUE(run->problems.empty()) << run->problems[0].describe().toStdString();
+  auto remark = pageRows(db, context, QStringLiteral("E001"), 1, kRemarkType);
+  ASSERT_TRUE(remark.ok());
+  EXPECT_EQ((*remark)[0].remark1, QStringLiteral("Caf\u00E9 \u20AC"));
+
+  const QStringList before = everything();
+  QByteArray withNul = line("A_ESOP", "E002", "ESOP", "1", "10", "a\x01b");
+  auto refused = import(file(kHeading + withNul, "NUL.CSV"));
+  ASSERT_TRUE(refused.ok());
+  ASSERT_EQ(refused->problems.size(), 1u);
+  EXPECT_TRUE(
+      refused->problems[0].describe().startsWith(QStringLiteral("NUL.CSV line 2, field 14")))
+      << refused->problems[0].describe().toStdString();
+  EXPECT_EQ(everything(), before);
+}
+
 TEST_P(ShareImports, ACancelChangesNothing) {
   ASSERT_TRUE(import(file(kHeading + line("D_ERIS", "E001", "ESOP", "1", "10"))).ok());
   const QStringList before = everything();

@@ -19,6 +19,7 @@ std::vector<std::unique_ptr<Command>> allCommands() {
   out.push_back(std::make_unique<ComputeCommand>());
   out.push_back(std::make_unique<GenerateCommand>());
   out.push_back(std::make_unique<AdjustmentCommand>());
+  out.push_back(std::make_unique<CheckRecordsCommand>());
   out.push_back(std::make_unique<ImportBenefitsCommand>());
   out.push_back(std::make_unique<ImportSharesCommand>());
   out.push_back(std::make_unique<SharesCommand>());

@@ -18,6 +18,7 @@ std::vector<std::unique_ptr<Command>> allCommands() {
   out.push_back(std::make_unique<RecalcCommand>());
   out.push_back(std::make_unique<ComputeCommand>());
   out.push_back(std::make_unique<GenerateCommand>());
+  out.push_back(std::make_unique<Ir8sCommand>());
   return out;
 }
 

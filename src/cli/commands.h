@@ -27,6 +27,7 @@ YE_COMMAND(PrintCommand)
 YE_COMMAND(RecalcCommand)
 YE_COMMAND(ComputeCommand)
 YE_COMMAND(GenerateCommand)
+YE_COMMAND(Ir8sCommand)
 
 #undef YE_COMMAND
 

@@ -9,6 +9,8 @@
 #include "gui/compute/tax_line_screen.h"
 #include "gui/compute/voluntary_report_screen.h"
 #include "gui/compute/voluntary_screen.h"
+#include "gui/records/bonus_screen.h"
+#include "gui/records/ir8s_screen.h"
 #include "gui/records/linked_employees_screen.h"
 #include "gui/records/parameters_screen.h"
 #include "gui/submission/itf_panel.h"
@@ -188,6 +190,8 @@ MainMenu::MainMenu(data::Database& db, session::YearContext& context, QWidget* p
   openOn<NationalityCodeScreen>(country);
   openOn<VoluntaryReportScreen>(voluntaryReport);
   openOn<ItfPanel>(incomeTax);
+  openOn<Ir8sScreen>(button(QStringLiteral("ModifyIr8sButton")));
+  openOn<BonusScreen>(entry(QStringLiteral("ModifyBonusRecordAction")));
   for (QAction* a : {selection, company, nric, clear, parameters}) a->setEnabled(true);
   connect(parameters, &QAction::triggered, this, &MainMenu::editIrasParameters);
   connect(selection, &QAction::triggered, this, &MainMenu::querySelection);

@@ -32,6 +32,7 @@ YE_COMMAND(CheckRecordsCommand)
 YE_COMMAND(ImportBenefitsCommand)
 YE_COMMAND(ImportSharesCommand)
 YE_COMMAND(SharesCommand)
+YE_COMMAND(Ir8sCommand)
 
 #undef YE_COMMAND
 

@@ -44,6 +44,7 @@ TEST_P(Rights, CommandsThatChangeDataRefuseAViewOnlyLoginAndWorkForAClerk) {
       {"recalc", {q("recalc")}},
       {"mosq", {q("mosq")}},
       {"link-employees", {q("link-employees")}},
+      {"ir8s new", {q("ir8s"), q("new"), q("000001")}},
       {"params set", {q("params"), q("set"), q("DESIGNATION"), q("FINANCE MANAGER")}},
       {"generate itf", {q("generate"), q("itf"), q("--out"), out.path()}},
   };

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTableView>
+#include <QTest>
 
 using namespace ye;
 using namespace ye::test;
@@ -93,7 +94,7 @@ TEST_P(Menu, SixteenButtonsInFourRowsAndOnlyTheBuiltOnesWork) {
       {"Appendix8AButton", "Appendix 8A", 0, 2, false},
       {"VoluntaryCpfButton", "Voluntary CPF Setup", 0, 3, true},
       {"IrasSettingsButton", "2.) IRAS Settings", 1, 0, true},
-      {"ModifyIr8sButton", "Modify IR8S ", 1, 1, false},
+      {"ModifyIr8sButton", "Modify IR8S ", 1, 1, true},
       {"Ir8sReportButton", "IR8S Report", 1, 2, false},
       {"MosqSetupButton", "MOSQ Setup", 1, 3, true},
       {"RecalculateCpfButton", "3.) Recalculate CPF *", 2, 0, true},
@@ -316,6 +317,8 @@ TEST_P(Menu, ParametersLinkEmployeesOnlyWhileNoLinksExist) {
 
 TEST_P(Menu, SetupEntriesOpenTheirScreens) {
   open();
+  // F9 reveals the bonus record's entry.
+  QTest::keyClick(menu.get(), Qt::Key_F9);
   const std::pair<const char*, const char*> entries[] = {
       {"TaxLineSetupButton", "TFormAllowCode"},
       {"MosqSetupButton", "TFormMOSQ"},
@@ -327,6 +330,8 @@ TEST_P(Menu, SetupEntriesOpenTheirScreens) {
       {"IraslineCountryCodeSetupAction", "TFormCodeSetup"},
       {"VoluntaryReportAction", "TFormVolRpt"},
       {"RecalculateCpfButton", "TFormPrdInit"},
+      {"ModifyIr8sButton", "TFormIR8SS"},
+      {"ModifyBonusRecordAction", "TFormBonus1"},
   };
   for (const auto& [trigger, screen] : entries) {
     SCOPED_TRACE(trigger);

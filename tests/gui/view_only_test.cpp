@@ -9,6 +9,8 @@
 #include "gui/compute/mosq_screen.h"
 #include "gui/compute/period_init_screen.h"
 #include "gui/compute/voluntary_screen.h"
+#include "gui/records/bonus_screen.h"
+#include "gui/records/ir8s_screen.h"
 #include "gui/records/linked_employees_screen.h"
 #include "gui/records/parameters_screen.h"
 #include "gui/submission/itf_panel.h"
@@ -70,6 +72,11 @@ const std::vector<WritingScreen>& writingScreens() {
        "LinkGrid"},
       {"CPF recalculation", make<ui::PeriodInitScreen>(), {"ProcessButton"}, nullptr},
       {"Income Tax Format", make<ui::ItfPanel>(), {"BitBtn2"}, nullptr},
+      {"IR8S record",
+       make<ui::Ir8sScreen>(),
+       {"NewButton", "SaveButton", "DeleteButton"},
+       "Ir8sGrid"},
+      {"bonus record", make<ui::BonusScreen>(), {}, "BonusGrid"},
   };
   return screens;
 }

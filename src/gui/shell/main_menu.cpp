@@ -11,6 +11,8 @@
 #include "gui/compute/voluntary_screen.h"
 #include "gui/records/adjustment_screens.h"
 #include "gui/records/benefit_list_screen.h"
+#include "gui/records/bonus_screen.h"
+#include "gui/records/ir8s_screen.h"
 #include "gui/records/linked_employees_screen.h"
 #include "gui/records/parameters_screen.h"
 #include "gui/records/share_import_screen.h"
@@ -196,6 +198,8 @@ MainMenu::MainMenu(data::Database& db, session::YearContext& context, QWidget* p
   openOn<ItfPanel>(incomeTax);
   openOn<AdjustmentListScreen>(adjustments);
   openOn<ShareScreen>(button(QStringLiteral("SharesOptionButton")));
+  openOn<Ir8sScreen>(button(QStringLiteral("ModifyIr8sButton")));
+  openOn<BonusScreen>(entry(QStringLiteral("ModifyBonusRecordAction")));
   for (QAction* a : {selection, company, nric, clear, parameters}) a->setEnabled(true);
   connect(parameters, &QAction::triggered, this, &MainMenu::editIrasParameters);
   connect(selection, &QAction::triggered, this, &MainMenu::querySelection);

@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 
+#include "records/ir8s_record.h"
 #include "records/record_check.h"
 #include "records/share_options.h"
 
@@ -27,6 +28,7 @@ int CheckRecordsCommand::run(QCommandLineParser& parser) {
   };
   const Kind kinds[] = {
       {QStringLiteral("Employee record"), records::checkStoredEmployeeRecords},
+      {QStringLiteral("IR8S"), records::checkStoredIr8s},
       {QStringLiteral("Share options"), records::checkStoredShareOptions},
   };
   qint64 warnings = 0, errors = 0;

@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 
+#include "compute/history_sums.h"
 #include "compute/ir8a.h"
 
 namespace ye::cli {
@@ -32,6 +33,9 @@ void ComputeCommand::setup(QCommandLineParser& parser) {
                     QStringLiteral("Assemble the contributions for the Medisave listing.")});
   parser.addOption(
       {QStringLiteral("form-e"), QStringLiteral("Leave out the yearly other allowance (Form E).")});
+  parser.addOption({QStringLiteral("history-sums"),
+                    QStringLiteral("Afterwards list the payroll history sums per employee (the "
+                                   "master user only).")});
 }
 
 int ComputeCommand::run(QCommandLineParser& parser) {
@@ -61,6 +65,17 @@ int ComputeCommand::run(QCommandLineParser& parser) {
   if (!run) return failure(run.message());
   out() << run->kept << " IR8A records kept, " << run->adjusted << " adjusted, " << run->skippedIr21
         << " skipped as IR21, of " << run->employees << " employees" << Qt::endl;
+  if (!parser.isSet(QStringLiteral("history-sums"))) return kOk;
+  if (!compute::showsHistorySums((*session)->context))
+    return failure(QStringLiteral("--history-sums is for the master user."), kBadInput);
+  auto sums = compute::historySums(*(*session)->db, (*session)->context);
+  if (!sums) return failure(sums.message());
+  out() << "EMPCODE\t" << compute::historySumColumns().join(QLatin1Char('\t')) << Qt::endl;
+  for (const compute::HistorySum& h : *sums) {
+    out() << h.empNo;
+    for (const Money& m : h.sums) out() << '\t' << QString::fromStdString(m.toString(2));
+    out() << Qt::endl;
+  }
   return kOk;
 }
 

@@ -95,12 +95,13 @@ TEST_P(Compute, GrossWageAndEmployeeCpfOfEveryEmployeeAddUpFromThePayroll) {
   for (const auto& row : exported("PPARA_SF"))
     if (str(row, "YEAR") == QLatin1String("2014"))
       shiftLine[str(row, "SHIFT_STATUS")] = str(row, "IS_TAX");
-  std::map<QString, double> gross, cpf, voluntary, supplementCpf;
+  std::map<QString, double> gross, cpf, voluntary, supplementCpf, basic;
   for (const auto& row : exported("P_HTRX")) {
     if (!inYear(str(row, "PERIOD"))) continue;
     const QString emp = str(row, "EMPCODE");
     gross[emp] += num(row, "BASIC") + num(row, "TOTAL_NPL") + num(row, "RESTAMT");
     cpf[emp] += num(row, "CPFEMPEE");
+    basic[emp] += num(row, "BASIC");
   }
   for (const auto& row : exported("P_DTRXAW"))
     if (inYear(str(row, "PERIOD")) && taxLine[str(row, "ALLW_DED_CODE")] == QLatin1String("1"))
@@ -132,6 +133,26 @@ TEST_P(Compute, GrossWageAndEmployeeCpfOfEveryEmployeeAddUpFromThePayroll) {
     ++checked;
   }
   EXPECT_GT(checked, 40);
+
+  // The master user may list the history sums the computation started from.
+  auto sums = runCli(args("compute") << QStringLiteral("--history-sums"), env);
+  ASSERT_EQ(sums.exitCode, 0) << sums.err.toStdString();
+  const QStringList lines = sums.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  ASSERT_GT(lines.size(), 2);
+  EXPECT_TRUE(lines[1].startsWith(QStringLiteral("EMPCODE\tBASIC\tSHIFTAMT")))
+      << lines[1].toStdString();
+  int listed = 0;
+  for (qsizetype i = 2; i < lines.size(); ++i) {
+    const QStringList cells = lines[i].split(QLatin1Char('\t'));
+    ASSERT_EQ(cells.size(), 13) << lines[i].toStdString();
+    EXPECT_NEAR(cells[1].toDouble(), basic[cells[0]], 0.005) << cells[0].toStdString();
+    ++listed;
+  }
+  EXPECT_GT(listed, 40);
+  QProcessEnvironment clerk = env;
+  clerk.insert(QStringLiteral("YEAREND_PASSWORD"), QStringLiteral("clerk1"));
+  EXPECT_EQ(runCli(args("compute", "CLERK1") << QStringLiteral("--history-sums"), clerk).exitCode,
+            1);
 }
 
 TEST_P(Compute, TwoUsersComputingAtTheSameTimeKeepTheirOwnIdenticalRows) {

@@ -1,5 +1,6 @@
 #include "gui/submission/itf_panel.h"
 
+#include "gui/compute/history_sums_list.h"
 #include "gui/compute/nationality_code_screen.h"
 #include "gui/reports/report_preview.h"
 #include "gui/submission/employee_code_dialog.h"
@@ -250,6 +251,8 @@ bool ItfPanel::writeFiles() {
       ok = true;
     }
     window.finish();
+    // The sums the computation started from, for the master user to check a figure against.
+    if (!run->cancelled) showHistorySumsToMaster(this, m_db, m_context);
   }
   m_generate->setEnabled(true);
   return ok;

@@ -4,6 +4,7 @@
 #include "data/table_io.h"
 #include "gui/widgets/lookup_dialog.h"
 #include "gui/widgets/messages.h"
+#include "gui/widgets/page_keys.h"
 #include "gui/widgets/view_only.h"
 
 #include <QCheckBox>
@@ -67,6 +68,7 @@ EmployeeRecordScreen::EmployeeRecordScreen(data::Database& db, session::YearCont
   connect(m_code, &QLineEdit::editingFinished, this, &EmployeeRecordScreen::typedEmployee);
 
   m_pages = new QTabWidget(this);
+  addPageKeys(this, m_pages);
   m_pages->setObjectName(QStringLiteral("Pages"));
   layout->addWidget(m_pages, 1);
   auto page = [this](const QString& caption, const QString& name) {

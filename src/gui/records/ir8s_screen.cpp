@@ -3,6 +3,7 @@
 #include "base/dates.h"
 #include "gui/records/employee_picker.h"
 #include "gui/widgets/messages.h"
+#include "gui/widgets/page_keys.h"
 #include "gui/widgets/row_grid.h"
 #include "gui/widgets/view_only.h"
 
@@ -273,6 +274,7 @@ Ir8sScreen::Ir8sScreen(data::Database& db, session::YearContext& context, QWidge
   m_months->setContext(m_context);
   m_refunds = new RefundRowsModel(refused, this);
   m_pages = new QTabWidget(this);
+  addPageKeys(this, m_pages);
   m_pages->setObjectName(QStringLiteral("PageControl"));
   auto makeGrid = [this](QAbstractItemModel* model, const char* name) {
     auto* grid = new QTableView(this);

@@ -3,6 +3,7 @@
 #include "base/dates.h"
 #include "gui/widgets/edit_grid.h"
 #include "gui/widgets/messages.h"
+#include "gui/widgets/page_keys.h"
 #include "gui/widgets/progress_window.h"
 #include "gui/widgets/row_grid.h"
 #include "gui/widgets/view_only.h"
@@ -150,6 +151,7 @@ ShareScreen::ShareScreen(data::Database& db, session::YearContext& context, QWid
   layout->addLayout(options);
 
   m_pages = new QTabWidget(this);
+  addPageKeys(this, m_pages);
   m_pages->setObjectName(QStringLiteral("SharePages"));
   for (int s = 0; s < 5; ++s) {
     const bool remark = s == 4;

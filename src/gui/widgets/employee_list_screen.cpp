@@ -62,7 +62,7 @@ EmployeeListScreen::EmployeeListScreen(const QString& title, const QString& obje
   m_grid->setModel(m_model);
   setUpGrid(m_grid, QStringLiteral("EmployeeGrid"));
   m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  const int width = setColumnWidthsInChars(m_grid, {12, 40, 8, 8, 10, 10, 10});
+  const int width = setColumnWidthsInChars(m_grid, {12, 40, 10, 12, 18, 12, 17});
   m_grid->setMinimumWidth(std::min(width + 40, 1000));
   layout->addWidget(m_grid, 1);
   connect(m_grid, &QTableView::doubleClicked, this, &EmployeeListScreen::editCurrent);

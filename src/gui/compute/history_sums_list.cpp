@@ -15,7 +15,7 @@ void showHistorySumsToMaster(QWidget* parent, const data::Database& db,
     return;
   }
   std::vector<LookupColumn> columns{{QStringLiteral("EMPCODE"), 12}};
-  for (const QString& title : compute::historySumColumns()) columns.push_back({title, 12});
+  for (const QString& title : compute::historySumColumns()) columns.push_back({title, 10});
   std::vector<QStringList> rows;
   for (const compute::HistorySum& h : *sums) {
     QStringList row{h.empNo};

@@ -37,6 +37,8 @@ const AmountField kIncome[] = {
     {"OTHERAMT", "Others"},
     {"COMMISSIONAMT", "d1) Gross Commission"},
     {"PENSIONAMT", "2) Pension :"},
+};
+const AmountField kLumpSums[] = {
     {"GRATUITY1", "d2) Lump sump payment :         Gratuity "},
     {"GRATUITY2", "Compensation for loss of office "},
     {"GRATUITY3", "Notice Pay "},
@@ -171,11 +173,12 @@ AdjustmentScreen::AdjustmentScreen(data::Database& db, session::YearContext& con
       auto* edit = new MoneyEdit(box);
       const QString column = QString::fromLatin1(f->column);
       edit->setObjectName(column);
-      edit->setMinimumWidth(130);
+      edit->setMinimumWidth(110);
       auto* label = new QLabel(
           QString::fromUtf8(f->label).replace(QStringLiteral("&&"), QStringLiteral("&")), box);
       label->setWordWrap(true);
-      label->setMaximumWidth(380);
+      label->setMinimumWidth(220);
+      label->setMaximumWidth(300);
       label->setBuddy(edit);
       form->addRow(label, edit);
       m_amounts.insert(column, edit);
@@ -184,6 +187,8 @@ AdjustmentScreen::AdjustmentScreen(data::Database& db, session::YearContext& con
     columns->addWidget(box, 1, Qt::AlignTop);
   };
   addGroup(QStringLiteral("Income"), std::begin(kIncome), std::end(kIncome));
+  addGroup(QStringLiteral("Lump sums, gains and benefits"), std::begin(kLumpSums),
+           std::end(kLumpSums));
   addGroup(QStringLiteral("Deductions"), std::begin(kDeductions), std::end(kDeductions));
   layout->addLayout(columns);
 

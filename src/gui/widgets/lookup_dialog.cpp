@@ -4,11 +4,13 @@
 
 #include <QDialogButtonBox>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -81,7 +83,11 @@ LookupDialog::LookupDialog(const QString& title, const std::vector<LookupColumn>
   connect(m_grid, &QTableView::doubleClicked, this, &QDialog::accept);
   if (m_model->rowCount() > 0) m_grid->selectRow(0);
   m_search->setFocus();
-  resize(qMax(360, total + 40), 400);
+  // A wide list scrolls sideways rather than leaving the screen.
+  int room = 1200;
+  if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+    room = screen->availableGeometry().width() - 40;
+  resize(qBound(360, total + 40, qMax(360, room)), 400);
 }
 
 int LookupDialog::currentRow() const {

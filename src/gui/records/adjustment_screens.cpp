@@ -174,8 +174,8 @@ AdjustmentScreen::AdjustmentScreen(data::Database& db, session::YearContext& con
       const QString column = QString::fromLatin1(f->column);
       edit->setObjectName(column);
       edit->setMinimumWidth(110);
-      auto* label = new QLabel(
-          QString::fromUtf8(f->label).replace(QStringLiteral("&&"), QStringLiteral("&")), box);
+      // With a buddy the label reads "&&" as one ampersand, as the caption means it.
+      auto* label = new QLabel(QString::fromUtf8(f->label), box);
       label->setWordWrap(true);
       label->setMinimumWidth(220);
       label->setMaximumWidth(300);

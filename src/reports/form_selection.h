@@ -1,0 +1,49 @@
+#pragma once
+// The employees a form or checking-report run prints: the user's computed IR8A rows (IR8AR)
+// with their employee, within the range, the ticked employees, departments and cost centres,
+// the user's and the extra condition, of the IR8A type asked, in the order asked. Every value is
+// bound; the lists ticked become conditions of the condition tree.
+
+#include "base/result.h"
+#include "data/database.h"
+#include "session/year_context.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace ye::reports {
+
+namespace form_messages {
+inline const QString kInvalidRange = QStringLiteral("Invalid Employee No# range !");
+}
+
+// "Sorted  By" of the print dialog, in its order.
+enum class FormSort { EmpNo, Name, Department, Category, Nric, TaxRef, CostCentre, Section };
+
+// Which IR8AR rows print: the current year's ("C"), the supplementary ones of last year ("L"),
+// or both.
+enum class FormTypes { Current, Supplementary, Both };
+
+struct FormSelection {
+  QString fromEmp, toEmp;  // both empty: every employee of the user
+  FormSort sort = FormSort::EmpNo;
+  QStringList employees, departments, costCentres;  // ticked rows; empty: no restriction
+  FormTypes types = FormTypes::Current;
+  bool formE = false;         // Form E: grouped by company and department (or by type) first
+  bool multiCompany = false;  // the database holds a group of companies
+};
+
+// "Invalid Employee No# range !" when the last number sorts before the first.
+Status checkRange(const FormSelection& selection);
+
+struct FormQuery {
+  QString sql;
+  data::Params params;
+};
+
+// SELECT `columns` FROM EMPLOYEE, IR8AR, EMPSERV with the selection's conditions and order.
+// `columns` is program text (column names of those tables), never user input.
+FormQuery formQuery(const data::Database& db, const session::YearContext& context,
+                    const FormSelection& selection, const QString& columns);
+
+}  // namespace ye::reports

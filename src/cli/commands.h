@@ -33,6 +33,7 @@ YE_COMMAND(ImportBenefitsCommand)
 YE_COMMAND(ImportSharesCommand)
 YE_COMMAND(SharesCommand)
 YE_COMMAND(Ir8sCommand)
+YE_COMMAND(ExportXlsxCommand)
 
 #undef YE_COMMAND
 

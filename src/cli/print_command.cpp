@@ -1,7 +1,9 @@
 #include "cli/commands.h"
 
+#include "compute/ir8a.h"
 #include "compute/run_state.h"
 #include "reports/cpf_variance_report.h"
+#include "reports/ir8a_checking.h"
 #include "reports/listings.h"
 #include "reports/render.h"
 #include "reports/voluntary_report.h"
@@ -28,12 +30,51 @@ compute::VoluntarySelection voluntarySelection(const QCommandLineParser& parser)
   return selection;
 }
 
+const char* const kSorts[] = {"number", "name", "department", "cost-centre"};
+
+// The checking reports' choices: the range and the order, both types of row.
+reports::FormSelection formSelection(const QCommandLineParser& parser) {
+  reports::FormSelection selection;
+  selection.fromEmp = option(parser, "from");
+  selection.toEmp = option(parser, "to");
+  selection.types = reports::FormTypes::Both;
+  const QString sort = option(parser, "sort");
+  if (sort == QLatin1String("name")) selection.sort = reports::FormSort::Name;
+  if (sort == QLatin1String("department")) selection.sort = reports::FormSort::Department;
+  if (sort == QLatin1String("cost-centre")) selection.sort = reports::FormSort::CostCentre;
+  return selection;
+}
+
+Status checkFormSelection(const QCommandLineParser& parser) {
+  if (parser.isSet(QStringLiteral("sort"))) {
+    const QString sort = option(parser, "sort");
+    bool known = false;
+    for (const char* s : kSorts) known = known || sort == QLatin1String(s);
+    if (!known)
+      return fail(QStringLiteral("--sort takes number, name, department or cost-centre, not "
+                                 "\"%1\".")
+                      .arg(sort));
+  }
+  return reports::checkRange(formSelection(parser));
+}
+
+// A database of several companies: group companies are set up.
+bool severalCompanies(const data::Database& db) {
+  auto row = db.selectOne(QStringLiteral("SELECT COUNT(*) AS N FROM PAYPARA2"));
+  return row && *row && (*row)->integer(u"N") > 0;
+}
+
+// What the IR8A computation is asked for before a report reads the user's rows: the print
+// dialog's defaults (original batch, amounts cut to dollars, excluded staff left out).
+enum class Recompute { No, Plain, Medisave, FormE };
+
 struct Printable {
   const char* name;
   // Refuses bad choices before anything is read.
   Status (*check)(const QCommandLineParser&);
   reports::ReportRun (*build)(const data::Database&, const session::YearContext&,
                               const QCommandLineParser&);
+  Recompute recompute = Recompute::No;
 };
 
 Status noChoices(const QCommandLineParser&) { return {}; }
@@ -59,6 +100,39 @@ const Printable kPrintables[] = {
         const QCommandLineParser& parser) {
        return reports::voluntaryReportRun(db, context, voluntarySelection(parser));
      }},
+    {"ir8a-checking", checkFormSelection,
+     [](const data::Database& db, const session::YearContext& context,
+        const QCommandLineParser& parser) {
+       return reports::ir8aCheckingRun(db, context, formSelection(parser));
+     },
+     Recompute::Plain},
+    {"grand-total", checkFormSelection,
+     [](const data::Database& db, const session::YearContext& context,
+        const QCommandLineParser& parser) {
+       return reports::grandTotalRun(db, context, formSelection(parser));
+     },
+     Recompute::Plain},
+    {"remuneration", checkFormSelection,
+     [](const data::Database& db, const session::YearContext& context,
+        const QCommandLineParser& parser) {
+       return reports::remunerationRun(db, context, formSelection(parser));
+     },
+     Recompute::Plain},
+    {"form-e", checkFormSelection,
+     [](const data::Database& db, const session::YearContext& context,
+        const QCommandLineParser& parser) {
+       // A group of companies lists each company on its own pages.
+       return severalCompanies(db)
+                  ? reports::remunerationRun(db, context, formSelection(parser), true)
+                  : reports::formERun(db, context, formSelection(parser));
+     },
+     Recompute::FormE},
+    {"medisave", checkFormSelection,
+     [](const data::Database& db, const session::YearContext& context,
+        const QCommandLineParser& parser) {
+       return reports::medisaveRun(db, context, formSelection(parser));
+     },
+     Recompute::Medisave},
 };
 
 QString printableNames() {
@@ -80,11 +154,14 @@ void PrintCommand::setup(QCommandLineParser& parser) {
       {QStringLiteral("pdf"), QStringLiteral("The PDF file to write."), QStringLiteral("FILE")});
   parser.addPositionalArgument(QStringLiteral("REPORT"), printableNames());
   parser.addOption({QStringLiteral("from"),
-                    QStringLiteral("voluntary-report: the first employee (default: the first)."),
+                    QStringLiteral("The first employee (default: the first)."),
                     QStringLiteral("EMP_NO")});
-  parser.addOption({QStringLiteral("to"),
-                    QStringLiteral("voluntary-report: the last employee (default: the last)."),
+  parser.addOption({QStringLiteral("to"), QStringLiteral("The last employee (default: the last)."),
                     QStringLiteral("EMP_NO")});
+  parser.addOption({QStringLiteral("sort"),
+                    QStringLiteral("The IR8A reports' order: number (the default), name, "
+                                   "department or cost-centre."),
+                    QStringLiteral("ORDER")});
   parser.addOption({QStringLiteral("period"),
                     QStringLiteral("voluntary-report: a period YYYYMM of the year, or DETAIL for "
                                    "the whole year (the default)."),
@@ -100,7 +177,7 @@ int PrintCommand::run(QCommandLineParser& parser) {
   if (args.size() != 1 || target.isEmpty())
     return failure(QStringLiteral("usage: yearend-cli print REPORT --pdf FILE --base DIR "
                                   "--company CODE --user ID [--from EMP_NO --to EMP_NO "
-                                  "--period PERIOD|DETAIL --all]"),
+                                  "--sort ORDER --period PERIOD|DETAIL --all]"),
                    kUsage);
   const Printable* chosen = nullptr;
   for (const Printable& p : kPrintables)
@@ -123,6 +200,17 @@ int PrintCommand::run(QCommandLineParser& parser) {
   CliPrompter prompter(err());
   if (Status s = compute::warnIfRecalculationUnfinished(*(*session)->db, prompter); !s)
     return failure(s.message());
+  if (chosen->recompute != Recompute::No) {
+    // The reports read the user's IR8A rows as computed now.
+    compute::Ir8aOptions options;
+    options.batch = QStringLiteral("O");
+    options.medisave = chosen->recompute == Recompute::Medisave;
+    options.formE = chosen->recompute == Recompute::FormE;
+    NullProgress progress;
+    auto computed =
+        compute::computeIr8a(*(*session)->db, (*session)->context, options, prompter, progress);
+    if (!computed) return failure(computed.message());
+  }
   const reports::ReportRun run = chosen->build(*(*session)->db, (*session)->context, parser);
   auto document = run.layout();
   if (!document) return failure(document.message());

@@ -310,13 +310,13 @@ TEST_P(PayHistoryData, OneEmployeesPdfReadsMonthsAmountsAndTotalsInOrder) {
   EXPECT_FALSE(text.contains(QStringLiteral("9,999.00")));
 
   // Nothing to store for an employee without pay in the span.
-  p.fromPeriod = QStringLiteral("201405");
-  p.toPeriod = QStringLiteral("201406");
+  p.fromPeriod = QStringLiteral("201302");
+  p.toPeriod = QStringLiteral("201303");
   auto none = payHistoryPdf(db, context, p, QStringLiteral("E001"));
   ASSERT_TRUE(none.ok());
   EXPECT_TRUE(none->isEmpty());
   // A refused choice is an error, not an empty document.
-  p.toPeriod = QStringLiteral("201404");
+  p.toPeriod = QStringLiteral("201301");
   auto refused = payHistoryPdf(db, context, p, QStringLiteral("E001"));
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.message(), pay_history_messages::kInvalidPeriodRange);

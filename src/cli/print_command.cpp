@@ -3,6 +3,7 @@
 #include "compute/run_state.h"
 #include "reports/cpf_variance_report.h"
 #include "reports/listings.h"
+#include "reports/pay_history.h"
 #include "reports/render.h"
 #include "reports/voluntary_report.h"
 
@@ -26,6 +27,17 @@ compute::VoluntarySelection voluntarySelection(const QCommandLineParser& parser)
   if (parser.isSet(QStringLiteral("period"))) selection.period = option(parser, "period").toUpper();
   selection.contributorsOnly = !parser.isSet(QStringLiteral("all"));
   return selection;
+}
+
+// The pay history's choices: the whole income year in portrait unless told otherwise.
+reports::PayHistoryParameters payHistoryParameters(const QCommandLineParser& parser) {
+  reports::PayHistoryParameters p = reports::defaultPayHistoryParameters(session::YearContext{});
+  p.fromEmployee = option(parser, "from");
+  p.toEmployee = option(parser, "to");
+  if (parser.isSet(QStringLiteral("period-from"))) p.fromPeriod = option(parser, "period-from");
+  if (parser.isSet(QStringLiteral("period-to"))) p.toPeriod = option(parser, "period-to");
+  if (parser.isSet(QStringLiteral("landscape"))) p.format = reports::PayHistoryFormat::Landscape;
+  return p;
 }
 
 struct Printable {
@@ -59,6 +71,14 @@ const Printable kPrintables[] = {
         const QCommandLineParser& parser) {
        return reports::voluntaryReportRun(db, context, voluntarySelection(parser));
      }},
+    {"pay-history",
+     [](const QCommandLineParser& parser) {
+       return reports::checkPayHistory(session::YearContext{}, payHistoryParameters(parser));
+     },
+     [](const data::Database& db, const session::YearContext& context,
+        const QCommandLineParser& parser) {
+       return reports::payHistoryRun(db, context, payHistoryParameters(parser));
+     }},
 };
 
 QString printableNames() {
@@ -79,16 +99,28 @@ void PrintCommand::setup(QCommandLineParser& parser) {
   parser.addOption(
       {QStringLiteral("pdf"), QStringLiteral("The PDF file to write."), QStringLiteral("FILE")});
   parser.addPositionalArgument(QStringLiteral("REPORT"), printableNames());
-  parser.addOption({QStringLiteral("from"),
-                    QStringLiteral("voluntary-report: the first employee (default: the first)."),
-                    QStringLiteral("EMP_NO")});
+  parser.addOption(
+      {QStringLiteral("from"),
+       QStringLiteral("voluntary-report, pay-history: the first employee (default: the "
+                      "first)."),
+       QStringLiteral("EMP_NO")});
   parser.addOption({QStringLiteral("to"),
-                    QStringLiteral("voluntary-report: the last employee (default: the last)."),
+                    QStringLiteral("voluntary-report, pay-history: the last employee (default: the "
+                                   "last)."),
                     QStringLiteral("EMP_NO")});
   parser.addOption({QStringLiteral("period"),
                     QStringLiteral("voluntary-report: a period YYYYMM of the year, or DETAIL for "
                                    "the whole year (the default)."),
                     QStringLiteral("PERIOD")});
+  parser.addOption({QStringLiteral("period-from"),
+                    QStringLiteral("pay-history: the first period (default: January)."),
+                    QStringLiteral("YYYYMM")});
+  parser.addOption({QStringLiteral("period-to"),
+                    QStringLiteral("pay-history: the last period (default: December)."),
+                    QStringLiteral("YYYYMM")});
+  parser.addOption(
+      {QStringLiteral("landscape"),
+       QStringLiteral("pay-history: the twelve months side by side on A4 landscape.")});
   parser.addOption({QStringLiteral("all"),
                     QStringLiteral("voluntary-report: also the months without a voluntary "
                                    "contribution.")});
@@ -98,10 +130,12 @@ int PrintCommand::run(QCommandLineParser& parser) {
   const QStringList args = parser.positionalArguments();
   const QString target = parser.value(QStringLiteral("pdf"));
   if (args.size() != 1 || target.isEmpty())
-    return failure(QStringLiteral("usage: yearend-cli print REPORT --pdf FILE --base DIR "
-                                  "--company CODE --user ID [--from EMP_NO --to EMP_NO "
-                                  "--period PERIOD|DETAIL --all]"),
-                   kUsage);
+    return failure(
+        QStringLiteral("usage: yearend-cli print REPORT --pdf FILE --base DIR "
+                       "--company CODE --user ID [--from EMP_NO --to EMP_NO "
+                       "--period PERIOD|DETAIL --all] [--period-from YYYYMM --period-to YYYYMM "
+                       "--landscape]"),
+        kUsage);
   const Printable* chosen = nullptr;
   for (const Printable& p : kPrintables)
     if (args.at(0) == QLatin1String(p.name)) chosen = &p;

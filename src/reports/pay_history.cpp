@@ -685,6 +685,35 @@ ReportRun payHistoryRun(const session::YearContext& context, const PayHistoryPar
                    std::make_shared<RowsSource>(payHistoryRows(history, p)), options};
 }
 
+namespace {
+
+class PayHistorySource : public DataSource {
+ public:
+  PayHistorySource(const data::Database& db, session::YearContext context, PayHistoryParameters p)
+      : m_db(db), m_context(std::move(context)), m_p(std::move(p)) {}
+
+  Status forEach(const std::function<bool(const data::Row&)>& onRow) const override {
+    auto history = preparePayHistory(m_db, m_context, m_p);
+    if (!history) return history.error();
+    return payHistoryRows(*history, m_p).forEach(onRow);
+  }
+
+ private:
+  const data::Database& m_db;
+  session::YearContext m_context;
+  PayHistoryParameters m_p;
+};
+
+}  // namespace
+
+ReportRun payHistoryRun(const data::Database& db, const session::YearContext& context,
+                        const PayHistoryParameters& p) {
+  LayoutOptions options;
+  options.printDate = context.printDate;
+  return ReportRun{payHistoryReport(context, p), std::make_shared<PayHistorySource>(db, context, p),
+                   options};
+}
+
 Result<QByteArray> payHistoryPdf(const data::Database& db, const session::YearContext& context,
                                  const PayHistoryParameters& p, const QString& empNo) {
   PayHistoryParameters one = p;

@@ -97,6 +97,11 @@ RowsSource payHistoryRows(const PayHistory& history, const PayHistoryParameters&
 ReportRun payHistoryRun(const session::YearContext& context, const PayHistoryParameters& p,
                         const PayHistory& history);
 
+// The report over the user's employees, worked out when it is laid out (a failure or a refused
+// choice fails the layout with its message).
+ReportRun payHistoryRun(const data::Database& db, const session::YearContext& context,
+                        const PayHistoryParameters& p);
+
 // One employee's report as PDF bytes in memory, for the documents mailed to employees: empty
 // when he has no pay history in the span (there is nothing to store).
 Result<QByteArray> payHistoryPdf(const data::Database& db, const session::YearContext& context,

@@ -5,6 +5,7 @@
 #include "reports/cpf_variance_report.h"
 #include "reports/ir8a_checking.h"
 #include "reports/listings.h"
+#include "reports/pay_history.h"
 #include "reports/render.h"
 #include "reports/voluntary_report.h"
 
@@ -67,6 +68,17 @@ bool severalCompanies(const data::Database& db) {
 // What the IR8A computation is asked for before a report reads the user's rows: the print
 // dialog's defaults (original batch, amounts cut to dollars, excluded staff left out).
 enum class Recompute { No, Plain, Medisave, FormE };
+
+// The pay history's choices: the whole income year in portrait unless told otherwise.
+reports::PayHistoryParameters payHistoryParameters(const QCommandLineParser& parser) {
+  reports::PayHistoryParameters p = reports::defaultPayHistoryParameters(session::YearContext{});
+  p.fromEmployee = option(parser, "from");
+  p.toEmployee = option(parser, "to");
+  if (parser.isSet(QStringLiteral("period-from"))) p.fromPeriod = option(parser, "period-from");
+  if (parser.isSet(QStringLiteral("period-to"))) p.toPeriod = option(parser, "period-to");
+  if (parser.isSet(QStringLiteral("landscape"))) p.format = reports::PayHistoryFormat::Landscape;
+  return p;
+}
 
 struct Printable {
   const char* name;
@@ -133,6 +145,14 @@ const Printable kPrintables[] = {
        return reports::medisaveRun(db, context, formSelection(parser));
      },
      Recompute::Medisave},
+    {"pay-history",
+     [](const QCommandLineParser& parser) {
+       return reports::checkPayHistory(session::YearContext{}, payHistoryParameters(parser));
+     },
+     [](const data::Database& db, const session::YearContext& context,
+        const QCommandLineParser& parser) {
+       return reports::payHistoryRun(db, context, payHistoryParameters(parser));
+     }},
 };
 
 QString printableNames() {
@@ -166,6 +186,15 @@ void PrintCommand::setup(QCommandLineParser& parser) {
                     QStringLiteral("voluntary-report: a period YYYYMM of the year, or DETAIL for "
                                    "the whole year (the default)."),
                     QStringLiteral("PERIOD")});
+  parser.addOption({QStringLiteral("period-from"),
+                    QStringLiteral("pay-history: the first period (default: January)."),
+                    QStringLiteral("YYYYMM")});
+  parser.addOption({QStringLiteral("period-to"),
+                    QStringLiteral("pay-history: the last period (default: December)."),
+                    QStringLiteral("YYYYMM")});
+  parser.addOption(
+      {QStringLiteral("landscape"),
+       QStringLiteral("pay-history: the twelve months side by side on A4 landscape.")});
   parser.addOption({QStringLiteral("all"),
                     QStringLiteral("voluntary-report: also the months without a voluntary "
                                    "contribution.")});
@@ -175,10 +204,12 @@ int PrintCommand::run(QCommandLineParser& parser) {
   const QStringList args = parser.positionalArguments();
   const QString target = parser.value(QStringLiteral("pdf"));
   if (args.size() != 1 || target.isEmpty())
-    return failure(QStringLiteral("usage: yearend-cli print REPORT --pdf FILE --base DIR "
-                                  "--company CODE --user ID [--from EMP_NO --to EMP_NO "
-                                  "--sort ORDER --period PERIOD|DETAIL --all]"),
-                   kUsage);
+    return failure(
+        QStringLiteral("usage: yearend-cli print REPORT --pdf FILE --base DIR "
+                       "--company CODE --user ID [--from EMP_NO --to EMP_NO --sort ORDER "
+                       "--period PERIOD|DETAIL --all] [--period-from YYYYMM --period-to YYYYMM "
+                       "--landscape]"),
+        kUsage);
   const Printable* chosen = nullptr;
   for (const Printable& p : kPrintables)
     if (args.at(0) == QLatin1String(p.name)) chosen = &p;

@@ -253,6 +253,54 @@ TEST_P(PrintCli, VoluntaryReportShowsTheMonthsOfTheChosenEmployees) {
   EXPECT_FALSE(QFile::exists(none));
 }
 
+TEST_P(PrintCli, PayHistoryInLandscapeShowsTheTwelveMonthsFromTheFirstPeriod) {
+  import("EMPLOYEE", QStringLiteral("EMP_NO,EMP_NAME,HIRED_DATE\nE1,ZOE TAN,01/01/2010\n"
+                                    "E2,ADAM LEE,01/01/2010\n"));
+  import("P_HTRX", QStringLiteral("EMPCODE,PERIOD,CYCLE,COMPANY,BASIC,GROSS_WAGE,NETT_WAGE\n"
+                                  "E1,201407,E,ACME,4000,4000,3200\n"
+                                  "E1,201412,E,ACME,4100.50,4100.50,3280.40\n"
+                                  "E2,201406,E,ACME,900,900,900\n"));
+  const QString pdf = files.filePath(QStringLiteral("history.pdf"));
+  auto run = runCli(QStringList{QStringLiteral("print"), QStringLiteral("pay-history"),
+                                QStringLiteral("--pdf"), pdf, QStringLiteral("--period-from"),
+                                QStringLiteral("201407"), QStringLiteral("--period-to"),
+                                QStringLiteral("201412"), QStringLiteral("--landscape")} +
+                        base() + QStringList{QStringLiteral("--user"), QStringLiteral("MASTER")},
+                    passwordEnv());
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  const QString info = poppler(QStringLiteral("pdfinfo"), {pdf});
+  EXPECT_EQ(pageCount(info), 1) << info.toStdString();
+  EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+842 x 595 pts"))));
+  const QString text =
+      poppler(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+  EXPECT_TRUE(text.contains(QStringLiteral("PAY HISTORY BY EMPLOYEE FROM PERIOD 201407 To 201412")))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(
+      QRegularExpression(QStringLiteral("Jul\\s+Aug\\s+Sep\\s+Oct\\s+Nov\\s+Dec\\s+Jan\\s+Feb\\s+"
+                                        "Mar\\s+Apr\\s+May\\s+Jun\\s+YTD TOTAL"))))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral(
+      "Total Basic Salary\\s+4,000.00\\s+(0.00\\s+){4}4,100.50\\s+(0.00\\s+){6}8,100.50"))))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(QRegularExpression(
+      QStringLiteral("Net Pay\\s+3,200.00\\s+(0.00\\s+){4}3,280.40\\s+(0.00\\s+){6}6,480.40"))));
+  EXPECT_FALSE(text.contains(QStringLiteral("ADAM LEE")));  // paid in June only
+
+  // Thirteen months are refused before anything is written.
+  const QString none = files.filePath(QStringLiteral("none.pdf"));
+  run = runCli(
+      QStringList{QStringLiteral("print"), QStringLiteral("pay-history"), QStringLiteral("--pdf"),
+                  none, QStringLiteral("--period-from"), QStringLiteral("201312"),
+                  QStringLiteral("--period-to"), QStringLiteral("201412")} +
+          base() + QStringList{QStringLiteral("--user"), QStringLiteral("MASTER")},
+      passwordEnv());
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(
+      run.err.contains(QStringLiteral("Sorry,Period Selected cannot greater than 12 month !")))
+      << run.err.toStdString();
+  EXPECT_FALSE(QFile::exists(none));
+}
+
 TEST_P(PrintCli, CpfVarianceListsTheExcessAboveTheCeiling) {
   // The 2014 rates, as the payroll stores them.
   const auto rates = compute::standardRates2014();

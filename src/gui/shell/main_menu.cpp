@@ -17,6 +17,7 @@
 #include "gui/records/parameters_screen.h"
 #include "gui/records/share_import_screen.h"
 #include "gui/records/share_screen.h"
+#include "gui/reports/pay_history_screen.h"
 #include "gui/submission/itf_panel.h"
 #include "gui/widgets/lookup_dialog.h"
 #include "gui/widgets/messages.h"
@@ -124,8 +125,8 @@ MainMenu::MainMenu(data::Database& db, session::YearContext& context, QWidget* p
       addButton(QStringLiteral("Reports"), QStringLiteral("ReportsButton"), 2, 2, true);
   QAction* voluntaryReport = addEntry(reports->menu(), QStringLiteral("&Voluntary Report"),
                                       QStringLiteral("VoluntaryReportAction"));
-  addEntry(reports->menu(), QStringLiteral("&Pay History Report By Employee"),
-           QStringLiteral("PayHistoryReportAction"));
+  QAction* payHistory = addEntry(reports->menu(), QStringLiteral("&Pay History Report By Employee"),
+                                 QStringLiteral("PayHistoryReportAction"));
   addEntry(reports->menu(), QStringLiteral("Appendix 8B Report"),
            QStringLiteral("Appendix8BReportAction"));
   addEntry(reports->menu(), QStringLiteral("Modify Bonus Record"),
@@ -195,6 +196,7 @@ MainMenu::MainMenu(data::Database& db, session::YearContext& context, QWidget* p
   openOn<NationalityCodeScreen>(nationality);
   openOn<NationalityCodeScreen>(country);
   openOn<VoluntaryReportScreen>(voluntaryReport);
+  openOn<PayHistoryScreen>(payHistory);
   openOn<ItfPanel>(incomeTax);
   openOn<AdjustmentListScreen>(adjustments);
   openOn<ShareScreen>(button(QStringLiteral("SharesOptionButton")));

@@ -1,0 +1,201 @@
+#include "gui/reports/pay_history_screen.h"
+
+#include "gui/reports/report_preview.h"
+#include "gui/widgets/lookup_dialog.h"
+#include "gui/widgets/messages.h"
+#include "gui/widgets/progress_window.h"
+#include "session/employee_selection.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace ye::ui {
+
+namespace {
+const QString kPortrait = QStringLiteral("Portrait Format");
+const QString kLandscape = QStringLiteral("Landscape Format");
+}  // namespace
+
+PayHistoryScreen::PayHistoryScreen(data::Database& db, session::YearContext& context,
+                                   QWidget* parent)
+    : QDialog(parent), m_db(db), m_context(context) {
+  setObjectName(QStringLiteral("TQRprnForm"));
+  setWindowTitle(reports::kPayHistoryCaption);
+  auto* layout = new QVBoxLayout(this);
+  auto* form = new QFormLayout;
+
+  const reports::PayHistoryParameters defaults = reports::defaultPayHistoryParameters(m_context);
+  auto periodBox = [this](const char* name, const QString& current) {
+    auto* box = new QComboBox(this);
+    box->setObjectName(QString::fromLatin1(name));
+    box->addItems(reports::payHistoryPeriods(m_context));
+    box->setCurrentText(current);
+    return box;
+  };
+  m_fromPeriod = periodBox("FromPeriodCombo", defaults.fromPeriod);
+  m_toPeriod = periodBox("ToPeriodCombo", defaults.toPeriod);
+  auto* periods = new QHBoxLayout;
+  periods->addWidget(m_fromPeriod);
+  periods->addWidget(new QLabel(QStringLiteral("To"), this));
+  periods->addWidget(m_toPeriod);
+  form->addRow(QStringLiteral("From Period"), periods);
+
+  // An employee number with its lookup beside it; the lookup searches as the user types.
+  auto employeeEdit = [this](const char* name, const char* lookupName) {
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setMaxLength(12);
+    edit->installEventFilter(this);
+    auto* button = new QToolButton(this);
+    button->setObjectName(QString::fromLatin1(lookupName));
+    button->setText(QStringLiteral("..."));
+    button->setToolTip(QStringLiteral("Choose an employee (Alt+Down)"));
+    button->setFocusPolicy(Qt::NoFocus);
+    connect(button, &QToolButton::clicked, this, [this, edit] { pickEmployee(edit); });
+    return std::pair{edit, button};
+  };
+  auto [from, fromButton] = employeeEdit("FromEmployeeEdit", "FromEmployeeLookup");
+  auto [to, toButton] = employeeEdit("ToEmployeeEdit", "ToEmployeeLookup");
+  m_from = from;
+  m_to = to;
+  auto* employees = new QHBoxLayout;
+  employees->addWidget(m_from, 1);
+  employees->addWidget(fromButton);
+  employees->addWidget(new QLabel(QStringLiteral("To"), this));
+  employees->addWidget(m_to, 1);
+  employees->addWidget(toButton);
+  form->addRow(QStringLiteral("Employee"), employees);
+
+  m_format = new QComboBox(this);
+  m_format->setObjectName(QStringLiteral("PrintFormatCombo"));
+  m_format->addItems({kPortrait, kLandscape});
+  form->addRow(QStringLiteral("Print Format"), m_format);
+
+  auto check = [this, form](const char* name, const QString& caption) {
+    auto* box = new QCheckBox(caption, this);
+    box->setObjectName(QString::fromLatin1(name));
+    form->addRow(box);
+    return box;
+  };
+  m_byName = check("SortByNameCheck", QStringLiteral("Sorted by Employee Name ?"));
+  m_newPage = check("NewPageCheck", QStringLiteral("New page for second half ?"));
+  m_hideHeader = check("HideHeaderCheck", QStringLiteral("Hide Employee Header"));
+  // The halves only exist on the portrait layout.
+  connect(m_format, &QComboBox::currentTextChanged, this,
+          [this](const QString& text) { m_newPage->setEnabled(text == kPortrait); });
+  layout->addLayout(form);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  auto* process = new QPushButton(QStringLiteral("P&rocess"), this);
+  process->setObjectName(QStringLiteral("ProcessButton"));
+  process->setDefault(true);
+  auto* exit = new QPushButton(QStringLiteral("E&xit"), this);
+  exit->setObjectName(QStringLiteral("ExitButton"));
+  exit->setAutoDefault(false);
+  buttons->addWidget(process);
+  buttons->addWidget(exit);
+  layout->addLayout(buttons);
+  connect(process, &QPushButton::clicked, this, &PayHistoryScreen::process);
+  connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+
+  loadEmployees();
+  m_fromPeriod->setFocus();
+}
+
+reports::PayHistoryParameters PayHistoryScreen::parameters() const {
+  reports::PayHistoryParameters p;
+  p.fromPeriod = m_fromPeriod->currentText();
+  p.toPeriod = m_toPeriod->currentText();
+  p.fromEmployee = m_from->text().trimmed();
+  p.toEmployee = m_to->text().trimmed();
+  p.format = m_format->currentText() == kLandscape ? reports::PayHistoryFormat::Landscape
+                                                   : reports::PayHistoryFormat::Portrait;
+  p.sortByName = m_byName->isChecked();
+  p.newPageForSecondHalf = m_newPage->isEnabled() && m_newPage->isChecked();
+  p.hideEmployeeHeader = m_hideHeader->isChecked();
+  return p;
+}
+
+void PayHistoryScreen::loadEmployees() {
+  ProgressWindow opening(this);
+  auto selection = EmployeeSelection::open(m_db, m_context, opening.progress());
+  opening.finish();
+  if (!selection) {
+    showError(this, selection.message());
+    return;
+  }
+  auto employees = selection->selectionList(EmployeeSelection::Order::EmpNo);
+  if (!employees) {
+    showError(this, employees.message());
+    return;
+  }
+  for (const EmployeeListRow& e : *employees) m_employees.push_back({e.empNo, e.name});
+  if (!m_employees.empty()) {
+    m_from->setText(m_employees.front().at(0));
+    m_to->setText(m_employees.back().at(0));
+  }
+}
+
+bool PayHistoryScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && (watched == m_from || watched == m_to)) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Down && key->modifiers() == Qt::AltModifier) {
+      pickEmployee(static_cast<QLineEdit*>(watched));
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void PayHistoryScreen::pickEmployee(QLineEdit* edit) {
+  LookupDialog dialog(QStringLiteral("Employee"),
+                      {{QStringLiteral("EMP_NO"), 12}, {QStringLiteral("EMP_NAME"), 30}},
+                      m_employees, 0, this);
+  dialog.setObjectName(QStringLiteral("EmployeeLookupDialog"));
+  dialog.setSearchText(edit->text().trimmed());
+  if (dialog.exec() != QDialog::Accepted || dialog.currentRow() < 0) return;
+  edit->setText(dialog.currentValues().value(0));
+  edit->setFocus();
+}
+
+void PayHistoryScreen::process() {
+  const reports::PayHistoryParameters p = parameters();
+  if (Status s = reports::checkPayHistory(m_context, p); !s) {
+    showError(this, s.message());
+    return;
+  }
+  // The lines are worked out on a worker with a connection of its own, so that the window
+  // repaints and Escape stops the run.
+  ProgressWindow window(this);
+  const session::YearContext context = m_context;
+  auto history = runOnOwnConnection<reports::PayHistory>(
+      window, m_db, [&](data::Database& own, Progress& progress) {
+        return reports::preparePayHistory(own, context, p, &progress);
+      });
+  if (!history) {
+    showError(this, history.message());
+    return;
+  }
+  if (history->cancelled) return;
+  if (history->lines.empty()) {
+    inform(this, QStringLiteral("There is no pay history of the employees chosen from %1 to %2.")
+                     .arg(p.fromPeriod, p.toPeriod));
+    return;
+  }
+  ReportPreview preview(reports::payHistoryRun(m_context, p, *history),
+                        reports::kPayHistoryPreviewCaption, this, printerOf(m_context));
+  preview.setObjectName(QStringLiteral("PayHistoryPreview"));
+  preview.exec();
+  if (!preview.status()) showError(this, preview.status().message());
+}
+
+}  // namespace ye::ui

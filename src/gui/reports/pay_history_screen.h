@@ -1,0 +1,46 @@
+#pragma once
+// "Reports  Parameter": the choices of the pay history report (periods, employees, format and
+// the page options); "P&rocess" works the lines out on a worker thread and shows the report in
+// the preview.
+
+#include "data/database.h"
+#include "reports/pay_history.h"
+#include "session/year_context.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+
+namespace ye::ui {
+
+class PayHistoryScreen : public QDialog {
+  Q_OBJECT
+ public:
+  PayHistoryScreen(data::Database& db, session::YearContext& context, QWidget* parent = nullptr);
+
+  reports::PayHistoryParameters parameters() const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void loadEmployees();
+  void pickEmployee(QLineEdit* edit);
+  void process();
+
+  data::Database& m_db;
+  session::YearContext& m_context;
+  std::vector<QStringList> m_employees;  // EMP_NO, EMP_NAME of the user's employees
+  QComboBox* m_fromPeriod;
+  QComboBox* m_toPeriod;
+  QLineEdit* m_from;
+  QLineEdit* m_to;
+  QComboBox* m_format;
+  QCheckBox* m_byName;
+  QCheckBox* m_newPage;
+  QCheckBox* m_hideHeader;
+};
+
+}  // namespace ye::ui

@@ -1,0 +1,132 @@
+#include "reports/ir8a_runs.h"
+
+#include "reports/e_forms.h"
+#include "reports/render.h"
+
+#include <QThread>
+
+#include <algorithm>
+#include <thread>
+
+namespace ye::reports {
+
+Result<FormCounts> computeForForms(data::Database& db, const session::YearContext& context,
+                                   const compute::Ir8aOptions& options, Prompter& prompter,
+                                   Progress& progress) {
+  auto run = compute::computeIr8a(db, context, options, prompter, progress);
+  if (!run) return run.error();
+  FormCounts counts;
+  counts.ir21 = run->skippedIr21;
+  counts.cancelled = run->cancelled;
+  auto rows = db.selectOne(
+      QStringLiteral("SELECT COUNT(DISTINCT EMPCODE) AS ALLFORMS, COUNT(DISTINCT CASE WHEN "
+                     "BATCH_IND IN ('A', 'R') THEN EMPCODE END) AS AMENDED FROM IR8AR WHERE "
+                     "USERID = :USERID"),
+      {{QStringLiteral("USERID"), context.user}});
+  if (!rows) return rows.error();
+  if (*rows) {
+    counts.amendment = (*rows)->integer(u"AMENDED");
+    counts.original = (*rows)->integer(u"ALLFORMS") - counts.amendment;
+  }
+  return counts;
+}
+
+namespace {
+
+// Employees rendered between two writes: small enough for a cancel to be answered soon.
+constexpr size_t kBatch = 64;
+
+struct Pending {
+  QString empNo;
+  data::Rows rows;
+  QByteArray pdf;
+  Status status;
+};
+
+void render(const Report& report, const Ir8aPageContext& page, const Ir8aPageOptions& options,
+            Pending& p) {
+  auto source = ir8aPageSource(std::make_shared<RowsSource>(p.rows), page, options);
+  auto doc = layoutReport(report, *source);
+  if (!doc) {
+    p.status = doc.error();
+    return;
+  }
+  auto bytes = pdfBytes(*doc);
+  if (!bytes) {
+    p.status = bytes.error();
+    return;
+  }
+  p.pdf = std::move(*bytes);
+}
+
+}  // namespace
+
+Result<EIr8aResult> runEIr8a(data::Database& db, const session::YearContext& context,
+                             FormSelection selection, Ir8aPageOptions options, Progress& progress) {
+  if (Status s = ensureReportFont(); !s) return s.error();
+  options.ir8e = true;
+  options.electronic = true;
+  selection.fromEmp.clear();
+  selection.toEmp.clear();
+  selection.types = FormTypes::Both;
+  selection.sort = FormSort::EmpNo;
+  selection.formE = false;
+  auto page = loadIr8aPageContext(db, context);
+  if (!page) return page.error();
+  const FormQuery fq = formQuery(db, context, selection, ir8aPageColumns());
+
+  // The employees in number order, each with his rows.
+  std::vector<Pending> all;
+  Status read = db.forEach(fq.sql, fq.params, [&](const data::Row& r) {
+    const QString emp = r.text(u"EMP_NO").trimmed();
+    if (all.empty() || all.back().empNo != emp) all.push_back({emp, {}, {}, {}});
+    all.back().rows.push_back(r);
+    return true;
+  });
+  if (!read) return read.error();
+
+  EIr8aResult result;
+  result.employees = static_cast<qint64>(all.size());
+  progress.show(static_cast<int>(all.size()), e_ir8a_messages::kGenerating);
+  const Report report = ir8aPageReport();
+  const int cores = std::max(1, QThread::idealThreadCount());
+  EFormWriter writer(db, context, e_form::kIr8a);
+
+  for (size_t start = 0; start < all.size(); start += kBatch) {
+    const size_t end = std::min(all.size(), start + kBatch);
+    // Each core lays out and paints its share with its own painter.
+    const size_t workers = std::min<size_t>(static_cast<size_t>(cores), end - start);
+    std::vector<std::thread> threads;
+    for (size_t w = 1; w < workers; ++w)
+      threads.emplace_back([&, w] {
+        for (size_t i = start + w; i < end; i += workers) render(report, *page, options, all[i]);
+      });
+    for (size_t i = start; i < end; i += workers) render(report, *page, options, all[i]);
+    for (std::thread& t : threads) t.join();
+
+    std::vector<EFormDocument> batch;
+    for (size_t i = start; i < end; ++i) {
+      Pending& p = all[i];
+      if (!p.status)
+        return fail(e_ir8a_messages::stopped(result.written, result.employees) +
+                    QStringLiteral("\nEmployee ") + p.empNo + QStringLiteral(": ") +
+                    p.status.message());
+      progress.message(e_ir8a_messages::kGenerating + p.empNo);
+      if (!progress.step()) {
+        result.cancelled = true;
+        break;
+      }
+      batch.push_back({p.empNo, std::move(p.pdf)});
+      p.rows.clear();
+    }
+    if (Status s = writer.write(batch); !s)
+      return fail(e_ir8a_messages::stopped(result.written, result.employees) +
+                  QStringLiteral("\n") + s.message());
+    result.written += static_cast<qint64>(batch.size());
+    if (result.cancelled) break;
+  }
+  if (Status s = removeUnnamedEForms(db); !s) return s.error();
+  return result;
+}
+
+}  // namespace ye::reports

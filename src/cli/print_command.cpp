@@ -2,6 +2,7 @@
 
 #include "compute/run_state.h"
 #include "reports/cpf_variance_report.h"
+#include "reports/ir8a_runs.h"
 #include "reports/listings.h"
 #include "reports/render.h"
 #include "reports/voluntary_report.h"
@@ -32,33 +33,83 @@ struct Printable {
   const char* name;
   // Refuses bad choices before anything is read.
   Status (*check)(const QCommandLineParser&);
-  reports::ReportRun (*build)(const data::Database&, const session::YearContext&,
-                              const QCommandLineParser&);
+  Result<reports::ReportRun> (*build)(data::Database&, const session::YearContext&,
+                                      const QCommandLineParser&);
 };
 
 Status noChoices(const QCommandLineParser&) { return {}; }
 
+const std::pair<const char*, reports::FormSort> kSorts[] = {
+    {"number", reports::FormSort::EmpNo},
+    {"name", reports::FormSort::Name},
+    {"department", reports::FormSort::Department},
+    {"cost-centre", reports::FormSort::CostCentre},
+};
+
+// The form's selection: the range and the order; the current year's forms.
+Result<reports::FormSelection> formSelection(const QCommandLineParser& parser) {
+  reports::FormSelection selection;
+  selection.fromEmp = option(parser, "from");
+  selection.toEmp = option(parser, "to");
+  if (parser.isSet(QStringLiteral("sort"))) {
+    const QString sort = option(parser, "sort");
+    bool known = false;
+    for (const auto& [name, value] : kSorts)
+      if (sort == QLatin1String(name)) {
+        selection.sort = value;
+        known = true;
+      }
+    if (!known)
+      return fail(QStringLiteral("--sort takes number, name, department or cost-centre, not "
+                                 "\"%1\".")
+                      .arg(sort));
+  }
+  if (Status s = reports::checkRange(selection); !s) return s.error();
+  return selection;
+}
+
+// The IR8A forms, freshly computed for the user.
+Result<reports::ReportRun> ir8aForms(data::Database& db, const session::YearContext& context,
+                                     const QCommandLineParser& parser) {
+  auto selection = formSelection(parser);
+  if (!selection) return selection.error();
+  QTextStream errors(stderr);
+  CliPrompter prompter(errors);
+  NullProgress progress;
+  auto counts = reports::computeForForms(db, context, {}, prompter, progress);
+  if (!counts) return counts.error();
+  reports::Ir8aPageOptions options;
+  options.ir8e = false;
+  return reports::ir8aPageRun(db, context, *selection, options);
+}
+
 const Printable kPrintables[] = {
     {"error-listing", noChoices,
-     [](const data::Database& db, const session::YearContext& context, const QCommandLineParser&) {
-       return reports::errorListing(db, context);
+     [](data::Database& db, const session::YearContext& context, const QCommandLineParser&) {
+       return Result<reports::ReportRun>(reports::errorListing(db, context));
      }},
     {"error-checking", noChoices,
-     [](const data::Database& db, const session::YearContext& context, const QCommandLineParser&) {
-       return reports::errorChecking(db, context);
+     [](data::Database& db, const session::YearContext& context, const QCommandLineParser&) {
+       return Result<reports::ReportRun>(reports::errorChecking(db, context));
      }},
     {"cpf-variance", noChoices,
-     [](const data::Database& db, const session::YearContext& context, const QCommandLineParser&) {
-       return reports::cpfVarianceReportRun(db, context);
+     [](data::Database& db, const session::YearContext& context, const QCommandLineParser&) {
+       return Result<reports::ReportRun>(reports::cpfVarianceReportRun(db, context));
      }},
     {"voluntary-report",
      [](const QCommandLineParser& parser) {
        return compute::checkSelection(session::YearContext{}, voluntarySelection(parser));
      },
-     [](const data::Database& db, const session::YearContext& context,
-        const QCommandLineParser& parser) {
-       return reports::voluntaryReportRun(db, context, voluntarySelection(parser));
+     [](data::Database& db, const session::YearContext& context, const QCommandLineParser& parser) {
+       return Result<reports::ReportRun>(
+           reports::voluntaryReportRun(db, context, voluntarySelection(parser)));
      }},
+    {"ir8a",
+     [](const QCommandLineParser& parser) {
+       auto selection = formSelection(parser);
+       return selection ? Status() : Status(selection.error());
+     },
+     ir8aForms},
 };
 
 QString printableNames() {
@@ -80,15 +131,21 @@ void PrintCommand::setup(QCommandLineParser& parser) {
       {QStringLiteral("pdf"), QStringLiteral("The PDF file to write."), QStringLiteral("FILE")});
   parser.addPositionalArgument(QStringLiteral("REPORT"), printableNames());
   parser.addOption({QStringLiteral("from"),
-                    QStringLiteral("voluntary-report: the first employee (default: the first)."),
+                    QStringLiteral("voluntary-report, ir8a: the first employee (default: the "
+                                   "first)."),
                     QStringLiteral("EMP_NO")});
   parser.addOption({QStringLiteral("to"),
-                    QStringLiteral("voluntary-report: the last employee (default: the last)."),
+                    QStringLiteral("voluntary-report, ir8a: the last employee (default: the "
+                                   "last)."),
                     QStringLiteral("EMP_NO")});
   parser.addOption({QStringLiteral("period"),
                     QStringLiteral("voluntary-report: a period YYYYMM of the year, or DETAIL for "
                                    "the whole year (the default)."),
                     QStringLiteral("PERIOD")});
+  parser.addOption({QStringLiteral("sort"),
+                    QStringLiteral("ir8a: the order, number (the default), name, department or "
+                                   "cost-centre."),
+                    QStringLiteral("ORDER")});
   parser.addOption({QStringLiteral("all"),
                     QStringLiteral("voluntary-report: also the months without a voluntary "
                                    "contribution.")});
@@ -100,7 +157,7 @@ int PrintCommand::run(QCommandLineParser& parser) {
   if (args.size() != 1 || target.isEmpty())
     return failure(QStringLiteral("usage: yearend-cli print REPORT --pdf FILE --base DIR "
                                   "--company CODE --user ID [--from EMP_NO --to EMP_NO "
-                                  "--period PERIOD|DETAIL --all]"),
+                                  "--period PERIOD|DETAIL --all --sort ORDER]"),
                    kUsage);
   const Printable* chosen = nullptr;
   for (const Printable& p : kPrintables)
@@ -123,7 +180,9 @@ int PrintCommand::run(QCommandLineParser& parser) {
   CliPrompter prompter(err());
   if (Status s = compute::warnIfRecalculationUnfinished(*(*session)->db, prompter); !s)
     return failure(s.message());
-  const reports::ReportRun run = chosen->build(*(*session)->db, (*session)->context, parser);
+  auto built = chosen->build(*(*session)->db, (*session)->context, parser);
+  if (!built) return failure(built.message());
+  const reports::ReportRun& run = *built;
   auto document = run.layout();
   if (!document) return failure(document.message());
   if (Status s = reports::writePdfFile(*document, target); !s) return failure(s.message());

@@ -11,8 +11,16 @@
 namespace ye::reports {
 
 Result<FormCounts> computeForForms(data::Database& db, const session::YearContext& context,
-                                   const compute::Ir8aOptions& options, Prompter& prompter,
+                                   const FormComputeOptions& chosen, Prompter& prompter,
                                    Progress& progress) {
+  compute::Ir8aOptions options;
+  options.noRoundFunds = chosen.noRoundFunds;
+  options.globalZero = false;
+  options.roundDown = !chosen.noRoundDown;
+  options.excludeIr21 = chosen.excludeIr21;
+  options.batch = chosen.batch;
+  options.medisave = chosen.medisave;
+  options.formE = chosen.formE;
   auto run = compute::computeIr8a(db, context, options, prompter, progress);
   if (!run) return run.error();
   FormCounts counts;

@@ -33,9 +33,19 @@ struct FormCounts {
   bool cancelled = false;
 };
 
+// The dialog's options of the computation.
+struct FormComputeOptions {
+  bool noRoundFunds = false;  // "Do not round the CDAC/SINDA/MOSQ/EUCF Fund?"
+  bool noRoundDown = false;   // "Do not round down to the nearest dollar in the IR8A Report? "
+  bool excludeIr21 = true;    // "Staffs Excludes From IR8A Submission Run?"
+  QString batch = QStringLiteral("O");
+  bool medisave = false;  // the medisave listing
+  bool formE = false;     // the Form E listing
+};
+
 // Recomputes the user's IR8AR rows with the dialog's options and counts the forms.
 Result<FormCounts> computeForForms(data::Database& db, const session::YearContext& context,
-                                   const compute::Ir8aOptions& options, Prompter& prompter,
+                                   const FormComputeOptions& options, Prompter& prompter,
                                    Progress& progress);
 
 struct EIr8aResult {

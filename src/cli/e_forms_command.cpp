@@ -59,8 +59,9 @@ int EFormsCommand::run(QCommandLineParser& parser) {
 
   const bool changes = action == QLatin1String("ir8a") || action == QLatin1String("clear");
   int code = kOk;
-  auto session = changes ? loginToChange(parser, &code, QStringLiteral("the generated documents"))
-                         : login(parser, &code);
+  auto session =
+      changes ? loginToChange(parser, &code, QStringLiteral("Storing the generated documents"))
+              : login(parser, &code);
   if (!session) return failure(session.message(), code);
   data::Database& db = *(*session)->db;
   const session::YearContext& context = (*session)->context;

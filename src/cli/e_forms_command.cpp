@@ -4,6 +4,8 @@
 #include "reports/ir8a_runs.h"
 #include "session/menu_actions.h"
 
+#include <QElapsedTimer>
+
 namespace ye::cli {
 
 namespace {
@@ -72,9 +74,12 @@ int EFormsCommand::run(QCommandLineParser& parser) {
     auto counts = reports::computeForForms(db, context, {}, prompter, quiet);
     if (!counts) return failure(counts.message());
     LineProgress progress(err());
+    QElapsedTimer clock;
+    clock.start();
     auto run = reports::runEIr8a(db, context, {}, {}, progress);
     if (!run) return failure(run.message());
-    out() << run->written << " of " << run->employees << " IR8A documents stored" << Qt::endl;
+    out() << run->written << " of " << run->employees << " IR8A documents stored in "
+          << QString::number(clock.elapsed() / 1000.0, 'f', 1) << " s" << Qt::endl;
     out() << reports::e_ir8a_messages::kDone << Qt::endl;
     return kOk;
   }

@@ -6,6 +6,8 @@
 #include <QThread>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace ye::reports {
@@ -41,8 +43,10 @@ Result<FormCounts> computeForForms(data::Database& db, const session::YearContex
 
 namespace {
 
-// Employees rendered between two writes: small enough for a cancel to be answered soon.
+// Documents stored in one transaction.
 constexpr size_t kBatch = 64;
+// How far the renderers may run ahead of the writer (documents held in memory).
+constexpr size_t kAhead = 256;
 
 struct Pending {
   QString empNo;
@@ -97,42 +101,89 @@ Result<EIr8aResult> runEIr8a(data::Database& db, const session::YearContext& con
   result.employees = static_cast<qint64>(all.size());
   progress.show(static_cast<int>(all.size()), e_ir8a_messages::kGenerating);
   const Report report = ir8aPageReport();
-  const int cores = std::max(1, QThread::idealThreadCount());
   EFormWriter writer(db, context, e_form::kIr8a);
 
-  for (size_t start = 0; start < all.size(); start += kBatch) {
-    const size_t end = std::min(all.size(), start + kBatch);
-    // Each core lays out and paints its share with its own painter.
-    const size_t workers = std::min<size_t>(static_cast<size_t>(cores), end - start);
-    std::vector<std::thread> threads;
-    for (size_t w = 1; w < workers; ++w)
-      threads.emplace_back([&, w] {
-        for (size_t i = start + w; i < end; i += workers) render(report, *page, options, all[i]);
-      });
-    for (size_t i = start; i < end; i += workers) render(report, *page, options, all[i]);
-    for (std::thread& t : threads) t.join();
-
-    std::vector<EFormDocument> batch;
-    for (size_t i = start; i < end; ++i) {
-      Pending& p = all[i];
-      if (!p.status)
-        return fail(e_ir8a_messages::stopped(result.written, result.employees) +
-                    QStringLiteral("\nEmployee ") + p.empNo + QStringLiteral(": ") +
-                    p.status.message());
-      progress.message(e_ir8a_messages::kGenerating + p.empNo);
-      if (!progress.step()) {
-        result.cancelled = true;
-        break;
+  // Each core renders with its own painter (and keeps its fonts from one document to the next),
+  // taking the employees in order and staying at most kAhead ahead of the writer; this thread
+  // stores them in order, in batches.
+  std::mutex mutex;
+  std::condition_variable changed;
+  size_t next = 0, consumed = 0;
+  std::vector<char> done(all.size(), 0);
+  bool stop = false;
+  auto work = [&] {
+    for (;;) {
+      size_t i;
+      {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return stop || next >= all.size() || next < consumed + kAhead; });
+        if (stop || next >= all.size()) return;
+        i = next++;
       }
-      batch.push_back({p.empNo, std::move(p.pdf)});
-      p.rows.clear();
+      render(report, *page, options, all[i]);
+      {
+        const std::lock_guard lock(mutex);
+        done[i] = 1;
+      }
+      changed.notify_all();
     }
+  };
+  const size_t workers =
+      std::min<size_t>(static_cast<size_t>(std::max(1, QThread::idealThreadCount())), all.size());
+  std::vector<std::thread> threads;
+  for (size_t w = 0; w < workers; ++w) threads.emplace_back(work);
+  auto finish = [&] {
+    {
+      const std::lock_guard lock(mutex);
+      stop = true;
+    }
+    changed.notify_all();
+    for (std::thread& t : threads) t.join();
+  };
+
+  std::vector<EFormDocument> batch;
+  auto store = [&]() -> Status {
     if (Status s = writer.write(batch); !s)
       return fail(e_ir8a_messages::stopped(result.written, result.employees) +
                   QStringLiteral("\n") + s.message());
     result.written += static_cast<qint64>(batch.size());
-    if (result.cancelled) break;
+    batch.clear();
+    return {};
+  };
+  for (size_t i = 0; i < all.size(); ++i) {
+    {
+      std::unique_lock lock(mutex);
+      changed.wait(lock, [&] { return done[i] != 0; });
+    }
+    Pending& p = all[i];
+    if (!p.status) {
+      finish();
+      if (Status s = store(); !s) return s.error();
+      return fail(e_ir8a_messages::stopped(result.written, result.employees) +
+                  QStringLiteral("\nEmployee ") + p.empNo + QStringLiteral(": ") +
+                  p.status.message());
+    }
+    progress.message(e_ir8a_messages::kGenerating + p.empNo);
+    if (!progress.step()) {
+      result.cancelled = true;
+      break;
+    }
+    batch.push_back({p.empNo, std::move(p.pdf)});
+    p.rows.clear();
+    {
+      const std::lock_guard lock(mutex);
+      consumed = i + 1;
+    }
+    changed.notify_all();
+    if (batch.size() >= kBatch) {
+      if (Status s = store(); !s) {
+        finish();
+        return s.error();
+      }
+    }
   }
+  finish();
+  if (Status s = store(); !s) return s.error();
   if (Status s = removeUnnamedEForms(db); !s) return s.error();
   return result;
 }

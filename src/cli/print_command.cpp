@@ -78,9 +78,8 @@ Result<reports::ReportRun> ir8aForms(data::Database& db, const session::YearCont
   NullProgress progress;
   auto counts = reports::computeForForms(db, context, {}, prompter, progress);
   if (!counts) return counts.error();
-  reports::Ir8aPageOptions options;
-  options.ir8e = false;
-  return reports::ir8aPageRun(db, context, *selection, options);
+  // The dialog's defaults: the IR8E wording.
+  return reports::ir8aPageRun(db, context, *selection, reports::Ir8aPageOptions{});
 }
 
 const Printable kPrintables[] = {

@@ -79,7 +79,10 @@ Result<reports::ReportRun> ir8aForms(data::Database& db, const session::YearCont
   auto counts = reports::computeForForms(db, context, {}, prompter, progress);
   if (!counts) return counts.error();
   // The dialog's defaults: the IR8E wording.
-  return reports::ir8aPageRun(db, context, *selection, reports::Ir8aPageOptions{});
+  QStringList missing;
+  auto run = reports::ir8aPageRun(db, context, *selection, reports::Ir8aPageOptions{}, &missing);
+  for (const QString& m : missing) prompter.inform(m);
+  return run;
 }
 
 const Printable kPrintables[] = {

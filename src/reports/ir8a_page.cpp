@@ -727,10 +727,12 @@ std::shared_ptr<DataSource> ir8aPageSource(std::shared_ptr<const DataSource> row
 }
 
 Result<ReportRun> ir8aPageRun(const data::Database& db, const session::YearContext& context,
-                              const FormSelection& selection, const Ir8aPageOptions& options) {
+                              const FormSelection& selection, const Ir8aPageOptions& options,
+                              QStringList* warnings) {
   if (Status s = checkRange(selection); !s) return s.error();
   auto page = loadIr8aPageContext(db, context);
   if (!page) return page.error();
+  if (warnings) *warnings = page->warnings;
   const FormQuery fq = formQuery(db, context, selection, ir8aPageColumns());
   auto rows = std::make_shared<QuerySource>(db, fq.sql, fq.params);
   LayoutOptions layout;

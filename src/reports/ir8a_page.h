@@ -72,8 +72,10 @@ std::shared_ptr<DataSource> ir8aPageSource(std::shared_ptr<const DataSource> row
                                            Ir8aPageContext page, Ir8aPageOptions options);
 
 // The print run: the selection's IR8AR rows, one page each, in the order asked. The rows are
-// read when the report is laid out.
+// read when the report is laid out. A missing parameter row of the year goes to `warnings` and
+// the pages print without what it holds.
 Result<ReportRun> ir8aPageRun(const data::Database& db, const session::YearContext& context,
-                              const FormSelection& selection, const Ir8aPageOptions& options);
+                              const FormSelection& selection, const Ir8aPageOptions& options,
+                              QStringList* warnings = nullptr);
 
 }  // namespace ye::reports

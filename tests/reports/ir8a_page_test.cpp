@@ -401,6 +401,21 @@ TEST_P(Ir8aRuns, TheTypesARunPrintsAndTheRangeCheck) {
   EXPECT_EQ(refused.message(), form_messages::kInvalidRange);
 }
 
+TEST_P(Ir8aRuns, MissingParametersAreSaidAndThePagesStillPrint) {
+  fillCompany(company.db());
+  ASSERT_TRUE(company->exec(QStringLiteral("DELETE FROM PAYPARA1")).ok());
+  ASSERT_TRUE(company->exec(QStringLiteral("DELETE FROM IR8APARA")).ok());
+  QStringList warnings;
+  auto run = ir8aPageRun(company.db(), context, {}, {}, &warnings);
+  ASSERT_TRUE(run.ok()) << run.message().toStdString();
+  EXPECT_EQ(warnings, (QStringList{QStringLiteral("Company Year not found!"),
+                                   QStringLiteral("IRPARA Year not found!")}));
+  auto doc = run->layout();
+  ASSERT_TRUE(doc.ok()) << doc.message().toStdString();
+  ASSERT_EQ(doc->pages.size(), 3u);
+  EXPECT_EQ(doc->pages[0].texts(QStringLiteral("employerName")).value(0), QString());
+}
+
 // Stops the run after `allowed` employees.
 class StopAfter : public Progress {
  public:

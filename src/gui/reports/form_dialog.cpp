@@ -448,11 +448,13 @@ bool FormPrintDialog::compute(const FormRequest& request) {
 }
 
 void FormPrintDialog::printIr8a(const FormRequest& request) {
-  auto run = reports::ir8aPageRun(m_db, m_context, request.selection, request.page);
+  QStringList missing;
+  auto run = reports::ir8aPageRun(m_db, m_context, request.selection, request.page, &missing);
   if (!run) {
     showError(this, run.message());
     return;
   }
+  for (const QString& m : missing) warn(this, m);
   if (request.action == u'P') {
     QPrinter printer(QPrinter::HighResolution);
     const QString name = printerOf(m_context);

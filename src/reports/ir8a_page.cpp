@@ -102,8 +102,8 @@ const std::vector<Slot>& pageSlots() {
     amountLine("bonusLabel", "bonus", 25);
     s.push_back({"bonusNote", 26, y, 135});
     line(4.5);
-    amountLine("directorLabel", "directorFee", 70);
-    s.push_back({"directorApproval", 72, y, 30});
+    amountLine("directorLabel", "directorFee", 78);
+    s.push_back({"directorApproval", 80, y, 30});
     line(4.5);
     s.push_back({"othersLabel", 0, y, 60});
     line(4.5);

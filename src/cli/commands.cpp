@@ -25,6 +25,7 @@ std::vector<std::unique_ptr<Command>> allCommands() {
   out.push_back(std::make_unique<SharesCommand>());
   out.push_back(std::make_unique<Ir8sCommand>());
   out.push_back(std::make_unique<ExportXlsxCommand>());
+  out.push_back(std::make_unique<EFormsCommand>());
   return out;
 }
 

@@ -4,6 +4,7 @@
 #include "compute/run_state.h"
 #include "reports/cpf_variance_report.h"
 #include "reports/ir8a_checking.h"
+#include "reports/ir8a_runs.h"
 #include "reports/listings.h"
 #include "reports/pay_history.h"
 #include "reports/render.h"
@@ -80,12 +81,29 @@ reports::PayHistoryParameters payHistoryParameters(const QCommandLineParser& par
   return p;
 }
 
+// The IR8A forms of the current year, freshly computed for the user with the dialog's defaults
+// (the IR8E wording).
+Result<reports::ReportRun> ir8aForms(data::Database& db, const session::YearContext& context,
+                                     const QCommandLineParser& parser) {
+  reports::FormSelection selection = formSelection(parser);
+  selection.types = reports::FormTypes::Current;
+  QTextStream errors(stderr);
+  CliPrompter prompter(errors);
+  NullProgress progress;
+  auto counts = reports::computeForForms(db, context, {}, prompter, progress);
+  if (!counts) return counts.error();
+  QStringList missing;
+  auto run = reports::ir8aPageRun(db, context, selection, reports::Ir8aPageOptions{}, &missing);
+  for (const QString& m : missing) prompter.inform(m);
+  return run;
+}
+
 struct Printable {
   const char* name;
   // Refuses bad choices before anything is read.
   Status (*check)(const QCommandLineParser&);
-  reports::ReportRun (*build)(const data::Database&, const session::YearContext&,
-                              const QCommandLineParser&);
+  Result<reports::ReportRun> (*build)(data::Database&, const session::YearContext&,
+                                      const QCommandLineParser&);
   Recompute recompute = Recompute::No;
 };
 
@@ -93,46 +111,44 @@ Status noChoices(const QCommandLineParser&) { return {}; }
 
 const Printable kPrintables[] = {
     {"error-listing", noChoices,
-     [](const data::Database& db, const session::YearContext& context, const QCommandLineParser&) {
-       return reports::errorListing(db, context);
-     }},
+     [](data::Database& db, const session::YearContext& context, const QCommandLineParser&)
+         -> Result<reports::ReportRun> { return reports::errorListing(db, context); }},
     {"error-checking", noChoices,
-     [](const data::Database& db, const session::YearContext& context, const QCommandLineParser&) {
-       return reports::errorChecking(db, context);
-     }},
+     [](data::Database& db, const session::YearContext& context, const QCommandLineParser&)
+         -> Result<reports::ReportRun> { return reports::errorChecking(db, context); }},
     {"cpf-variance", noChoices,
-     [](const data::Database& db, const session::YearContext& context, const QCommandLineParser&) {
-       return reports::cpfVarianceReportRun(db, context);
-     }},
+     [](data::Database& db, const session::YearContext& context, const QCommandLineParser&)
+         -> Result<reports::ReportRun> { return reports::cpfVarianceReportRun(db, context); }},
     {"voluntary-report",
      [](const QCommandLineParser& parser) {
        return compute::checkSelection(session::YearContext{}, voluntarySelection(parser));
      },
-     [](const data::Database& db, const session::YearContext& context,
-        const QCommandLineParser& parser) {
+     [](data::Database& db, const session::YearContext& context,
+        const QCommandLineParser& parser) -> Result<reports::ReportRun> {
        return reports::voluntaryReportRun(db, context, voluntarySelection(parser));
      }},
+    {"ir8a", checkFormSelection, ir8aForms},
     {"ir8a-checking", checkFormSelection,
-     [](const data::Database& db, const session::YearContext& context,
-        const QCommandLineParser& parser) {
+     [](data::Database& db, const session::YearContext& context,
+        const QCommandLineParser& parser) -> Result<reports::ReportRun> {
        return reports::ir8aCheckingRun(db, context, formSelection(parser));
      },
      Recompute::Plain},
     {"grand-total", checkFormSelection,
-     [](const data::Database& db, const session::YearContext& context,
-        const QCommandLineParser& parser) {
+     [](data::Database& db, const session::YearContext& context,
+        const QCommandLineParser& parser) -> Result<reports::ReportRun> {
        return reports::grandTotalRun(db, context, formSelection(parser));
      },
      Recompute::Plain},
     {"remuneration", checkFormSelection,
-     [](const data::Database& db, const session::YearContext& context,
-        const QCommandLineParser& parser) {
+     [](data::Database& db, const session::YearContext& context,
+        const QCommandLineParser& parser) -> Result<reports::ReportRun> {
        return reports::remunerationRun(db, context, formSelection(parser));
      },
      Recompute::Plain},
     {"form-e", checkFormSelection,
-     [](const data::Database& db, const session::YearContext& context,
-        const QCommandLineParser& parser) {
+     [](data::Database& db, const session::YearContext& context,
+        const QCommandLineParser& parser) -> Result<reports::ReportRun> {
        // A group of companies lists each company on its own pages.
        return severalCompanies(db)
                   ? reports::remunerationRun(db, context, formSelection(parser), true)
@@ -140,8 +156,8 @@ const Printable kPrintables[] = {
      },
      Recompute::FormE},
     {"medisave", checkFormSelection,
-     [](const data::Database& db, const session::YearContext& context,
-        const QCommandLineParser& parser) {
+     [](data::Database& db, const session::YearContext& context,
+        const QCommandLineParser& parser) -> Result<reports::ReportRun> {
        return reports::medisaveRun(db, context, formSelection(parser));
      },
      Recompute::Medisave},
@@ -149,8 +165,8 @@ const Printable kPrintables[] = {
      [](const QCommandLineParser& parser) {
        return reports::checkPayHistory(session::YearContext{}, payHistoryParameters(parser));
      },
-     [](const data::Database& db, const session::YearContext& context,
-        const QCommandLineParser& parser) {
+     [](data::Database& db, const session::YearContext& context,
+        const QCommandLineParser& parser) -> Result<reports::ReportRun> {
        return reports::payHistoryRun(db, context, payHistoryParameters(parser));
      }},
 };
@@ -242,7 +258,9 @@ int PrintCommand::run(QCommandLineParser& parser) {
         compute::computeIr8a(*(*session)->db, (*session)->context, options, prompter, progress);
     if (!computed) return failure(computed.message());
   }
-  const reports::ReportRun run = chosen->build(*(*session)->db, (*session)->context, parser);
+  auto built = chosen->build(*(*session)->db, (*session)->context, parser);
+  if (!built) return failure(built.message());
+  const reports::ReportRun& run = *built;
   auto document = run.layout();
   if (!document) return failure(document.message());
   if (Status s = reports::writePdfFile(*document, target); !s) return failure(s.message());

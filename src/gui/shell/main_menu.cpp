@@ -17,6 +17,7 @@
 #include "gui/records/parameters_screen.h"
 #include "gui/records/share_import_screen.h"
 #include "gui/records/share_screen.h"
+#include "gui/reports/form_dialog.h"
 #include "gui/reports/pay_history_screen.h"
 #include "gui/submission/itf_panel.h"
 #include "gui/widgets/lookup_dialog.h"
@@ -202,6 +203,8 @@ MainMenu::MainMenu(data::Database& db, session::YearContext& context, QWidget* p
   openOn<ShareScreen>(button(QStringLiteral("SharesOptionButton")));
   openOn<Ir8sScreen>(button(QStringLiteral("ModifyIr8sButton")));
   openOn<BonusScreen>(entry(QStringLiteral("ModifyBonusRecordAction")));
+  openOn<Ir8aReportDialog>(entry(QStringLiteral("Ir8aReportAction")));
+  openOn<EIr8aReportDialog>(entry(QStringLiteral("EIr8aReportAction")));
   for (QAction* a : {selection, company, nric, clear, parameters}) a->setEnabled(true);
   connect(parameters, &QAction::triggered, this, &MainMenu::editIrasParameters);
   connect(selection, &QAction::triggered, this, &MainMenu::querySelection);

@@ -1,0 +1,107 @@
+#include "cli/commands.h"
+
+#include "reports/e_forms.h"
+#include "reports/ir8a_runs.h"
+#include "session/menu_actions.h"
+
+#include <QElapsedTimer>
+
+namespace ye::cli {
+
+namespace {
+
+// What a cancel-less command line run shows: one line when the run starts.
+class LineProgress : public Progress {
+ public:
+  explicit LineProgress(QTextStream& err) : m_err(err) {}
+  void show(int maximum, const QString& text) override {
+    m_err << text << " (" << maximum << ")" << Qt::endl;
+  }
+  void message(const QString&) override {}
+  bool step() override { return true; }
+  void close() override {}
+
+ private:
+  QTextStream& m_err;
+};
+
+const QString kUsageText = QStringLiteral(
+    "usage: yearend-cli e-forms ir8a|list|export|clear --base DIR --company CODE --user ID "
+    "[--out DIR --employee EMP]");
+
+}  // namespace
+
+QString EFormsCommand::name() const { return QStringLiteral("e-forms"); }
+QString EFormsCommand::summary() const {
+  return QStringLiteral(
+      "The generated documents of the year: ir8a renders every employee's IR8A into the store, "
+      "list shows them (CSV), export writes them to a folder, clear removes them.");
+}
+
+void EFormsCommand::setup(QCommandLineParser& parser) {
+  addLoginOptions(parser);
+  parser.addPositionalArgument(QStringLiteral("ACTION"),
+                               QStringLiteral("ir8a, list, export or clear"));
+  parser.addOption({QStringLiteral("out"), QStringLiteral("export: the folder to write to."),
+                    QStringLiteral("DIR")});
+  parser.addOption({QStringLiteral("employee"),
+                    QStringLiteral("export: only this employee's documents."),
+                    QStringLiteral("EMP")});
+}
+
+int EFormsCommand::run(QCommandLineParser& parser) {
+  const QStringList args = parser.positionalArguments();
+  const QString action = args.value(0);
+  const QStringList actions{QStringLiteral("ir8a"), QStringLiteral("list"),
+                            QStringLiteral("export"), QStringLiteral("clear")};
+  if (args.size() != 1 || !actions.contains(action)) return failure(kUsageText, kUsage);
+  const QString folder = parser.value(QStringLiteral("out")).trimmed();
+  if (action == QLatin1String("export") && folder.isEmpty())
+    return failure(QStringLiteral("export needs --out DIR."), kUsage);
+
+  const bool changes = action == QLatin1String("ir8a") || action == QLatin1String("clear");
+  int code = kOk;
+  auto session =
+      changes ? loginToChange(parser, &code, QStringLiteral("Storing the generated documents"))
+              : login(parser, &code);
+  if (!session) return failure(session.message(), code);
+  data::Database& db = *(*session)->db;
+  const session::YearContext& context = (*session)->context;
+
+  if (action == QLatin1String("ir8a")) {
+    CliPrompter prompter(err());
+    NullProgress quiet;
+    auto counts = reports::computeForForms(db, context, {}, prompter, quiet);
+    if (!counts) return failure(counts.message());
+    LineProgress progress(err());
+    QElapsedTimer clock;
+    clock.start();
+    auto run = reports::runEIr8a(db, context, {}, {}, progress);
+    if (!run) return failure(run.message());
+    out() << run->written << " of " << run->employees << " IR8A documents stored in "
+          << QString::number(clock.elapsed() / 1000.0, 'f', 1) << " s" << Qt::endl;
+    out() << reports::e_ir8a_messages::kDone << Qt::endl;
+    return kOk;
+  }
+  if (action == QLatin1String("list")) {
+    auto entries = reports::listEForms(db, context);
+    if (!entries) return failure(entries.message());
+    out() << "EMPNO,YEAR,TYPE,BYTES" << Qt::endl;
+    for (const reports::EFormEntry& e : *entries)
+      out() << e.empNo << ',' << e.year << ',' << e.type << ',' << e.bytes << Qt::endl;
+    return kOk;
+  }
+  if (action == QLatin1String("export")) {
+    auto written = reports::exportEForms(db, context, folder,
+                                         parser.value(QStringLiteral("employee")).trimmed());
+    if (!written) return failure(written.message(), kBadInput);
+    out() << *written << " document(s) written to " << folder << Qt::endl;
+    return kOk;
+  }
+  auto removed = clearEIrasYear(db, context);
+  if (!removed) return failure(removed.message());
+  out() << *removed << " document(s) removed" << Qt::endl;
+  return kOk;
+}
+
+}  // namespace ye::cli

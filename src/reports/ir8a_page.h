@@ -1,0 +1,81 @@
+#pragma once
+// The printed IR8A form: one A4 page per computed IR8A row of the user (IR8AR), with the
+// employee's particulars, the income items a) to e), the deductions and the employer's
+// declaration. Every text of the page, fixed or not, is worked out per row by ir8aPageTexts, so
+// that the "NA" and strike-out rules are one function; the report itself only places the texts.
+
+#include "data/database.h"
+#include "reports/form_selection.h"
+#include "reports/layout.h"
+#include "session/year_context.h"
+
+#include <QDate>
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <map>
+#include <optional>
+
+namespace ye::reports {
+
+inline const QString kIr8aReportCaption = QStringLiteral("IR8A Report");
+
+// The options of the print dialog that change the page.
+struct Ir8aPageOptions {
+  bool ir8e = true;              // "To print  IR8E Heading  ?": the IR8E wording
+  bool employeeNumber = false;   // "Print Employee Number on IR8A Form ?"
+  bool noServiceYears = false;   // "Do not Print the Service Years?"
+  bool postalCode = false;       // "Print (POSTAL CODE )  ?"
+  bool noRoundDown = false;      // "Do not round down to the nearest dollar in the IR8A Report? "
+  bool designatedFund = false;   // "Name of CPF Fund": the designated fund instead of the CPF
+  bool removeStatement = false;  // "Remove the \"Signature not required\" statement?"
+  bool electronic = false;       // the wording of the generated documents
+};
+
+// What every page of a run shares: the employer, the year's parameters and the code lists.
+struct Ir8aPageContext {
+  int year = 0;  // of income
+  QDate printDate;
+  QString employerName, employerTaxRef, employerAddr1, employerAddr2, employerAddr3, employerPostal,
+      employerTel;
+  QString commPeriod1, commPeriod2, commPayment, authorisedPerson, designation;
+  QDate directorApproval;
+  QHash<QString, QString> nationalities, occupations;  // CODE 'NAT' and 'OCU' descriptions
+  QHash<QString, QString> banks;                       // "BANK_ID|BRANCH" -> BANK_NAME
+  QHash<QString, QDate> linkedHired;                   // EMPMERGE hire dates by employee
+  std::map<QString, data::Row> irdx8a;                 // the year's IRDX8A rows by employee
+  QStringList warnings;  // "Company Year not found!" and the like; the run goes on
+};
+
+// Reads the employer (the chosen group company's PAYPARA2 row in a group, else PAYPARA1), the
+// parameters and the code lists of the year.
+Result<Ir8aPageContext> loadIr8aPageContext(const data::Database& db,
+                                            const session::YearContext& context);
+
+// The texts of one page, by item name, and the labels struck out.
+struct Ir8aPageTexts {
+  QHash<QString, QString> text;
+  QSet<QString> struck;
+  QString operator[](const QString& name) const { return text.value(name); }
+};
+
+// The columns a page reads from EMPLOYEE, EMPSERV and IR8AR (for formQuery).
+const QString& ir8aPageColumns();
+
+Ir8aPageTexts ir8aPageTexts(const data::Row& row, const Ir8aPageContext& page,
+                            const Ir8aPageOptions& options);
+
+// The report: one page per row of `rows` (rows as ir8aPageColumns reads them).
+Report ir8aPageReport();
+std::shared_ptr<DataSource> ir8aPageSource(std::shared_ptr<const DataSource> rows,
+                                           Ir8aPageContext page, Ir8aPageOptions options);
+
+// The print run: the selection's IR8AR rows, one page each, in the order asked. The rows are
+// read when the report is laid out. A missing parameter row of the year goes to `warnings` and
+// the pages print without what it holds.
+Result<ReportRun> ir8aPageRun(const data::Database& db, const session::YearContext& context,
+                              const FormSelection& selection, const Ir8aPageOptions& options,
+                              QStringList* warnings = nullptr);
+
+}  // namespace ye::reports

@@ -13,6 +13,9 @@
 
 namespace ye::reports {
 
+// Caption of the preview window of the IR8A forms and checking reports.
+inline const QString kIr8aReportCaption = QStringLiteral("IR8A Report");
+
 namespace form_messages {
 inline const QString kInvalidRange = QStringLiteral("Invalid Employee No# range !");
 }

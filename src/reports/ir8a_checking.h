@@ -18,8 +18,7 @@
 
 namespace ye::reports {
 
-// Captions of their preview windows.
-inline const QString kIr8aReportCaption = QStringLiteral("IR8A Report");
+// Caption of the grand total's preview window.
 inline const QString kGrandTotalCaption = QStringLiteral("Grand Total Report");
 
 struct CheckingOptions {

@@ -19,8 +19,6 @@
 
 namespace ye::reports {
 
-inline const QString kIr8aReportCaption = QStringLiteral("IR8A Report");
-
 // The options of the print dialog that change the page.
 struct Ir8aPageOptions {
   bool ir8e = true;              // "To print  IR8E Heading  ?": the IR8E wording

@@ -60,12 +60,6 @@ Status checkFormSelection(const QCommandLineParser& parser) {
   return reports::checkRange(formSelection(parser));
 }
 
-// A database of several companies: group companies are set up.
-bool severalCompanies(const data::Database& db) {
-  auto row = db.selectOne(QStringLiteral("SELECT COUNT(*) AS N FROM PAYPARA2"));
-  return row && *row && (*row)->integer(u"N") > 0;
-}
-
 // What the IR8A computation is asked for before a report reads the user's rows: the print
 // dialog's defaults (original batch, amounts cut to dollars, excluded staff left out).
 enum class Recompute { No, Plain, Medisave, FormE };
@@ -150,9 +144,10 @@ const Printable kPrintables[] = {
      [](data::Database& db, const session::YearContext& context,
         const QCommandLineParser& parser) -> Result<reports::ReportRun> {
        // A group of companies lists each company on its own pages.
-       return severalCompanies(db)
-                  ? reports::remunerationRun(db, context, formSelection(parser), true)
-                  : reports::formERun(db, context, formSelection(parser));
+       auto several = reports::severalCompanies(db);
+       if (!several) return several.error();
+       return *several ? reports::remunerationRun(db, context, formSelection(parser), true)
+                       : reports::formERun(db, context, formSelection(parser));
      },
      Recompute::FormE},
     {"medisave", checkFormSelection,

@@ -40,6 +40,12 @@ QString orderOf(FormSort sort) {
 
 }  // namespace
 
+Result<bool> severalCompanies(const data::Database& db) {
+  auto row = db.selectOne(QStringLiteral("SELECT COUNT(*) AS N FROM PAYPARA2"));
+  if (!row) return row.error();
+  return *row && (*row)->integer(u"N") > 0;
+}
+
 Status checkRange(const FormSelection& selection) {
   if (!selection.fromEmp.isEmpty() && !selection.toEmp.isEmpty() &&
       selection.toEmp < selection.fromEmp)

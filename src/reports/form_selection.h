@@ -36,6 +36,9 @@ struct FormSelection {
   bool multiCompany = false;  // the database holds a group of companies
 };
 
+// Whether the company is a group of companies (its PAYPARA2 holds any row).
+Result<bool> severalCompanies(const data::Database& db);
+
 // "Invalid Employee No# range !" when the last number sorts before the first.
 Status checkRange(const FormSelection& selection);
 

@@ -4,12 +4,15 @@
 #include "gui/widgets/messages.h"
 #include "gui/widgets/progress_window.h"
 #include "gui/widgets/view_only.h"
+#include "reports/ir8a_checking.h"
+#include "reports/ir8a_xlsx.h"
 #include "session/employee_selection.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDir>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -70,7 +73,60 @@ std::map<int, FormReport>& formReports() {
            return;
          }
          dialog.printIr8a(request);
-         if (request.exportExcel) inform(&dialog, text::kNotAvailable);
+         dialog.exportExcel(request);
+       }},
+      {form_mode::kChecking,
+       [](FormPrintDialog& dialog, const FormRequest& request) {
+         if (!dialog.compute(request)) return;
+         reports::CheckingOptions options;
+         options.postalCode = request.page.postalCode;
+         options.hideServiceYears = request.page.noServiceYears;
+         dialog.output(
+             request,
+             reports::ir8aCheckingRun(dialog.db(), dialog.context(), request.selection, options),
+             reports::kIr8aReportCaption);
+         dialog.exportExcel(request);
+       }},
+      {form_mode::kGrandTotal,
+       [](FormPrintDialog& dialog, const FormRequest& request) {
+         if (!dialog.compute(request)) return;
+         dialog.output(request,
+                       reports::grandTotalRun(dialog.db(), dialog.context(), request.selection),
+                       reports::kGrandTotalCaption);
+         dialog.exportExcel(request);
+       }},
+      {form_mode::kMedisave,
+       [](FormPrintDialog& dialog, const FormRequest& request) {
+         if (!dialog.compute(request)) return;
+         dialog.output(request,
+                       reports::medisaveRun(dialog.db(), dialog.context(), request.selection),
+                       reports::kIr8aReportCaption);
+         dialog.exportExcel(request);
+       }},
+      {form_mode::kFormE,
+       [](FormPrintDialog& dialog, const FormRequest& request) {
+         if (!dialog.compute(request)) return;
+         // A group of companies lists each company on its own pages.
+         auto several = reports::severalCompanies(dialog.db());
+         if (!several) {
+           showError(&dialog, several.message());
+           return;
+         }
+         dialog.output(
+             request,
+             *several
+                 ? reports::remunerationRun(dialog.db(), dialog.context(), request.selection, true)
+                 : reports::formERun(dialog.db(), dialog.context(), request.selection),
+             reports::kIr8aReportCaption);
+         dialog.exportExcel(request);
+       }},
+      {form_mode::kLandscape,
+       [](FormPrintDialog& dialog, const FormRequest& request) {
+         if (!dialog.compute(request)) return;
+         dialog.output(request,
+                       reports::remunerationRun(dialog.db(), dialog.context(), request.selection),
+                       reports::kIr8aReportCaption);
+         dialog.exportExcel(request);
        }},
       {form_mode::kEIr8a,
        [](FormPrintDialog& dialog, const FormRequest& request) { dialog.generateIr8a(request); }},
@@ -166,7 +222,8 @@ FormPrintDialog::FormPrintDialog(data::Database& db, session::YearContext& conte
   m_batch->addItem(QStringLiteral("Amended record"), QStringLiteral("A"));
   general->addRow(QStringLiteral("Batch Indicator?"), m_batch);
   m_excel = generalBox("chkExcel", QStringLiteral("Export IRAS data to excel?"));
-  m_excelFile = new QLineEdit(QStringLiteral("C:\\TEMP\\IRAS.xls"), main);
+  // The workbook goes to the user's home folder unless another file is named.
+  m_excelFile = new QLineEdit(QDir::home().filePath(QStringLiteral("IRAS.xlsx")), main);
   m_excelFile->setObjectName(QStringLiteral("edtExcel"));
   general->addRow(QStringLiteral("File Location"), m_excelFile);
   mainLayout->addLayout(general);
@@ -455,16 +512,31 @@ void FormPrintDialog::printIr8a(const FormRequest& request) {
     return;
   }
   for (const QString& m : missing) warn(this, m);
+  output(request, *run, reports::kIr8aReportCaption);
+}
+
+void FormPrintDialog::output(const FormRequest& request, const reports::ReportRun& run,
+                             const QString& caption) {
   if (request.action == u'P') {
     QPrinter printer(QPrinter::HighResolution);
     const QString name = printerOf(m_context);
     if (!name.isEmpty()) printer.setPrinterName(name);
-    auto doc = run->layout(pageSetupForPrinter(run->report.page, printer));
+    auto doc = run.layout(pageSetupForPrinter(run.report.page, printer));
     Status s = doc ? printDocument(*doc, printer) : Status(doc.error());
     if (!s) showError(this, s.message());
   }
-  if (Status s = showPreview(*run, reports::kIr8aReportCaption, this, printerOf(m_context)); !s)
+  if (Status s = showPreview(run, caption, this, printerOf(m_context)); !s)
     showError(this, s.message());
+}
+
+void FormPrintDialog::exportExcel(const FormRequest& request) {
+  if (!request.exportExcel) return;
+  auto rows = reports::exportIr8aXlsx(m_db, m_context, request.selection, request.compute.batch,
+                                      request.excelFile);
+  if (!rows)
+    showError(this, rows.message());
+  else
+    inform(this, reports::xlsx_messages::exported(request.excelFile));
 }
 
 void FormPrintDialog::generateIr8a(const FormRequest& request) {

@@ -70,6 +70,11 @@ class FormPrintDialog : public QDialog {
   // The press of "&Print", "Pre&view" or "&Generate".
   void run(QChar action);
 
+  // The report to the printer (action 'P') and then to the preview, or to the preview only.
+  void output(const FormRequest& request, const reports::ReportRun& run, const QString& caption);
+  // The spreadsheet of the selection, when the request asks for it.
+  void exportExcel(const FormRequest& request);
+
   // The computation of a run, on a worker thread under the progress window; shows the counts.
   // False when it failed (said) or was cancelled.
   bool compute(const FormRequest& request);
@@ -113,6 +118,13 @@ class EIr8aReportDialog : public FormPrintDialog {
  public:
   EIr8aReportDialog(data::Database& db, session::YearContext& context, QWidget* parent = nullptr)
       : FormPrintDialog(db, context, form_mode::kEIr8a, parent) {}
+};
+// The checking reports and listings, one mode each.
+template <int Mode>
+class FormDialogOf : public FormPrintDialog {
+ public:
+  FormDialogOf(data::Database& db, session::YearContext& context, QWidget* parent = nullptr)
+      : FormPrintDialog(db, context, Mode, parent) {}
 };
 
 }  // namespace ye::ui

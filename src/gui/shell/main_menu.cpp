@@ -205,6 +205,13 @@ MainMenu::MainMenu(data::Database& db, session::YearContext& context, QWidget* p
   openOn<BonusScreen>(entry(QStringLiteral("ModifyBonusRecordAction")));
   openOn<Ir8aReportDialog>(entry(QStringLiteral("Ir8aReportAction")));
   openOn<EIr8aReportDialog>(entry(QStringLiteral("EIr8aReportAction")));
+  openOn<FormDialogOf<form_mode::kChecking>>(entry(QStringLiteral("Ir8aCheckingReportAction")));
+  openOn<FormDialogOf<form_mode::kGrandTotal>>(
+      entry(QStringLiteral("GrandTotalCheckingReportAction")));
+  openOn<FormDialogOf<form_mode::kFormE>>(entry(QStringLiteral("FormEAction")));
+  openOn<FormDialogOf<form_mode::kMedisave>>(entry(QStringLiteral("MedisaveReportAction")));
+  openOn<FormDialogOf<form_mode::kLandscape>>(
+      entry(QStringLiteral("CheckingReportLandscapeAction")));
   for (QAction* a : {selection, company, nric, clear, parameters}) a->setEnabled(true);
   connect(parameters, &QAction::triggered, this, &MainMenu::editIrasParameters);
   connect(selection, &QAction::triggered, this, &MainMenu::querySelection);

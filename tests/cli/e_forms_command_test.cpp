@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace ye;
 using ye::test::runCli;
 
@@ -84,6 +86,21 @@ TEST_P(EFormsCommand, PrintStoreListExportAndClear) {
   check.start(q("qpdf"), {q("--check"), QDir(out).filePath(written.first())});
   ASSERT_TRUE(check.waitForFinished(60000));
   EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString();
+
+  // The pay histories join the IR8A documents, one an employee paid in the year; a refused span
+  // stores nothing.
+  auto tooLong = run({q("e-forms"), q("pay-history"), q("--period-from"), q("201301"),
+                      q("--period-to"), q("201402")});
+  EXPECT_EQ(tooLong.exitCode, 1);
+  EXPECT_TRUE(tooLong.err.contains(q("cannot greater than 12 month"))) << tooLong.err.toStdString();
+  auto histories = run({q("e-forms"), q("pay-history")});
+  ASSERT_EQ(histories.exitCode, 0) << histories.err.toStdString();
+  EXPECT_TRUE(histories.out.contains(q("Done")));
+  const QStringList both = run({q("e-forms"), q("list")}).out.trimmed().split(u'\n');
+  const qsizetype payHistories = std::count_if(
+      both.begin(), both.end(), [](const QString& l) { return l.contains(q(",2014,4,")); });
+  EXPECT_GT(payHistories, (lines.size() - 1) / 2);
+  EXPECT_EQ(both.size() - 1 - payHistories, lines.size() - 1);
 
   auto cleared = run({q("e-forms"), q("clear")});
   ASSERT_EQ(cleared.exitCode, 0) << cleared.err.toStdString();

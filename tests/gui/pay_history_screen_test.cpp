@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPrintPreviewWidget>
+#include <QPushButton>
 #include <QTest>
 
 using namespace ye;
@@ -120,6 +121,44 @@ TEST_P(PayHistoryScreenTest, RefusedChoicesSayWhyAndShowNoReport) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(screen.isVisible());
   }
+}
+
+TEST_P(PayHistoryScreenTest, EPayHistoryStoresTheDocumentsAndTheMenuStillAnswers) {
+  ui::MainMenu menu(db, context);
+  menu.prepare();
+  menu.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
+  messages.told.clear();
+
+  QAction* entry = menu.entry(QStringLiteral("EPayHistoryAction"));
+  ASSERT_NE(entry, nullptr);
+  ASSERT_TRUE(entry->isEnabled());
+  bool processShown = true;
+  whenModal(QStringLiteral("TQRprnForm"), [&](QWidget* screen) {
+    processShown = child<QPushButton>(screen, "ProcessButton")->isVisible();
+    click(screen, "GenerateButton");
+    // A second run replaces the documents.
+    click(screen, "GenerateButton");
+    click(screen, "ExitButton");
+  });
+  entry->trigger();
+
+  EXPECT_FALSE(processShown);
+  EXPECT_EQ(messages.told, (QStringList{QStringLiteral("Done"), QStringLiteral("Done")}));
+  // E002 alone was paid: one document, of the pay history.
+  EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM E_IRAS WHERE TYPE = '4' AND EMPNO = "
+                                     "'E002'")),
+            1);
+  EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM E_IRAS")), 1);
+
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  bool opened = false;
+  whenModal(QStringLiteral("TQRprnForm"), [&](QWidget* screen) {
+    opened = true;
+    static_cast<QDialog*>(screen)->reject();
+  });
+  menu.entry(QStringLiteral("PayHistoryReportAction"))->trigger();
+  EXPECT_TRUE(opened);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PayHistoryScreenTest, testing::ValuesIn(engines()), engineName);

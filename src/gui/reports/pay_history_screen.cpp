@@ -4,6 +4,9 @@
 #include "gui/widgets/lookup_dialog.h"
 #include "gui/widgets/messages.h"
 #include "gui/widgets/progress_window.h"
+#include "gui/widgets/view_only.h"
+#include "reports/e_pay_history.h"
+#include "reports/ir8a_runs.h"
 #include "session/employee_selection.h"
 
 #include <QCheckBox>
@@ -98,13 +101,21 @@ PayHistoryScreen::PayHistoryScreen(data::Database& db, session::YearContext& con
   auto* process = new QPushButton(QStringLiteral("P&rocess"), this);
   process->setObjectName(QStringLiteral("ProcessButton"));
   process->setDefault(true);
+  m_process = process;
+  // "E - Pay History" shows "Generate" in place of "P&rocess".
+  m_generate = new QPushButton(QStringLiteral("&Generate"), this);
+  m_generate->setObjectName(QStringLiteral("GenerateButton"));
+  m_generate->setAutoDefault(false);
+  m_generate->hide();
   auto* exit = new QPushButton(QStringLiteral("E&xit"), this);
   exit->setObjectName(QStringLiteral("ExitButton"));
   exit->setAutoDefault(false);
   buttons->addWidget(process);
+  buttons->addWidget(m_generate);
   buttons->addWidget(exit);
   layout->addLayout(buttons);
   connect(process, &QPushButton::clicked, this, &PayHistoryScreen::process);
+  connect(m_generate, &QPushButton::clicked, this, &PayHistoryScreen::generate);
   connect(exit, &QPushButton::clicked, this, &QDialog::reject);
 
   loadEmployees();
@@ -196,6 +207,53 @@ void PayHistoryScreen::process() {
   preview.setObjectName(QStringLiteral("PayHistoryPreview"));
   preview.exec();
   if (!preview.status()) showError(this, preview.status().message());
+}
+
+void PayHistoryScreen::showGenerate() {
+  m_process->hide();
+  m_generate->show();
+  m_generate->setDefault(true);
+  m_format->setCurrentText(kPortrait);
+  applyViewOnly(m_context, this, {m_generate});
+}
+
+void PayHistoryScreen::generate() {
+  const reports::PayHistoryParameters p = parameters();
+  if (Status s = reports::checkPayHistory(m_context, p); !s) {
+    showError(this, s.message());
+    return;
+  }
+  // The IR8A rows are computed afresh first: the documents go to the employees they hold.
+  ProgressWindow window(this);
+  window.setWindowTitle(QStringLiteral("Progress Bar"));
+  ScreenPrompter screen(&window);
+  WorkerPrompter prompter(window, screen);
+  const session::YearContext context = m_context;
+  auto run = runOnOwnConnection<reports::EPayHistoryResult>(
+      window, m_db,
+      [&](data::Database& own, Progress& progress) -> Result<reports::EPayHistoryResult> {
+        auto counts = reports::computeForForms(own, context, {}, prompter, progress);
+        if (!counts) return counts.error();
+        if (counts->cancelled) {
+          reports::EPayHistoryResult none;
+          none.cancelled = true;
+          return none;
+        }
+        return reports::runEPayHistory(own, context, p, progress);
+      });
+  window.finish();
+  if (!run)
+    showError(this, run.message());
+  else if (run->cancelled)
+    warn(this, reports::e_pay_history_messages::stopped(run->done, run->employees));
+  else
+    inform(this, reports::e_pay_history_messages::kDone);
+}
+
+EPayHistoryScreen::EPayHistoryScreen(data::Database& db, session::YearContext& context,
+                                     QWidget* parent)
+    : PayHistoryScreen(db, context, parent) {
+  showGenerate();
 }
 
 }  // namespace ye::ui

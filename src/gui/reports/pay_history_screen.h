@@ -12,6 +12,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QPushButton;
 
 namespace ye::ui {
 
@@ -21,6 +22,8 @@ class PayHistoryScreen : public QDialog {
   PayHistoryScreen(data::Database& db, session::YearContext& context, QWidget* parent = nullptr);
 
   reports::PayHistoryParameters parameters() const;
+  // "E - Pay History": "&Generate" in place of "P&rocess", the portrait format.
+  void showGenerate();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -29,6 +32,7 @@ class PayHistoryScreen : public QDialog {
   void loadEmployees();
   void pickEmployee(QLineEdit* edit);
   void process();
+  void generate();
 
   data::Database& m_db;
   session::YearContext& m_context;
@@ -41,6 +45,14 @@ class PayHistoryScreen : public QDialog {
   QCheckBox* m_byName;
   QCheckBox* m_newPage;
   QCheckBox* m_hideHeader;
+  QPushButton* m_process = nullptr;
+  QPushButton* m_generate = nullptr;
+};
+
+// The menu's "E - Pay History": every employee's pay history into the document store.
+class EPayHistoryScreen : public PayHistoryScreen {
+ public:
+  EPayHistoryScreen(data::Database& db, session::YearContext& context, QWidget* parent = nullptr);
 };
 
 }  // namespace ye::ui

@@ -205,6 +205,7 @@ MainMenu::MainMenu(data::Database& db, session::YearContext& context, QWidget* p
   openOn<BonusScreen>(entry(QStringLiteral("ModifyBonusRecordAction")));
   openOn<Ir8aReportDialog>(entry(QStringLiteral("Ir8aReportAction")));
   openOn<EIr8aReportDialog>(entry(QStringLiteral("EIr8aReportAction")));
+  openOn<EPayHistoryScreen>(entry(QStringLiteral("EPayHistoryAction")));
   openOn<FormDialogOf<form_mode::kChecking>>(entry(QStringLiteral("Ir8aCheckingReportAction")));
   openOn<FormDialogOf<form_mode::kGrandTotal>>(
       entry(QStringLiteral("GrandTotalCheckingReportAction")));

@@ -17,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -35,7 +34,6 @@ QString q(const char* s) { return QString::fromLatin1(s); }
 class ShareScreens : public testing::TestWithParam<Engine> {
  protected:
   void SetUp() override {
-    QStandardPaths::setTestModeEnabled(true);
     QSettings().remove(ui::ShareImportScreen::lastFileSetting());
     Status filled = loggedInCompany(db, context, q("DEMO PTE LTD"), 3);
     ASSERT_TRUE(filled.ok()) << filled.message().toStdString();

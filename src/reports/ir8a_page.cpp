@@ -295,8 +295,20 @@ class PageSource : public DataSource {
       : m_rows(std::move(rows)), m_page(std::move(page)), m_options(options) {}
 
   Status forEach(const std::function<bool(const data::Row&)>& onRow) const override {
+    return m_rows->forEach(texts(onRow));
+  }
+  Status forRange(qsizetype first, qsizetype count,
+                  const std::function<bool(const data::Row&)>& onRow) const override {
+    return m_rows->forRange(first, count, texts(onRow));
+  }
+  Result<qsizetype> size() const override { return m_rows->size(); }
+
+ private:
+  // Turns each row into the texts of its page.
+  std::function<bool(const data::Row&)> texts(
+      const std::function<bool(const data::Row&)>& onRow) const {
     auto shape = std::make_shared<data::RowShape>(slotColumns());
-    return m_rows->forEach([&](const data::Row& row) {
+    return [this, shape, &onRow](const data::Row& row) {
       const Ir8aPageTexts t = ir8aPageTexts(row, m_page, m_options);
       std::vector<QVariant> values;
       values.reserve(pageSlots().size() * 2);
@@ -306,10 +318,9 @@ class PageSource : public DataSource {
         values.emplace_back(t.struck.contains(QString::fromLatin1(s.name)) ? QStringLiteral("1")
                                                                            : QString());
       return onRow(data::Row(shape, std::move(values)));
-    });
+    };
   }
 
- private:
   std::shared_ptr<const DataSource> m_rows;
   Ir8aPageContext m_page;
   Ir8aPageOptions m_options;
@@ -737,7 +748,9 @@ Result<ReportRun> ir8aPageRun(const data::Database& db, const session::YearConte
   auto rows = std::make_shared<QuerySource>(db, fq.sql, fq.params);
   LayoutOptions layout;
   layout.printDate = context.printDate;
-  return ReportRun{ir8aPageReport(), ir8aPageSource(rows, std::move(*page), options), layout};
+  ReportRun run{ir8aPageReport(), ir8aPageSource(rows, std::move(*page), options), layout};
+  run.pagePerRow = true;
+  return run;
 }
 
 }  // namespace ye::reports

@@ -79,6 +79,10 @@ struct ReportRun {
   // Builds the report again for other paper, for reports whose items follow the page's width;
   // without it the same items are laid out on the other paper.
   std::function<Report(const PageSetup&)> refit = {};
+  // Every row makes one page of its own and nothing runs across pages (no sums, groups or page
+  // counts): a form. Such a run is shown and printed a page at a time (reports/page_sequence.h)
+  // without laying out the whole run first.
+  bool pagePerRow = false;
 
   Result<Document> layout() const { return layoutReport(report, *rows, options); }
   // The same report on other paper (the printer's).

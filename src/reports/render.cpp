@@ -91,27 +91,49 @@ void setPaper(QPagedPaintDevice& device, const Page& page) {
 
 }  // namespace
 
-Status paintDocument(const Document& document, QPagedPaintDevice& device) {
-  if (!document.pages.empty()) setPaper(device, document.pages.front());
-  QPainter painter;
-  if (!painter.begin(&device)) return fail(QStringLiteral("Cannot start painting the report."));
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::TextAntialiasing);
-  Canvas canvas(painter, device.logicalDpiX());
-  for (size_t i = 0; i < document.pages.size(); ++i) {
-    const Page& page = document.pages[i];
-    if (i > 0) {
-      // A new paper must be set before the page starts.
-      if (!samePaper(page, device.pageLayout())) setPaper(device, page);
-      if (!device.newPage()) {
-        painter.end();
-        return fail(QStringLiteral("Cannot start page %1 of the report.").arg(page.number));
-      }
-    }
-    canvas.paint(page);
+void paintPage(const Page& page, QPainter& painter, double pixelsPerMm) {
+  Canvas(painter, pixelsPerMm * kMmPerInch).paint(page);
+}
+
+PagePainter::~PagePainter() {
+  if (m_painter && m_painter->isActive()) m_painter->end();
+}
+
+Status PagePainter::add(const Page& page) {
+  if (!m_painter) {
+    setPaper(m_device, page);
+    m_painter = std::make_unique<QPainter>();
+    if (!m_painter->begin(&m_device))
+      return fail(QStringLiteral("Cannot start painting the report."));
+    m_painter->setRenderHint(QPainter::Antialiasing);
+    m_painter->setRenderHint(QPainter::TextAntialiasing);
+  } else {
+    // A new paper must be set before the page starts.
+    if (!samePaper(page, m_device.pageLayout())) setPaper(m_device, page);
+    if (!m_device.newPage())
+      return fail(QStringLiteral("Cannot start page %1 of the report.").arg(page.number));
   }
-  if (!painter.end()) return fail(QStringLiteral("Cannot finish the report."));
+  Canvas(*m_painter, m_device.logicalDpiX()).paint(page);
   return {};
+}
+
+Status PagePainter::finish() {
+  if (!m_painter) {
+    // No page at all: the device still gets its one empty page, as a PDF must have one.
+    QPainter painter;
+    if (!painter.begin(&m_device)) return fail(QStringLiteral("Cannot start painting the report."));
+    if (!painter.end()) return fail(QStringLiteral("Cannot finish the report."));
+    return {};
+  }
+  if (!m_painter->end()) return fail(QStringLiteral("Cannot finish the report."));
+  return {};
+}
+
+Status paintDocument(const Document& document, QPagedPaintDevice& device) {
+  PagePainter painter(device);
+  for (const Page& page : document.pages)
+    if (Status s = painter.add(page); !s) return s;
+  return painter.finish();
 }
 
 Status writePdf(const Document& document, QIODevice& out) {

@@ -8,9 +8,34 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QPagedPaintDevice>
+#include <QPainter>
 #include <QString>
 
+#include <memory>
+
 namespace ye::reports {
+
+// Paints one page on any painter (a screen view), `pixelsPerMm` device pixels to the
+// millimetre, from the paper's corner.
+void paintPage(const Page& page, QPainter& painter, double pixelsPerMm);
+
+// Paints pages one after another on a paged device, as they come: a long run is printed without
+// holding all its pages. The device must paint from the paper's corner (a PDF writer with no
+// margins, a printer in full-page mode); each page gets its own paper and orientation.
+class PagePainter {
+ public:
+  explicit PagePainter(QPagedPaintDevice& device) : m_device(device) {}
+  ~PagePainter();
+  PagePainter(const PagePainter&) = delete;
+  PagePainter& operator=(const PagePainter&) = delete;
+
+  Status add(const Page& page);
+  Status finish();
+
+ private:
+  QPagedPaintDevice& m_device;
+  std::unique_ptr<QPainter> m_painter;
+};
 
 // Paints every page. The device must paint from the paper's corner (a PDF writer with no
 // margins, a printer in full-page mode); each page gets its own paper and orientation.

@@ -9,7 +9,7 @@
 #include "session/working_set.h"
 #include "support/fixtures.h"
 
-#include <QPrintPreviewWidget>
+#include "gui/reports/report_preview.h"
 #include <QTest>
 
 using namespace ye;
@@ -46,7 +46,7 @@ TEST_P(CpfVarianceRun, OpensTheListingInTheMaximisedPreview) {
   whenModal(QStringLiteral("CpfVariancePreview"), [&](QWidget* w) {
     title = w->windowTitle();
     maximised = w->windowState() & Qt::WindowMaximized;
-    auto* view = w->findChild<QPrintPreviewWidget*>();
+    auto* view = w->findChild<ui::PreviewPages*>();
     if (view && QTest::qWaitFor([&] { return view->pageCount() > 0; })) pages = view->pageCount();
     static_cast<QDialog*>(w)->reject();
   });

@@ -12,7 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPrintPreviewWidget>
+#include "gui/reports/report_preview.h"
 #include <QPushButton>
 #include <QTest>
 
@@ -66,7 +66,7 @@ TEST_P(PayHistoryScreenTest, OpensFromTheMenuPreviewsTheReportAndTheMenuStillAns
         ->setCurrentText(QStringLiteral("Landscape Format"));
     whenModal(QStringLiteral("PayHistoryPreview"), [&](QWidget* preview) {
       previewTitle = preview->windowTitle();
-      auto* view = preview->findChild<QPrintPreviewWidget*>();
+      auto* view = preview->findChild<ui::PreviewPages*>();
       if (view && QTest::qWaitFor([&] { return view->pageCount() > 0; })) pages = view->pageCount();
       static_cast<QDialog*>(preview)->reject();
     });

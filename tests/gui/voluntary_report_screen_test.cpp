@@ -12,7 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPrintPreviewWidget>
+#include "gui/reports/report_preview.h"
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -71,7 +71,7 @@ TEST_P(VoluntaryScreen, PrintOpensTheReportInTheMaximisedPreview) {
   whenModal(QStringLiteral("VoluntaryReportPreview"), [&](QWidget* w) {
     title = w->windowTitle();
     maximised = w->windowState() & Qt::WindowMaximized;
-    auto* view = w->findChild<QPrintPreviewWidget*>();
+    auto* view = w->findChild<ui::PreviewPages*>();
     if (view && QTest::qWaitFor([&] { return view->pageCount() > 0; })) pages = view->pageCount();
     static_cast<QDialog*>(w)->reject();
   });

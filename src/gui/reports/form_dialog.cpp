@@ -521,9 +521,7 @@ void FormPrintDialog::output(const FormRequest& request, const reports::ReportRu
     QPrinter printer(QPrinter::HighResolution);
     const QString name = printerOf(m_context);
     if (!name.isEmpty()) printer.setPrinterName(name);
-    auto doc = run.layout(pageSetupForPrinter(run.report.page, printer));
-    Status s = doc ? printDocument(*doc, printer) : Status(doc.error());
-    if (!s) showError(this, s.message());
+    if (Status s = printRun(run, printer, this); !s) showError(this, s.message());
   }
   if (Status s = showPreview(run, caption, this, printerOf(m_context)); !s)
     showError(this, s.message());

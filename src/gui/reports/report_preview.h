@@ -40,6 +40,8 @@ class ReportPreview : private detail::PreviewPrinter, public QPrintPreviewDialog
   // An empty printer name takes the system's default printer.
   ReportPreview(reports::ReportRun run, const QString& caption, QWidget* parent = nullptr,
                 const QString& printerName = {});
+  // What the preview shows.
+  const reports::ReportRun& run() const { return m_run; }
   // The failure of the last layout or painting, if any.
   const Status& status() const { return m_status; }
 

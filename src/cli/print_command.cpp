@@ -60,6 +60,14 @@ Status checkFormSelection(const QCommandLineParser& parser) {
   return reports::checkRange(formSelection(parser));
 }
 
+// The IR8A forms' choices: those of the checking reports, and the department only on the
+// customised page.
+Status checkIr8aSelection(const QCommandLineParser& parser) {
+  if (parser.isSet(QStringLiteral("department")) && !parser.isSet(QStringLiteral("customised")))
+    return fail(QStringLiteral("--department prints on the customised page: add --customised."));
+  return checkFormSelection(parser);
+}
+
 // What the IR8A computation is asked for before a report reads the user's rows: the print
 // dialog's defaults (original batch, amounts cut to dollars, excluded staff left out).
 enum class Recompute { No, Plain, Medisave, FormE };
@@ -86,8 +94,11 @@ Result<reports::ReportRun> ir8aForms(data::Database& db, const session::YearCont
   NullProgress progress;
   auto counts = reports::computeForForms(db, context, {}, prompter, progress);
   if (!counts) return counts.error();
+  reports::Ir8aPageOptions options;
+  options.customised = parser.isSet(QStringLiteral("customised"));
+  options.department = parser.isSet(QStringLiteral("department"));
   QStringList missing;
-  auto run = reports::ir8aPageRun(db, context, selection, reports::Ir8aPageOptions{}, &missing);
+  auto run = reports::ir8aPageRun(db, context, selection, options, &missing);
   for (const QString& m : missing) prompter.inform(m);
   return run;
 }
@@ -121,11 +132,15 @@ const Printable kPrintables[] = {
         const QCommandLineParser& parser) -> Result<reports::ReportRun> {
        return reports::voluntaryReportRun(db, context, voluntarySelection(parser));
      }},
-    {"ir8a", checkFormSelection, ir8aForms},
+    {"ir8a", checkIr8aSelection, ir8aForms},
     {"ir8a-checking", checkFormSelection,
      [](data::Database& db, const session::YearContext& context,
         const QCommandLineParser& parser) -> Result<reports::ReportRun> {
-       return reports::ir8aCheckingRun(db, context, formSelection(parser));
+       QStringList missing;
+       auto run = reports::ir8aCheckingRun(db, context, formSelection(parser), {}, &missing);
+       QTextStream errors(stderr);
+       for (const QString& m : missing) errors << m << Qt::endl;
+       return run;
      },
      Recompute::Plain},
     {"grand-total", checkFormSelection,
@@ -206,6 +221,11 @@ void PrintCommand::setup(QCommandLineParser& parser) {
   parser.addOption(
       {QStringLiteral("landscape"),
        QStringLiteral("pay-history: the twelve months side by side on A4 landscape.")});
+  parser.addOption({QStringLiteral("customised"),
+                    QStringLiteral("ir8a: the customised page, under a band with the company, "
+                                   "the employee and his address.")});
+  parser.addOption({QStringLiteral("department"),
+                    QStringLiteral("ir8a --customised: the employee's department in that band.")});
   parser.addOption({QStringLiteral("all"),
                     QStringLiteral("voluntary-report: also the months without a voluntary "
                                    "contribution.")});
@@ -219,7 +239,7 @@ int PrintCommand::run(QCommandLineParser& parser) {
         QStringLiteral("usage: yearend-cli print REPORT --pdf FILE --base DIR "
                        "--company CODE --user ID [--from EMP_NO --to EMP_NO --sort ORDER "
                        "--period PERIOD|DETAIL --all] [--period-from YYYYMM --period-to YYYYMM "
-                       "--landscape]"),
+                       "--landscape] [--customised --department]"),
         kUsage);
   const Printable* chosen = nullptr;
   for (const Printable& p : kPrintables)

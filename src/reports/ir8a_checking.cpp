@@ -2,6 +2,7 @@
 
 #include "reports/display_format.h"
 #include "reports/render.h"
+#include "reports/year_parameters.h"
 
 #include <algorithm>
 
@@ -294,23 +295,6 @@ double addLines(Band& band, double top, const CheckLine* begin, const CheckLine*
     if (l->field) band.items.push_back(amountAt(*l, top));
   }
   return top;
-}
-
-// The employer's tax reference: the group company's when one is chosen, else the company's.
-QString employerReference(const data::Database& db, const session::YearContext& context) {
-  std::optional<Row> row;
-  if (!context.groupCompany.isEmpty()) {
-    auto r = db.selectOne(QStringLiteral("SELECT CO_REG FROM PAYPARA2 WHERE CODE = :CODE"),
-                          {{QStringLiteral("CODE"), context.groupCompany}});
-    if (r && *r) row = **r;
-  }
-  if (!row) {
-    auto r = db.selectOne(QStringLiteral("SELECT CO_REG FROM PAYPARA1 WHERE %1 = :YEAR")
-                              .arg(data::Dialect::quote("YEAR")),
-                          {{QStringLiteral("YEAR"), context.yearText()}});
-    if (r && *r) row = **r;
-  }
-  return row ? row->text(u"CO_REG") : QString();
 }
 
 Report checkingReport(const QString& employerRef, const CheckingOptions& options) {
@@ -978,8 +962,15 @@ QString taxReference(const data::Row& employee) {
   return ref.trimmed();
 }
 
-ReportRun ir8aCheckingRun(const data::Database& db, const session::YearContext& context,
-                          const FormSelection& selection, const CheckingOptions& options) {
+Result<ReportRun> ir8aCheckingRun(const data::Database& db, const session::YearContext& context,
+                                  const FormSelection& selection, const CheckingOptions& options,
+                                  QStringList* warnings) {
+  if (Status s = checkRange(selection); !s) return s.error();
+  auto parameters = loadYearParameters(db, context);
+  if (!parameters) return parameters.error();
+  if (warnings) *warnings = parameters->warnings;
+  const data::Row* employer = parameters->employer();
+  const QString employerRef = employer ? employer->text(u"CO_REG") : QString();
   FormSelection own = selection;
   // The checking report lists the range whatever was ticked in the lists.
   own.employees.clear();
@@ -990,8 +981,7 @@ ReportRun ir8aCheckingRun(const data::Database& db, const session::YearContext& 
     if (!rows) return rows.error();
     return checkingRows(*rows, context, options);
   });
-  return ReportRun{checkingReport(employerReference(db, context), options), std::move(rows),
-                   optionsOf(context)};
+  return ReportRun{checkingReport(employerRef, options), std::move(rows), optionsOf(context)};
 }
 
 ReportRun grandTotalRun(const data::Database& db, const session::YearContext& context,

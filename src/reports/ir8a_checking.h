@@ -27,9 +27,13 @@ struct CheckingOptions {
 };
 
 // One page an IR8AR row with every item, then the grand totals of the rows printed. The
-// selection's ticked lists do not restrict it; its range, conditions, types and order do.
-ReportRun ir8aCheckingRun(const data::Database& db, const session::YearContext& context,
-                          const FormSelection& selection, const CheckingOptions& options = {});
+// selection's ticked lists do not restrict it; its range, conditions, types and order do. A
+// missing employer or parameter row of the year goes to `warnings` and the report prints
+// without what it holds.
+Result<ReportRun> ir8aCheckingRun(const data::Database& db, const session::YearContext& context,
+                                  const FormSelection& selection,
+                                  const CheckingOptions& options = {},
+                                  QStringList* warnings = nullptr);
 
 // "GRAND TOTAL FOR " the company: one page with the current year's totals and the previous
 // year's bonus from the supplementary rows; nothing when there is no current-year row. The range

@@ -1,6 +1,7 @@
 #include "reports/ir8a_page.h"
 
 #include "reports/display_format.h"
+#include "reports/year_parameters.h"
 
 namespace ye::reports {
 
@@ -32,244 +33,327 @@ struct Slot {
 
 constexpr double kAmountX = 165;
 constexpr double kAmountW = 38;
+// The ruled boxes run from just inside the left margin to just inside the right one; the
+// amount column of the income and deduction boxes is ruled off on its left.
+constexpr double kBoxLeft = -1.5, kBoxRight = 204.5, kAmountRule = 163.5;
+
+// A ruled line or box of the printed form, in the same measures as the texts.
+struct Rule {
+  const char* name;
+  ItemKind kind;  // Line or Rect
+  QRectF box;
+};
+
+struct PageLayout {
+  std::vector<Slot> texts;
+  std::vector<Rule> rules;
+};
 
 // The page from top to bottom, in the order the form lays it out.
-const std::vector<Slot>& pageSlots() {
-  static const std::vector<Slot> all = [] {
-    std::vector<Slot> s;
-    double y = 0;
-    auto line = [&](double step) { y += step * 0.95; };
-    s.push_back({"formTitle", 0, y, 40, 14, true, false, false, 7});
-    s.push_back({"yearBox", 42, y + 1, 20, 12, true, false, false, 6});
-    s.push_back({"employeeNumber", 70, y + 1, 70, 9});
-    s.push_back({"supplementary", 150, y, 53, 10, true, true});
-    line(8);
-    s.push_back({"title", 0, y, 203, 11, true});
-    line(6);
-    s.push_back({"instruction1", 0, y, 203, 7});
-    line(4);
-    s.push_back({"instruction2", 0, y, 203, 7});
-    line(4);
-    s.push_back({"instruction3", 0, y, 203, 7});
-    line(4);
+PageLayout buildPage(bool customised) {
+  PageLayout page;
+  std::vector<Slot>& s = page.texts;
+  double y = 0;
+  // The customised page carries a header band; its body is set a little closer so that the
+  // page stays on one sheet.
+  const double pitch = customised ? 0.93 : 0.95;
+  auto line = [&](double step) { y += step * pitch; };
+  // Rules sit just above the row about to be placed at y.
+  auto above = [&](double gap = 0.7) { return y - gap; };
+  auto hrule = [&](const char* name, double at) {
+    page.rules.push_back({name, ItemKind::Line, QRectF(kBoxLeft, at, kBoxRight - kBoxLeft, 0)});
+  };
+  auto box = [&](const char* name, double top, double bottom) {
+    page.rules.push_back(
+        {name, ItemKind::Rect, QRectF(kBoxLeft, top, kBoxRight - kBoxLeft, bottom - top)});
+    page.rules.push_back({name, ItemKind::Line, QRectF(kAmountRule, top, 0, bottom - top)});
+  };
+
+  if (customised) {
+    // The header band: who the page is for.
+    y = 1;
+    const double pitchBand = 3.4;
+    s.push_back({"customCompanyLabel", 0, y, 33, 7});
+    s.push_back({"customCompany", 34, y, 169, 7, true});
+    y += pitchBand;
+    s.push_back({"customEmployeeLabel", 0, y, 33, 7});
+    s.push_back({"customEmployee", 34, y, 92, 7, true});
+    s.push_back({"customDepartmentLabel", 128, y, 18, 7});
+    s.push_back({"customDepartment", 147, y, 56, 7, false, false, true, 13});
+    y += pitchBand;
+    s.push_back({"customAddressLabel", 0, y, 33, 7});
+    s.push_back({"customAddress1", 34, y, 92, 7});
+    y += pitchBand;
+    s.push_back({"customAddress2", 34, y, 92, 7});
+    y += pitchBand;
+    s.push_back({"customAddress3", 34, y, 92, 7});
+    y += pitchBand;
+    page.rules.push_back(
+        {"headerBox", ItemKind::Rect, QRectF(kBoxLeft, 0, kBoxRight - kBoxLeft, y)});
+    y += 2;
+  }
+  s.push_back({"formTitle", 0, y, 40, 14, true, false, false, 7});
+  s.push_back({"yearBox", 42, y + 1, 20, 12, true, false, false, 6});
+  s.push_back({"employeeNumber", 70, y + 1, 70, 9});
+  s.push_back({"supplementary", 150, y, 53, 10, true, true});
+  line(8);
+  s.push_back({"title", 0, y, 203, 11, true});
+  line(6);
+  s.push_back({"instruction1", 0, y, 203, 7});
+  line(4);
+  s.push_back({"instruction2", 0, y, 203, 7});
+  line(4);
+  s.push_back({"instruction3", 0, y, 203, 7});
+  line(4);
+  if (customised) {
+    line(2);  // its title lines are the instruction lines
+  } else {
     s.push_back({"ir8eStatement", 0, y, 203, 8, true, false, true, 8});
     line(9);
-    s.push_back({"employerTaxRefLabel", 0, y, 60});
-    s.push_back({"employerTaxRef", 62, y, 50, 8, true});
-    s.push_back({"employeeTaxRefLabel", 115, y, 34});
-    s.push_back({"employeeTaxRef", 150, y, 53, 8, true});
-    line(4);
-    s.push_back({"nricLabel", 115, y, 12});
-    s.push_back({"finLabel", 128, y, 60});
-    line(5);
-    s.push_back({"nameLabel", 0, y, 60});
-    s.push_back({"name", 62, y, 141, 8, true});
-    line(5);
-    s.push_back({"dobLabel", 0, y, 22});
-    s.push_back({"dob", 24, y, 22});
-    s.push_back({"sexLabel", 50, y, 10});
-    s.push_back({"sex", 60, y, 18});
-    s.push_back({"nationalityLabel", 80, y, 22});
-    s.push_back({"nationality", 102, y, 101});
-    line(5);
-    s.push_back({"addressLabel", 0, y, 30});
-    s.push_back({"address1", 32, y, 171});
-    line(4);
-    s.push_back({"address2", 32, y, 171});
-    line(4);
-    s.push_back({"address3", 32, y, 171});
-    line(5);
-    s.push_back({"designationLabel", 0, y, 22});
-    s.push_back({"designation", 24, y, 70});
-    s.push_back({"bankLabel", 96, y, 50});
-    s.push_back({"bank", 146, y, 57});
-    line(5);
-    s.push_back({"commencementLabel", 0, y, 34});
-    s.push_back({"commencement", 36, y, 24});
-    s.push_back({"cessationLabel", 80, y, 52});
-    s.push_back({"cessation", 134, y, 24});
-    line(7);
-    s.push_back({"incomeHeading", 0, y, 160, 9, true});
-    s.push_back({"amountHeading", kAmountX, y, kAmountW, 8, true, true});
-    line(5);
-    auto amountLine = [&](const char* label, const char* amount, double w = 120) {
-      s.push_back({label, 0, y, w});
-      s.push_back({amount, kAmountX, y, kAmountW, 8, false, true});
-    };
-    amountLine("grossLabel", "gross", 80);
-    s.push_back({"nsp", 82, y, 60});
-    line(4.5);
-    amountLine("bonusLabel", "bonus", 25);
-    s.push_back({"bonusNote", 26, y, 135});
-    line(4.5);
-    amountLine("directorLabel", "directorFee", 78);
-    s.push_back({"directorApproval", 80, y, 30});
-    line(4.5);
-    s.push_back({"othersLabel", 0, y, 60});
-    line(4.5);
-    s.push_back({"allowancesLabel", 4, y, 40});
-    s.push_back({"transportLabel", 44, y, 20});
-    s.push_back({"transport", 64, y, 20, 8, false, true});
-    s.push_back({"entertainmentLabel", 86, y, 25});
-    s.push_back({"entertainment", 111, y, 20, 8, false, true});
-    s.push_back({"otherAllowanceLabel", 133, y, 12});
-    s.push_back({"otherAllowance", 145, y, 18, 8, false, true});
-    s.push_back({"allowances", kAmountX, y, kAmountW, 8, false, true});
-    line(4.5);
-    s.push_back({"commissionLabel", 4, y, 52});
-    s.push_back({"commPeriod1", 56, y, 16});
-    s.push_back({"commTo", 72, y, 6});
-    s.push_back({"commPeriod2", 78, y, 16});
-    s.push_back({"monthlyLabel", 96, y, 14});
-    s.push_back({"commSlash", 110, y, 3});
-    s.push_back({"otherThanMonthlyLabel", 113, y, 50});
-    s.push_back({"commission", kAmountX, y, kAmountW, 8, false, true});
-    line(4.5);
-    s.push_back({"pensionLabel", 4, y, 40});
-    s.push_back({"pension", kAmountX, y, kAmountW, 8, false, true});
-    line(4.5);
-    s.push_back({"lumpSumLabel", 4, y, 150});
-    s.push_back({"lumpSum", kAmountX, y, kAmountW, 8, false, true});
-    line(4);
-    s.push_back({"gratuityLabel", 8, y, 22});
-    s.push_back({"gratuity", 30, y, 22, 8, false, true});
-    s.push_back({"noticePayLabel", 56, y, 22});
-    s.push_back({"noticePay", 78, y, 22, 8, false, true});
-    s.push_back({"exGratiaLabel", 104, y, 30});
-    s.push_back({"exGratia", 134, y, 22, 8, false, true});
-    line(4);
-    s.push_back({"otherLumpSumLabel", 8, y, 48});
-    s.push_back({"otherLumpSum", 56, y, 22, 8, false, true});
-    s.push_back({"gratuityRemark", 80, y, 80});
-    line(4);
-    s.push_back({"compensationLabel", 8, y, 52});
-    s.push_back({"compensation", 60, y, 22, 8, false, true});
-    line(4);
-    s.push_back({"approvalLabel", 8, y, 60});
-    s.push_back({"approval", 68, y, 10});
-    s.push_back({"approvalDateLabel", 80, y, 48});
-    s.push_back({"approvalDate", 128, y, 24});
-    line(4);
-    s.push_back({"reasonLabel", 8, y, 30});
-    s.push_back({"reason", 38, y, 120});
-    line(4);
-    s.push_back({"basisLabel", 8, y, 48});
-    s.push_back({"basis", 56, y, 100});
-    line(4);
-    s.push_back({"serviceLabel", 8, y, 26});
-    s.push_back({"serviceYears", 34, y, 12, 8, false, true});
-    s.push_back({"serviceUnit", 47, y, 14});
-    line(4.5);
-    s.push_back({"retirementLabel", 4, y, 158, 8, false, false, true, 8});
-    line(8);
-    s.push_back({"fundNameLabel", 8, y, 44});
-    s.push_back({"fundName", 52, y, 108});
-    line(4);
-    s.push_back({"accrued1Label", 8, y, 54});
-    s.push_back({"accrued1", 62, y, 22, 8, false, true});
-    s.push_back({"accrued1Close", 84, y, 3});
-    s.push_back({"accrued2Label", 90, y, 44});
-    s.push_back({"accrued2", 134, y, 22, 8, false, true});
-    line(4.5);
-    s.push_back({"outsideLabel", 4, y, 120});
-    s.push_back({"outside", kAmountX, y, kAmountW, 8, false, true});
-    line(4);
-    s.push_back({"outsideRemark", 8, y, 150});
-    line(4.5);
-    s.push_back({"excessLabel", 4, y, 80});
-    s.push_back({"excessNote", 84, y, 60});
-    s.push_back({"excess", kAmountX, y, kAmountW, 8, false, true});
-    line(4.5);
-    s.push_back({"esopLabel", 4, y, 158, 8, false, false, true, 8});
-    s.push_back({"esop", kAmountX, y, kAmountW, 8, false, true});
-    line(8.5);
-    s.push_back({"benefitsLabel", 4, y, 158, 8, false, false, true, 8});
-    s.push_back({"benefits", kAmountX, y, kAmountW, 8, false, true});
-    line(8.5);
-    s.push_back({"profitNote", 4, y, 120});
-    line(4);
-    s.push_back({"totalLabel", 60, y, 100, 8, true, true});
-    s.push_back({"total", kAmountX, y, kAmountW, 8, true, true});
-    line(5);
-    s.push_back({"taxBorneLabel", 0, y, 70});
-    s.push_back({"taxBorne", 72, y, 12});
-    line(4);
-    s.push_back({"partialTaxLabel", 4, y, 100});
-    s.push_back({"partialTax", kAmountX, y, kAmountW, 8, false, true});
-    line(4);
-    s.push_back({"fixedTaxLabel", 4, y, 100});
-    s.push_back({"fixedTax", kAmountX, y, kAmountW, 8, false, true});
-    line(6);
-    s.push_back({"deductionsHeading", 0, y, 160, 9, true});
-    line(5);
-    s.push_back({"cpfLabel", 0, y, 60});
-    s.push_back({"cpfFundLabel", 62, y, 8});
-    s.push_back({"cpfSlash", 70, y, 3});
-    s.push_back({"designatedFundLabel", 73, y, 56});
-    s.push_back({"cpf", kAmountX, y, kAmountW, 8, false, true});
-    line(4);
-    s.push_back({"cpfNameLabel", 4, y, 22});
-    s.push_back({"cpfName", 26, y, 100});
-    line(4.5);
-    s.push_back({"donationsLabel", 0, y, 80});
-    s.push_back({"donations", kAmountX, y, kAmountW, 8, false, true});
-    line(4);
-    s.push_back({"mendakiLabel", 4, y, 30});
-    s.push_back({"comchestLabel", 36, y, 42});
-    s.push_back({"sindaLabel", 80, y, 12});
-    s.push_back({"cdacLabel", 94, y, 10});
-    s.push_back({"ecfLabel", 106, y, 8});
-    s.push_back({"otherDonationsLabel", 116, y, 48});
-    line(4.5);
-    s.push_back({"mosqLabel", 0, y, 120});
-    s.push_back({"mosq", kAmountX, y, kAmountW, 8, false, true});
-    line(4.5);
-    s.push_back({"insuranceLabel", 0, y, 120});
-    s.push_back({"insurance", kAmountX, y, kAmountW, 8, false, true});
-    line(7);
-    s.push_back({"declarationHeading", 0, y, 120, 9, true});
-    line(5);
-    s.push_back({"employerNameLabel", 0, y, 40});
-    s.push_back({"employerName", 42, y, 161, 8, true});
-    line(4);
-    s.push_back({"employerAddressLabel", 0, y, 40});
-    s.push_back({"employerAddress1", 42, y, 161});
-    line(4);
-    s.push_back({"employerAddress2", 42, y, 161});
-    line(4);
-    s.push_back({"employerAddress3", 42, y, 161});
-    line(5);
-    s.push_back({"authorisedLabel", 0, y, 74});
-    s.push_back({"authorised", 76, y, 127});
-    line(4);
-    s.push_back({"designationOfAuthorisedLabel", 0, y, 22});
-    s.push_back({"designationOfAuthorised", 24, y, 70});
-    s.push_back({"telLabel", 96, y, 14});
-    s.push_back({"tel", 110, y, 40});
-    s.push_back({"dateLabel", 152, y, 10});
-    s.push_back({"date", 162, y, 41});
-    line(6);
-    s.push_back({"signature", 120, y, 83});
-    line(6);
-    s.push_back({"formCode", 0, y, 40, 8, true});
-    s.push_back({"batchMark", 42, y, 12, 8, true});
-    s.push_back({"penalties", 56, y, 147, 7});
-    line(4);
-    s.push_back({"deleteNote", 0, y, 60, 7});
-    s.push_back({"statement", 62, y, 141, 7});
-    return s;
-  }();
-  return all;
+  }
+  const double particulars = above(1);
+  s.push_back({"employerTaxRefLabel", 0, y, 60});
+  s.push_back({"employerTaxRef", 62, y, 50, 8, true});
+  s.push_back({"employeeTaxRefLabel", 115, y, 34});
+  s.push_back({"employeeTaxRef", 150, y, 53, 8, true});
+  line(4);
+  s.push_back({"nricLabel", 115, y, 12});
+  s.push_back({"finLabel", 128, y, 60});
+  line(5);
+  hrule("particularsRule", above());
+  s.push_back({"nameLabel", 0, y, 60});
+  s.push_back({"name", 62, y, 141, 8, true});
+  line(5);
+  hrule("particularsRule", above());
+  s.push_back({"dobLabel", 0, y, 22});
+  s.push_back({"dob", 24, y, 22});
+  s.push_back({"sexLabel", 50, y, 10});
+  s.push_back({"sex", 60, y, 18});
+  s.push_back({"nationalityLabel", 80, y, 22});
+  s.push_back({"nationality", 102, y, 101});
+  line(5);
+  hrule("particularsRule", above());
+  s.push_back({"addressLabel", 0, y, 30});
+  s.push_back({"address1", 32, y, 171});
+  line(4);
+  s.push_back({"address2", 32, y, 171});
+  line(4);
+  s.push_back({"address3", 32, y, 171});
+  line(5);
+  hrule("particularsRule", above());
+  s.push_back({"designationLabel", 0, y, 22});
+  s.push_back({"designation", 24, y, 70});
+  s.push_back({"bankLabel", 96, y, 50});
+  s.push_back({"bank", 146, y, 57});
+  line(5);
+  hrule("particularsRule", above());
+  s.push_back({"commencementLabel", 0, y, 34});
+  s.push_back({"commencement", 36, y, 24});
+  s.push_back({"cessationLabel", 80, y, 52});
+  s.push_back({"cessation", 134, y, 24});
+  line(7);
+  const double income = above(1);
+  page.rules.push_back({"particularsBox", ItemKind::Rect,
+                        QRectF(kBoxLeft, particulars, kBoxRight - kBoxLeft, income - particulars)});
+  s.push_back({"incomeHeading", 0, y, 160, 9, true});
+  s.push_back({"amountHeading", kAmountX, y, kAmountW, 8, true, true});
+  line(5);
+  auto amountLine = [&](const char* label, const char* amount, double w = 120) {
+    s.push_back({label, 0, y, w});
+    s.push_back({amount, kAmountX, y, kAmountW, 8, false, true});
+  };
+  hrule("incomeRule", above());
+  amountLine("grossLabel", "gross", 80);
+  s.push_back({"nsp", 82, y, 60});
+  line(4.5);
+  amountLine("bonusLabel", "bonus", 25);
+  s.push_back({"bonusNote", 26, y, 135, customised ? 7.0 : 8.0});
+  line(4.5);
+  amountLine("directorLabel", "directorFee", 78);
+  s.push_back({"directorApproval", 80, y, 30});
+  line(5);
+  hrule("incomeRule", above());
+  s.push_back({"othersLabel", 0, y, 60});
+  line(4.5);
+  s.push_back({"allowancesLabel", 4, y, 40});
+  s.push_back({"transportLabel", 44, y, 20});
+  s.push_back({"transport", 64, y, 20, 8, false, true});
+  s.push_back({"entertainmentLabel", 86, y, 25});
+  s.push_back({"entertainment", 111, y, 20, 8, false, true});
+  s.push_back({"otherAllowanceLabel", 133, y, 12});
+  s.push_back({"otherAllowance", 145, y, 18, 8, false, true});
+  s.push_back({"allowances", kAmountX, y, kAmountW, 8, false, true});
+  line(4.5);
+  s.push_back({"commissionLabel", 4, y, 52});
+  s.push_back({"commPeriod1", 56, y, 16});
+  s.push_back({"commTo", 72, y, 6});
+  s.push_back({"commPeriod2", 78, y, 16});
+  s.push_back({"monthlyLabel", 96, y, 14});
+  s.push_back({"commSlash", 110, y, 3});
+  s.push_back({"otherThanMonthlyLabel", 113, y, 50});
+  s.push_back({"commission", kAmountX, y, kAmountW, 8, false, true});
+  line(4.5);
+  s.push_back({"pensionLabel", 4, y, 40});
+  s.push_back({"pension", kAmountX, y, kAmountW, 8, false, true});
+  line(4.5);
+  s.push_back({"lumpSumLabel", 4, y, 150});
+  s.push_back({"lumpSum", kAmountX, y, kAmountW, 8, false, true});
+  line(4);
+  s.push_back({"gratuityLabel", 8, y, 22});
+  s.push_back({"gratuity", 30, y, 22, 8, false, true});
+  s.push_back({"noticePayLabel", 56, y, 22});
+  s.push_back({"noticePay", 78, y, 22, 8, false, true});
+  s.push_back({"exGratiaLabel", 104, y, 30});
+  s.push_back({"exGratia", 134, y, 22, 8, false, true});
+  line(4);
+  s.push_back({"otherLumpSumLabel", 8, y, 48});
+  s.push_back({"otherLumpSum", 56, y, 22, 8, false, true});
+  s.push_back({"gratuityRemark", 80, y, 80});
+  line(4);
+  s.push_back({"compensationLabel", 8, y, 52});
+  s.push_back({"compensation", 60, y, 22, 8, false, true});
+  line(4);
+  s.push_back({"approvalLabel", 8, y, 60});
+  s.push_back({"approval", 68, y, 10});
+  s.push_back({"approvalDateLabel", 80, y, 48});
+  s.push_back({"approvalDate", 128, y, 24});
+  line(4);
+  s.push_back({"reasonLabel", 8, y, 30});
+  s.push_back({"reason", 38, y, 120});
+  line(4);
+  s.push_back({"basisLabel", 8, y, 48});
+  s.push_back({"basis", 56, y, 100});
+  line(4);
+  s.push_back({"serviceLabel", 8, y, 26});
+  s.push_back({"serviceYears", 34, y, 12, 8, false, true});
+  s.push_back({"serviceUnit", 47, y, 14});
+  line(4.5);
+  s.push_back({"retirementLabel", 4, y, 158, 8, false, false, true, 8});
+  line(8);
+  s.push_back({"fundNameLabel", 8, y, 44});
+  s.push_back({"fundName", 52, y, 108});
+  line(4);
+  s.push_back({"accrued1Label", 8, y, 54});
+  s.push_back({"accrued1", 62, y, 22, 8, false, true});
+  s.push_back({"accrued1Close", 84, y, 3});
+  s.push_back({"accrued2Label", 90, y, 44});
+  s.push_back({"accrued2", 134, y, 22, 8, false, true});
+  line(4.5);
+  s.push_back({"outsideLabel", 4, y, 120});
+  s.push_back({"outside", kAmountX, y, kAmountW, 8, false, true});
+  line(4);
+  s.push_back({"outsideRemark", 8, y, 150});
+  line(4.5);
+  s.push_back({"excessLabel", 4, y, 80});
+  s.push_back({"excessNote", 84, y, 60});
+  s.push_back({"excess", kAmountX, y, kAmountW, 8, false, true});
+  line(4.5);
+  s.push_back({"esopLabel", 4, y, 158, 8, false, false, true, 8});
+  s.push_back({"esop", kAmountX, y, kAmountW, 8, false, true});
+  line(8.5);
+  s.push_back({"benefitsLabel", 4, y, 158, 8, false, false, true, 8});
+  s.push_back({"benefits", kAmountX, y, kAmountW, 8, false, true});
+  line(8.5);
+  s.push_back({"profitNote", 4, y, 120});
+  line(4);
+  s.push_back({"totalLabel", 60, y, 100, 8, true, true});
+  s.push_back({"total", kAmountX, y, kAmountW, 8, true, true});
+  line(5);
+  hrule("incomeRule", above());
+  s.push_back({"taxBorneLabel", 0, y, 70});
+  s.push_back({"taxBorne", 72, y, 12});
+  line(4);
+  s.push_back({"partialTaxLabel", 4, y, 100});
+  s.push_back({"partialTax", kAmountX, y, kAmountW, 8, false, true});
+  line(4);
+  s.push_back({"fixedTaxLabel", 4, y, 100});
+  s.push_back({"fixedTax", kAmountX, y, kAmountW, 8, false, true});
+  line(6);
+  const double deductions = above(1);
+  box("incomeBox", income, deductions);
+  s.push_back({"deductionsHeading", 0, y, 160, 9, true});
+  line(5);
+  hrule("deductionsRule", above());
+  s.push_back({"cpfLabel", 0, y, 60});
+  s.push_back({"cpfFundLabel", 62, y, 8});
+  s.push_back({"cpfSlash", 70, y, 3});
+  s.push_back({"designatedFundLabel", 73, y, 56});
+  s.push_back({"cpf", kAmountX, y, kAmountW, 8, false, true});
+  line(4);
+  s.push_back({"cpfNameLabel", 4, y, 22});
+  s.push_back({"cpfName", 26, y, 100});
+  line(4.5);
+  s.push_back({"donationsLabel", 0, y, 80});
+  s.push_back({"donations", kAmountX, y, kAmountW, 8, false, true});
+  line(4);
+  s.push_back({"mendakiLabel", 4, y, 30});
+  s.push_back({"comchestLabel", 36, y, 42});
+  s.push_back({"sindaLabel", 80, y, 12});
+  s.push_back({"cdacLabel", 94, y, 10});
+  s.push_back({"ecfLabel", 106, y, 8});
+  s.push_back({"otherDonationsLabel", 116, y, 48});
+  line(4.5);
+  s.push_back({"mosqLabel", 0, y, 120});
+  s.push_back({"mosq", kAmountX, y, kAmountW, 8, false, true});
+  line(4.5);
+  s.push_back({"insuranceLabel", 0, y, 120});
+  s.push_back({"insurance", kAmountX, y, kAmountW, 8, false, true});
+  line(7);
+  const double declaration = above(1);
+  box("deductionsBox", deductions, declaration);
+  s.push_back({"declarationHeading", 0, y, 120, 9, true});
+  line(5);
+  hrule("declarationRule", above());
+  s.push_back({"employerNameLabel", 0, y, 40});
+  s.push_back({"employerName", 42, y, 161, 8, true});
+  line(4);
+  s.push_back({"employerAddressLabel", 0, y, 40});
+  s.push_back({"employerAddress1", 42, y, 161});
+  line(4);
+  s.push_back({"employerAddress2", 42, y, 161});
+  line(4);
+  s.push_back({"employerAddress3", 42, y, 161});
+  line(5);
+  s.push_back({"authorisedLabel", 0, y, 74});
+  s.push_back({"authorised", 76, y, 127});
+  line(4);
+  s.push_back({"designationOfAuthorisedLabel", 0, y, 22});
+  s.push_back({"designationOfAuthorised", 24, y, 70});
+  s.push_back({"telLabel", 96, y, 14});
+  s.push_back({"tel", 110, y, 40});
+  s.push_back({"dateLabel", 152, y, 10});
+  s.push_back({"date", 162, y, 41});
+  line(6);
+  s.push_back({"signature", 120, y, 83});
+  line(6);
+  page.rules.push_back(
+      {"declarationBox", ItemKind::Rect,
+       QRectF(kBoxLeft, declaration, kBoxRight - kBoxLeft, above(1) - declaration)});
+  s.push_back({"formCode", 0, y, 40, 8, true});
+  s.push_back({"batchMark", 42, y, 12, 8, true});
+  s.push_back({"penalties", 56, y, 147, 7});
+  line(4);
+  s.push_back({"deleteNote", 0, y, 60, 7});
+  s.push_back({"statement", 62, y, 141, 7});
+  return page;
 }
 
-const QStringList& slotColumns() {
-  static const QStringList names = [] {
+const PageLayout& pageLayout(bool customised) {
+  static const PageLayout plain = buildPage(false), custom = buildPage(true);
+  return customised ? custom : plain;
+}
+
+const std::vector<Slot>& pageSlots(bool customised) { return pageLayout(customised).texts; }
+
+const QStringList& slotColumns(bool customised) {
+  static const auto names = [](bool c) {
     QStringList n;
-    for (const Slot& s : pageSlots()) n << QString::fromLatin1(s.name);
-    for (const Slot& s : pageSlots()) n << QStringLiteral("S_") + QString::fromLatin1(s.name);
+    for (const Slot& s : pageSlots(c)) n << QString::fromLatin1(s.name);
+    for (const Slot& s : pageSlots(c)) n << QStringLiteral("S_") + QString::fromLatin1(s.name);
     return n;
-  }();
-  return names;
+  };
+  static const QStringList plain = names(false), custom = names(true);
+  return customised ? custom : plain;
 }
 
 // The employee's tax reference as the form prints it, and whether he is known by his NRIC.
@@ -307,14 +391,15 @@ class PageSource : public DataSource {
   // Turns each row into the texts of its page.
   std::function<bool(const data::Row&)> texts(
       const std::function<bool(const data::Row&)>& onRow) const {
-    auto shape = std::make_shared<data::RowShape>(slotColumns());
-    return [this, shape, &onRow](const data::Row& row) {
+    const bool custom = m_options.customised;
+    auto shape = std::make_shared<data::RowShape>(slotColumns(custom));
+    return [this, custom, shape, &onRow](const data::Row& row) {
       const Ir8aPageTexts t = ir8aPageTexts(row, m_page, m_options);
       std::vector<QVariant> values;
-      values.reserve(pageSlots().size() * 2);
-      for (const Slot& s : pageSlots())
+      values.reserve(pageSlots(custom).size() * 2);
+      for (const Slot& s : pageSlots(custom))
         values.emplace_back(t.text.value(QString::fromLatin1(s.name)));
-      for (const Slot& s : pageSlots())
+      for (const Slot& s : pageSlots(custom))
         values.emplace_back(t.struck.contains(QString::fromLatin1(s.name)) ? QStringLiteral("1")
                                                                            : QString());
       return onRow(data::Row(shape, std::move(values)));
@@ -354,21 +439,10 @@ Result<Ir8aPageContext> loadIr8aPageContext(const data::Database& db,
   const data::Params year{{QStringLiteral("YEAR"), context.yearText()}};
   const QString yearCol = data::Dialect::quote("YEAR");
 
-  auto company =
-      db.selectOne(QStringLiteral("SELECT * FROM PAYPARA1 WHERE %1 = :YEAR").arg(yearCol), year);
-  if (!company) return company.error();
-  std::optional<data::Row> employer = *company;
-  if (!*company) p.warnings << QStringLiteral("Company Year not found!");
-  if (!context.groupCompany.isEmpty()) {
-    auto group = db.selectOne(QStringLiteral("SELECT * FROM PAYPARA2 WHERE CODE = :CODE"),
-                              {{QStringLiteral("CODE"), context.groupCompany}});
-    if (!group) return group.error();
-    if (*group)
-      employer = *group;
-    else
-      p.warnings << QStringLiteral("Company Name not found !");
-  }
-  if (employer) {
+  auto rows = loadYearParameters(db, context);
+  if (!rows) return rows.error();
+  p.warnings = rows->warnings;
+  if (const data::Row* employer = rows->employer()) {
     p.employerName = employer->text(u"COMPANY");
     p.employerTaxRef = employer->text(u"CO_REG");
     p.employerAddr1 = employer->text(u"CADDR1");
@@ -376,28 +450,27 @@ Result<Ir8aPageContext> loadIr8aPageContext(const data::Database& db,
     p.employerAddr3 = employer->text(u"CADDR3");
     p.employerPostal = employer->text(u"CPOSTAL_CODE");
   }
-  if (*company) p.employerTel = (*company)->text(u"CTEL_NO");
-
-  auto params =
-      db.selectOne(QStringLiteral("SELECT * FROM IR8APARA WHERE %1 = :YEAR").arg(yearCol), year);
-  if (!params) return params.error();
-  if (*params) {
-    const data::Row& r = **params;
+  if (rows->company) p.employerTel = rows->company->text(u"CTEL_NO");
+  if (rows->params) {
+    const data::Row& r = *rows->params;
     p.commPeriod1 = r.text(u"COMM_PERIOD1");
     p.commPeriod2 = r.text(u"COMM_PERIOD2");
     p.commPayment = r.text(u"COMM_PAYMENT").trimmed();
     p.authorisedPerson = r.text(u"AUTHORISED_PERSON");
     p.designation = r.text(u"DESIGNATION");
     p.directorApproval = r.date(u"DIRECTOR_APPROVAL");
-  } else {
-    p.warnings << QStringLiteral("IRPARA Year not found!");
+    p.bonusDeclaredLastYear = r.date(u"1997_BONUS_DECLARED");
+    p.bonusDeclared = r.date(u"1998_BONUS_DECLARED");
   }
 
   Status s = db.forEach(
-      QStringLiteral("SELECT CATEGORY, CODE, %1 FROM CODE WHERE CATEGORY IN ('NAT', 'OCU')")
+      QStringLiteral("SELECT CATEGORY, CODE, %1 FROM CODE WHERE CATEGORY IN ('NAT', 'OCU', 'DEP')")
           .arg(data::Dialect::quote("DESC")),
       {}, [&](const data::Row& r) {
-        (r.text(u"CATEGORY") == QLatin1String("NAT") ? p.nationalities : p.occupations)
+        const QString category = r.text(u"CATEGORY").trimmed();
+        (category == QLatin1String("NAT")   ? p.nationalities
+         : category == QLatin1String("OCU") ? p.occupations
+                                            : p.departments)
             .insert(r.text(u"CODE").trimmed(), r.text(u"DESC"));
         return true;
       });
@@ -453,7 +526,14 @@ Ir8aPageTexts ir8aPageTexts(const data::Row& r, const Ir8aPageContext& page,
   if (supp) t[q("supplementary")] = q("Supplimentary");
   t[q("title")] = q("Return of Employee's Remuneration for the year ended 31 Dec ") +
                   (supp ? QString::number(page.year - 1) : year);
-  if (o.ir8e) {
+  if (o.customised && o.ir8e) {
+    t[q("instruction1")] =
+        q("The income and deductions printed on this statement are NOT REQUIRED to be reported "
+          "in your tax form.");
+    t[q("instruction2")] =
+        q("It will be automatically included in your Income Tax Notice of Assessment.  This "
+          "statement is for your retention");
+  } else if (o.ir8e) {
     t[q("ir8eStatement")] =
         q("The income and deductions printed on this statement are NOT REQUIRED to be reported "
           "in your tax form.  It will be automatically included in your Income Tax Notice of "
@@ -470,6 +550,31 @@ Ir8aPageTexts ir8aPageTexts(const data::Row& r, const Ir8aPageContext& page,
                   q(" for submission together with his Income Tax Return")
             : q("Fill in this form and give it to your employee/pensioner by 1 Mar ") + assessment +
                   q(" for his submission together with his Income Tax Return");
+  }
+
+  if (o.customised) {
+    // The header band: the employer, the employee by name and number, his address with the
+    // postal code moved up into the first free line, and on request his department.
+    t[q("customCompanyLabel")] = q("Company Name :");
+    t[q("customCompany")] = page.employerName;
+    t[q("customEmployeeLabel")] = q("Employee Name(No) :");
+    t[q("customEmployee")] = r.text(u"EMP_NAME") + q(" (") + empNo + q(")");
+    t[q("customAddressLabel")] = q("Address :");
+    t[q("customAddress1")] = r.text(u"ADDR1");
+    const QString postal = r.text(u"POSTAL_CODE").trimmed();
+    const QString lastLine =
+        postal.isEmpty() ? r.text(u"ADDR3") : r.text(u"ADDR3") + q(" (") + postal + q(")");
+    if (r.text(u"ADDR2").trimmed().isEmpty()) {
+      t[q("customAddress2")] = lastLine;
+    } else {
+      t[q("customAddress2")] = r.text(u"ADDR2");
+      t[q("customAddress3")] = lastLine;
+    }
+    if (o.department) {
+      t[q("customDepartmentLabel")] = q("Department :");
+      const QString code = r.text(u"DEPARTMENT_CODE").trimmed();
+      t[q("customDepartment")] = page.departments.value(code);
+    }
   }
 
   // Particulars.
@@ -518,7 +623,27 @@ Ir8aPageTexts ir8aPageTexts(const data::Row& r, const Ir8aPageContext& page,
   if (!supp && !m(u"NSPAMT").isZero())
     t[q("nsp")] = q("(Less NSP ") + formatMoney(m(u"NSPAMT").abs(), u"####0.00") + q(")");
   t[q("bonusLabel")] = q("b) Bonus");
-  t[q("bonusNote")] = q("(non-contractual bonus paid in ") + year + q(" and/or contractual bonus)");
+  if (o.customised) {
+    // The year the bonus was declared: last year's declaration for a supplementary form; for
+    // this year's, the director's approval of the employee, else the company's declaration.
+    QDate declared;
+    if (!m(u"BONUS").isZero()) {
+      if (supp)
+        declared = page.bonusDeclaredLastYear;
+      else if (x && x->date(u"DIRECTOR_APPROVAL").isValid())
+        declared = x->date(u"DIRECTOR_APPROVAL");
+      else
+        declared = page.bonusDeclared;
+    }
+    const QString on = declared.isValid() ? QString::number(declared.year()) : QString();
+    t[q("bonusNote")] = q("(non-contractual bonus declared on ") + on +
+                        (supp ? q(" and/or contractual bonus for servises rendered in  ") +
+                                    QString::number(page.year - 1) + q(")")
+                              : q(" and/or contractual bonus)"));
+  } else {
+    t[q("bonusNote")] =
+        q("(non-contractual bonus paid in ") + year + q(" and/or contractual bonus)");
+  }
   t[q("bonus")] = amountOrNA(m(u"BONUS"));
   t[q("directorLabel")] = q("c) Director's fees approved at the company's AGM / EGM on");
   if (!supp && !m(u"DIRECTORFEE").isZero())
@@ -712,13 +837,18 @@ Ir8aPageTexts ir8aPageTexts(const data::Row& r, const Ir8aPageContext& page,
   return out;
 }
 
-Report ir8aPageReport() {
+Report ir8aPageReport(bool customised) {
   Report r;
   r.name = kIr8aReportCaption;
   r.page.margins = QMarginsF(2.54, 2.54, 2.54, 0);
   r.detail.height = 292;
   r.detail.newPageAfter = true;
-  for (const Slot& s : pageSlots()) {
+  for (const Rule& rule : pageLayout(customised).rules) {
+    const QString name = QString::fromLatin1(rule.name);
+    r.detail.items.push_back(rule.kind == ItemKind::Rect ? rectItem(name, rule.box)
+                                                         : lineItem(name, rule.box));
+  }
+  for (const Slot& s : pageSlots(customised)) {
     const QString name = QString::fromLatin1(s.name);
     Item item = sized(fieldItem(name, QRectF(s.x, s.y, s.w, s.h), name), s.points, s.bold);
     if (s.right) item = rightAligned(item);
@@ -748,7 +878,8 @@ Result<ReportRun> ir8aPageRun(const data::Database& db, const session::YearConte
   auto rows = std::make_shared<QuerySource>(db, fq.sql, fq.params);
   LayoutOptions layout;
   layout.printDate = context.printDate;
-  ReportRun run{ir8aPageReport(), ir8aPageSource(rows, std::move(*page), options), layout};
+  ReportRun run{ir8aPageReport(options.customised), ir8aPageSource(rows, std::move(*page), options),
+                layout};
   run.pagePerRow = true;
   return run;
 }

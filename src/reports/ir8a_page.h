@@ -29,6 +29,8 @@ struct Ir8aPageOptions {
   bool designatedFund = false;   // "Name of CPF Fund": the designated fund instead of the CPF
   bool removeStatement = false;  // "Remove the \"Signature not required\" statement?"
   bool electronic = false;       // the wording of the generated documents
+  bool customised = false;       // "Print Customised EA Form?": the page under a header band
+  bool department = false;       // "Print Department?": the department in that band
 };
 
 // What every page of a run shares: the employer, the year's parameters and the code lists.
@@ -39,11 +41,13 @@ struct Ir8aPageContext {
       employerTel;
   QString commPeriod1, commPeriod2, commPayment, authorisedPerson, designation;
   QDate directorApproval;
-  QHash<QString, QString> nationalities, occupations;  // CODE 'NAT' and 'OCU' descriptions
-  QHash<QString, QString> banks;                       // "BANK_ID|BRANCH" -> BANK_NAME
-  QHash<QString, QDate> linkedHired;                   // EMPMERGE hire dates by employee
-  std::map<QString, data::Row> irdx8a;                 // the year's IRDX8A rows by employee
-  QStringList warnings;  // "Company Year not found!" and the like; the run goes on
+  QDate bonusDeclared,
+      bonusDeclaredLastYear;  // when this year's and last year's bonus was declared
+  QHash<QString, QString> nationalities, occupations, departments;  // CODE 'NAT', 'OCU', 'DEP'
+  QHash<QString, QString> banks;                                    // "BANK_ID|BRANCH" -> BANK_NAME
+  QHash<QString, QDate> linkedHired;    // EMPMERGE hire dates by employee
+  std::map<QString, data::Row> irdx8a;  // the year's IRDX8A rows by employee
+  QStringList warnings;                 // "Company Year not found!" and the like; the run goes on
 };
 
 // Reads the employer (the chosen group company's PAYPARA2 row in a group, else PAYPARA1), the
@@ -64,8 +68,9 @@ const QString& ir8aPageColumns();
 Ir8aPageTexts ir8aPageTexts(const data::Row& row, const Ir8aPageContext& page,
                             const Ir8aPageOptions& options);
 
-// The report: one page per row of `rows` (rows as ir8aPageColumns reads them).
-Report ir8aPageReport();
+// The report: one page per row of `rows` (rows as ir8aPageColumns reads them), with the form's
+// ruled boxes; the customised page carries the header band above them.
+Report ir8aPageReport(bool customised = false);
 std::shared_ptr<DataSource> ir8aPageSource(std::shared_ptr<const DataSource> rows,
                                            Ir8aPageContext page, Ir8aPageOptions options);
 

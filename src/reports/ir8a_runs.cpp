@@ -78,6 +78,7 @@ Result<EIr8aResult> runEIr8a(data::Database& db, const session::YearContext& con
   if (Status s = ensureReportFont(); !s) return s.error();
   options.ir8e = true;
   options.electronic = true;
+  options.customised = false;  // the documents are the form itself
   selection.fromEmp.clear();
   selection.toEmp.clear();
   selection.types = FormTypes::Both;

@@ -3,6 +3,7 @@
 // the menu still answering afterwards.
 
 #include "gui/reports/form_dialog.h"
+#include "gui/reports/report_preview.h"
 #include "gui/shell/main_menu.h"
 #include "gui_support.h"
 #include "support/fixtures.h"
@@ -100,6 +101,74 @@ TEST_P(FormDialog, PreviewFromTheMenuShowsTheCountsAndTheRowsGoWithTheDialog) {
   EXPECT_GT(original.toLongLong(), 0) << original.toStdString();
   // The computed rows left with the dialog.
   EXPECT_EQ(rows("SELECT COUNT(*) FROM IR8AR WHERE USERID = 'MASTER'"), 0);
+  expectTheMenuResponds();
+}
+
+TEST_P(FormDialog, F10RevealsTheCustomisedPageAndThePreviewShowsIt) {
+  bool hiddenAtFirst = false, shownAfterF10 = false, previewed = false;
+  QString employee, expected, department, bonus;
+  whenModal(q("TQrFormMenu"), [&](QWidget* w) {
+    auto* customised = child<QCheckBox>(w, "chkCustomised");
+    auto* withDepartment = child<QCheckBox>(w, "chkDepartment");
+    hiddenAtFirst = customised->isHidden() && withDepartment->isHidden();
+    QTest::keyClick(w, Qt::Key_F10);
+    shownAfterF10 = !customised->isHidden() && !withDepartment->isHidden();
+    customised->setChecked(true);
+    withDepartment->setChecked(true);
+    whenModal(q("ReportPreview"), [&](QWidget* p) {
+      previewed = true;
+      auto firstForm = db.selectOne(
+          q("SELECT EMP_NO, EMP_NAME FROM EMPLOYEE WHERE EMP_NO = (SELECT MIN(EMPCODE) FROM IR8AR "
+            "WHERE USERID = 'MASTER' AND TYPE = 'C')"));
+      if (firstForm.ok() && *firstForm)
+        expected = (*firstForm)->text(u"EMP_NAME") + q(" (") +
+                   (*firstForm)->text(u"EMP_NO").trimmed() + q(")");
+      auto doc = static_cast<ui::ReportPreview*>(p)->run().layout();
+      if (doc.ok() && !doc->pages.empty()) {
+        const reports::Page& first = doc->pages.front();
+        employee = first.texts(u"customEmployee").value(0);
+        department = first.texts(u"customDepartmentLabel").value(0);
+        bonus = first.texts(u"bonusNote").value(0);
+      }
+      static_cast<QDialog*>(p)->reject();
+      // The dialog answers again once the preview is closed.
+      whenModal(q("TQrFormMenu"), [&](QWidget* again) { click(again, "BitBtn2"); });
+    });
+    click(w, "BitBtn3");
+  });
+  menu->entry(q("Ir8aReportAction"))->trigger();
+  EXPECT_TRUE(hiddenAtFirst);
+  EXPECT_TRUE(shownAfterF10);
+  ASSERT_TRUE(previewed);
+  EXPECT_EQ(messages.told, QStringList{});
+  // The first employee by number, his name with his number.
+  EXPECT_FALSE(expected.isEmpty());
+  EXPECT_EQ(employee, expected);
+  EXPECT_EQ(department, q("Department :"));
+  EXPECT_TRUE(bonus.startsWith(q("(non-contractual bonus declared on "))) << bonus.toStdString();
+  expectTheMenuResponds();
+}
+
+TEST_P(FormDialog, TheCheckingReportSaysTheMissingCompanyYearAndStillShows) {
+  ASSERT_TRUE(db.exec(q("DELETE FROM PAYPARA1")).ok());
+  bool previewed = false;
+  int pages = 0;
+  whenModal(q("TQrFormMenu"), [&](QWidget* w) {
+    whenModal(q("ReportPreview"), [&](QWidget* p) {
+      previewed = true;
+      auto doc = static_cast<ui::ReportPreview*>(p)->run().layout();
+      if (doc.ok()) pages = static_cast<int>(doc->pages.size());
+      static_cast<QDialog*>(p)->reject();
+      whenModal(q("TQrFormMenu"), [&](QWidget* again) { click(again, "BitBtn2"); });
+    });
+    click(w, "BitBtn3");
+  });
+  menu->entry(q("Ir8aCheckingReportAction"))->trigger();
+  // The computation says it first in its own words; the report then says it as it opens.
+  EXPECT_EQ(messages.told.value(messages.told.size() - 1), q("Company Year not found!"))
+      << messages.told.join(u'|').toStdString();
+  EXPECT_TRUE(previewed);
+  EXPECT_GT(pages, 1);
   expectTheMenuResponds();
 }
 

@@ -4,6 +4,7 @@
 #include "support/cli_runner.h"
 #include "support/test_db.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -126,6 +127,36 @@ TEST_P(CheckingCli, EveryReportPrintsAndTheGrandTotalsMatchTheSpreadsheet) {
   ASSERT_TRUE(grandGross.hasMatch());
   EXPECT_EQ(cents(grandGross.captured(1)), gross);
   EXPECT_TRUE(employees.contains(QStringLiteral("EMPLOYEE REMUNERATION REPORT")));
+}
+
+TEST_P(CheckingCli, TheCustomisedIr8aPageOnlyOnRequestAndTheDepartmentOnlyWithIt) {
+  struct Case {
+    QStringList options;
+    bool band, department;
+  };
+  const Case cases[] = {
+      {{}, false, false},
+      {{QStringLiteral("--customised")}, true, false},
+      {{QStringLiteral("--customised"), QStringLiteral("--department")}, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options.join(u' ').toStdString());
+    const QString pdf = files.filePath(QStringLiteral("ir8a.pdf"));
+    auto r = run(
+        QStringList{QStringLiteral("print"), QStringLiteral("ir8a"), QStringLiteral("--pdf"), pdf} +
+        c.options);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString text = tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("FORM IR8E")));
+    EXPECT_EQ(text.contains(QStringLiteral("Employee Name(No) :")), c.band);
+    EXPECT_EQ(text.contains(QStringLiteral("Department :")), c.department);
+  }
+  // The department belongs to the customised page.
+  auto refused = run({QStringLiteral("print"), QStringLiteral("ir8a"), QStringLiteral("--pdf"),
+                      files.filePath(QStringLiteral("no.pdf")), QStringLiteral("--department")});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_TRUE(refused.err.contains(QStringLiteral("--customised"))) << refused.err.toStdString();
+  EXPECT_FALSE(QFile::exists(files.filePath(QStringLiteral("no.pdf"))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CheckingCli, testing::ValuesIn(ye::test::engines()),

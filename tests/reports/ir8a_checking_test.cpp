@@ -100,7 +100,9 @@ class Ir8aChecking : public testing::TestWithParam<data::Engine> {
 };
 
 TEST_P(Ir8aChecking, CheckingReportPrintsEveryRowAndTheGrandTotalsOfThem) {
-  const Document doc = laidOut(ir8aCheckingRun(db, context, range()));
+  auto run = ir8aCheckingRun(db, context, range());
+  ASSERT_TRUE(run.ok()) << run.message().toStdString();
+  const Document doc = laidOut(*run);
   // E1 current, E1 supplementary, E2, then the totals.
   ASSERT_EQ(doc.pages.size(), 4u);
   EXPECT_EQ(all(doc, u"empNo"), (QStringList{"E1", "E1", "E2"}));
@@ -123,9 +125,35 @@ TEST_P(Ir8aChecking, CheckingReportPrintsEveryRowAndTheGrandTotalsOfThem) {
   EXPECT_EQ(totals.texts(u"grand_TOTAL"), QStringList{"2,000.00"});
 
   // A reversed range runs nothing.
-  auto reversed = ir8aCheckingRun(db, context, range("E2", "E1")).layout();
+  auto reversed = ir8aCheckingRun(db, context, range("E2", "E1"));
   ASSERT_FALSE(reversed.ok());
   EXPECT_EQ(reversed.message(), form_messages::kInvalidRange);
+}
+
+TEST_P(Ir8aChecking, MissingRowsOfTheYearAreSaidAndTheReportStillPrints) {
+  // The company has no IRAS parameters for the year.
+  QStringList warnings{QStringLiteral("left over")};
+  auto run = ir8aCheckingRun(db, context, range(), {}, &warnings);
+  ASSERT_TRUE(run.ok()) << run.message().toStdString();
+  EXPECT_EQ(warnings, QStringList{QStringLiteral("IRPARA Year not found!")});
+  EXPECT_EQ(laidOut(*run).pages.size(), 4u);
+
+  // Nor a company row: both said, the employer's reference blank, every page still there.
+  ASSERT_TRUE(db.exec(QStringLiteral("DELETE FROM PAYPARA1")).ok());
+  run = ir8aCheckingRun(db, context, range(), {}, &warnings);
+  ASSERT_TRUE(run.ok()) << run.message().toStdString();
+  EXPECT_EQ(warnings, (QStringList{QStringLiteral("Company Year not found!"),
+                                   QStringLiteral("IRPARA Year not found!")}));
+  const Document doc = laidOut(*run);
+  ASSERT_EQ(doc.pages.size(), 4u);
+  EXPECT_EQ(all(doc, u"empNo"), (QStringList{"E1", "E1", "E2"}));
+  EXPECT_EQ(doc.pages[0].texts(u"employerRef"), QStringList{QString()});
+
+  // With the year's parameters in place nothing is said.
+  put(db, "PAYPARA1", {{"YEAR", "2014"}, {"COMPANY", "ACME PTE LTD"}});
+  put(db, "IR8APARA", {{"YEAR", "2014"}});
+  ASSERT_TRUE(ir8aCheckingRun(db, context, range(), {}, &warnings).ok());
+  EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'|').toStdString();
 }
 
 TEST_P(Ir8aChecking, GrandTotalTakesTheCurrentYearAndThePreviousYearsBonus) {

@@ -4,6 +4,7 @@
 #include "reports/ir8a_page.h"
 #include "reports/e_forms.h"
 #include "reports/ir8a_runs.h"
+#include "reports/layout.h"
 #include "reports/render.h"
 #include "support/fixtures.h"
 #include "support/test_db.h"
@@ -13,6 +14,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -414,6 +417,208 @@ TEST_P(Ir8aRuns, MissingParametersAreSaidAndThePagesStillPrint) {
   ASSERT_TRUE(doc.ok()) << doc.message().toStdString();
   ASSERT_EQ(doc->pages.size(), 3u);
   EXPECT_EQ(doc->pages[0].texts(QStringLiteral("employerName")).value(0), QString());
+}
+
+// The customised page's band and bonus wording: the declaration years come from the director's
+// approval of the employee, else the company's declaration of this year, and from last year's
+// declaration on a supplementary form.
+void prepareCustomised(data::Database& db) {
+  auto exec = [&](const QString& sql, const data::Params& params = {}) {
+    auto done = db.exec(sql, params);
+    ASSERT_TRUE(done.ok()) << done.message().toStdString();
+  };
+  exec(QStringLiteral("UPDATE IR8APARA SET %1 = :LAST, %2 = :THIS")
+           .arg(data::Dialect::quote("1997_BONUS_DECLARED"),
+                data::Dialect::quote("1998_BONUS_DECLARED")),
+       {{QStringLiteral("LAST"), QDate(2012, 12, 31)},
+        {QStringLiteral("THIS"), QDate(2014, 11, 30)}});
+  put(db, "IRDX8A",
+      {{QStringLiteral("EMPCODE"), QStringLiteral("E002")},
+       {QStringLiteral("YEAR"), QStringLiteral("2014")},
+       {QStringLiteral("REC_ID"), QStringLiteral("1")},
+       {QStringLiteral("DIRECTOR_APPROVAL"), QDate(2015, 3, 1)}});
+  exec(QStringLiteral("UPDATE IR8AR SET BONUS = 100 WHERE EMPCODE = 'E002'"));
+  put(db, "CODE",
+      {{QStringLiteral("CATEGORY"), QStringLiteral("DEP")},
+       {QStringLiteral("CODE"), QStringLiteral("SAL")},
+       {QStringLiteral("DESC"), QStringLiteral("SALES AND MARKETING")}});
+  // E002 lives without a second address line, E003 with one.
+  exec(QStringLiteral("UPDATE EMPLOYEE SET DEPARTMENT_CODE = 'SAL', ADDR3 = 'SINGAPORE'"));
+  exec(QStringLiteral("UPDATE EMPLOYEE SET ADDR2 = :ADDR2 WHERE EMP_NO = 'E003'"),
+       {{QStringLiteral("ADDR2"), QStringLiteral("#05-01 TOWER B")}});
+}
+
+// Each page's text as another reader sees it, by the employee and type it is for.
+std::map<QString, QString> pagesByForm(const QString& text) {
+  std::map<QString, QString> out;
+  for (const QString& page : text.split(u'\f')) {
+    const auto m = QRegularExpression(QStringLiteral("\\((E\\d+)\\)")).match(page);
+    if (!m.hasMatch()) continue;
+    out[m.captured(1) + (page.contains(QStringLiteral("Supplimentary")) ? u'L' : u'C')] = page;
+  }
+  return out;
+}
+
+TEST_P(Ir8aRuns, TheCustomisedPageCarriesTheBandAndTheYearTheBonusWasDeclared) {
+  fillCompany(company.db());
+  prepareCustomised(company.db());
+  FormSelection selection;
+  selection.types = FormTypes::Both;
+  for (bool department : {false, true}) {
+    SCOPED_TRACE(department ? "with the department" : "without the department");
+    Ir8aPageOptions options;
+    options.customised = true;
+    options.department = department;
+    options.ir8e = !department;  // either wording
+    auto run = ir8aPageRun(company.db(), context, selection, options);
+    ASSERT_TRUE(run.ok()) << run.message().toStdString();
+    auto doc = run->layout();
+    ASSERT_TRUE(doc.ok()) << doc.message().toStdString();
+    auto pdf = pdfBytes(*doc);
+    ASSERT_TRUE(pdf.ok());
+    const auto pages = pagesByForm(pdfText(*pdf));
+    ASSERT_EQ(pages.size(), 4u);
+
+    struct Expect {
+      const char* form;
+      const char* band;   // the name and the address lines, from the top
+      const char* bonus;  // the bonus line
+    };
+    const Expect expected[] = {
+        {"E001C",
+         R"(Company Name :\s+ACME PTE LTD\n\s*Employee Name\(No\) :\s+ZOE TAN \(E001\)[^\n]*\n)"
+         R"(\s*Address :\s+10 Orchard Road\n\s+SINGAPORE \(238826\)\n\s*\n)",
+         R"(b\) Bonus\s+\(non-contractual bonus declared on 2014 and/or contractual bonus\)\s+5,000\.00\n)"},
+        {"E001L", R"(ZOE TAN \(E001\))",
+         R"(b\) Bonus\s+\(non-contractual bonus declared on 2012 and/or contractual bonus for )"
+         R"(servises rendered in\s+2013\)\s+1,500\.00\n)"},
+        {"E002C",
+         R"(Employee Name\(No\) :\s+ADAM LEE \(E002\)[^\n]*\n)"
+         R"(\s*Address :\s+10 Orchard Road\n\s+SINGAPORE \(238826\)\n\s*\n)",
+         R"(\(non-contractual bonus declared on 2015 and/or contractual bonus\)\s+100\.00\n)"},
+        {"E003C",
+         R"(Employee Name\(No\) :\s+BEN ONG \(E003\)[^\n]*\n)"
+         R"(\s*Address :\s+10 Orchard Road\n\s+#05-01 TOWER B\n\s+SINGAPORE \(238826\)\n)",
+         R"(\(non-contractual bonus declared on\s+and/or contractual bonus\)\s+NA\n)"},
+    };
+    for (const Expect& e : expected) {
+      SCOPED_TRACE(e.form);
+      const QString page = pages.at(QString::fromLatin1(e.form));
+      for (const char* pattern : {e.band, e.bonus})
+        EXPECT_TRUE(QRegularExpression(QString::fromUtf8(pattern)).match(page).hasMatch())
+            << pattern << "\n"
+            << page.toStdString();
+      EXPECT_EQ(page.contains(QStringLiteral("Department :")), department);
+      EXPECT_EQ(page.contains(QStringLiteral("SALES AND MARKETING")), department);
+      EXPECT_EQ(page.contains(QStringLiteral("This statement is for your retention")),
+                options.ir8e);
+      EXPECT_EQ(page.contains(QStringLiteral("This Form will take about 10 minutes")),
+                !options.ir8e);
+    }
+  }
+}
+
+// Where a text line lies on the paper, in mm.
+struct Extent {
+  double left, right, top, bottom;
+};
+
+Extent extentOf(const PlacedItem& item, const TextLine& line) {
+  const double pt = item.font.pointSize * 25.4 / 72;
+  return {line.origin.x(), line.origin.x() + line.width, line.origin.y() - 0.905 * pt,
+          line.origin.y() + 0.212 * pt};
+}
+
+// The texts that a ruled line runs through.
+QStringList crossings(const Page& page) {
+  struct Segment {
+    QString name;
+    QPointF from, to;
+  };
+  std::vector<Segment> rules;
+  for (const PlacedItem& p : page.items) {
+    const QRectF b = p.box;
+    if (p.kind == ItemKind::Line) rules.push_back({p.name, b.topLeft(), b.bottomRight()});
+    if (p.kind == ItemKind::Rect)
+      for (auto [from, to] :
+           {std::pair{b.topLeft(), b.topRight()}, std::pair{b.bottomLeft(), b.bottomRight()},
+            std::pair{b.topLeft(), b.bottomLeft()}, std::pair{b.topRight(), b.bottomRight()}})
+        rules.push_back({p.name, from, to});
+  }
+  QStringList out;
+  for (const PlacedItem& p : page.items)
+    for (const TextLine& line : p.lines) {
+      if (line.text.trimmed().isEmpty()) continue;
+      const Extent e = extentOf(p, line);
+      for (const Segment& r : rules) {
+        const bool upright = qFuzzyCompare(r.from.x(), r.to.x());
+        const bool crosses = upright ? (e.left < r.from.x() && r.from.x() < e.right &&
+                                        e.top < r.to.y() && r.from.y() < e.bottom)
+                                     : (e.top < r.from.y() && r.from.y() < e.bottom &&
+                                        e.left < r.to.x() && r.from.x() < e.right);
+        if (crosses) out << p.name + QStringLiteral(" / ") + r.name;
+      }
+    }
+  return out;
+}
+
+TEST_P(Ir8aRuns, TheRuledBoxesOfTheFormHoldEveryTextClearOfTheirLines) {
+  {
+    // The check sees a text that runs through an upright or a level line.
+    Page probe;
+    PlacedItem upright, level, text;
+    upright.kind = level.kind = ItemKind::Line;
+    upright.name = QStringLiteral("upright");
+    upright.box = QRectF(50, 0, 0, 100);
+    level.name = QStringLiteral("level");
+    level.box = QRectF(0, 49, 100, 0);
+    text.name = QStringLiteral("text");
+    text.lines.push_back({QStringLiteral("x"), QPointF(40, 50), 20});
+    probe.items = {upright, level, text};
+    EXPECT_EQ(crossings(probe),
+              (QStringList{QStringLiteral("text / upright"), QStringLiteral("text / level")}));
+  }
+  fillCompany(company.db());
+  prepareCustomised(company.db());
+  // The longest the columns hold.
+  auto done = company->exec(
+      QStringLiteral("UPDATE EMPLOYEE SET EMP_NAME = :NAME, ADDR1 = :ADDR, ADDR2 = :ADDR, "
+                     "ADDR3 = :ADDR WHERE EMP_NO = 'E001'"),
+      {{QStringLiteral("NAME"), QStringLiteral("MUHAMMAD ABDUL RAHMAN BIN HAJI MOHAMED A")},
+       {QStringLiteral("ADDR"), QStringLiteral("BLK 1234 WOODLANDS AVENUE 12 #12-345 WWW")}});
+  ASSERT_TRUE(done.ok()) << done.message().toStdString();
+  done =
+      company->exec(QStringLiteral("UPDATE PAYPARA1 SET COMPANY = :NAME"),
+                    {{QStringLiteral("NAME"),
+                      QStringLiteral("WORLDWIDE MANUFACTURING AND WAREHOUSING HOLDINGS PTE LTD")}});
+  ASSERT_TRUE(done.ok()) << done.message().toStdString();
+  FormSelection selection;
+  selection.types = FormTypes::Both;
+  for (bool customised : {false, true}) {
+    SCOPED_TRACE(customised ? "customised" : "the form");
+    Ir8aPageOptions options;
+    options.customised = customised;
+    options.department = customised;
+    options.ir8e = false;  // every text of the form shown
+    options.employeeNumber = true;
+    auto run = ir8aPageRun(company.db(), context, selection, options);
+    ASSERT_TRUE(run.ok()) << run.message().toStdString();
+    auto doc = run->layout();
+    ASSERT_TRUE(doc.ok()) << doc.message().toStdString();
+    ASSERT_EQ(doc->pages.size(), 4u);
+    for (const Page& page : doc->pages) {
+      for (const char* box : {"particularsBox", "incomeBox", "deductionsBox", "declarationBox"})
+        EXPECT_NE(page.find(QString::fromLatin1(box)), nullptr) << box;
+      EXPECT_EQ(page.find(u"headerBox") != nullptr, customised);
+      EXPECT_EQ(crossings(page), QStringList{});
+      // Everything stays on the sheet.
+      for (const PlacedItem& p : page.items) {
+        EXPECT_LE(p.box.right(), 210.0 - 2.54 + 0.01) << p.name.toStdString();
+        for (const TextLine& line : p.lines)
+          EXPECT_LE(extentOf(p, line).bottom, 297.0) << p.name.toStdString();
+      }
+    }
+  }
 }
 
 // Stops the run after `allowed` employees.

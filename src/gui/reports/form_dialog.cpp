@@ -68,11 +68,14 @@ std::map<int, FormReport>& formReports() {
       {form_mode::kIr8a,
        [](FormPrintDialog& dialog, const FormRequest& request) {
          if (!dialog.compute(request)) return;
-         if (request.presealed || request.customised) {
+         if (request.presealed) {
            inform(&dialog, text::kNotAvailable);
            return;
          }
-         dialog.printIr8a(request);
+         FormRequest page = request;
+         page.page.customised = request.customised;
+         page.page.department = request.department;
+         dialog.printIr8a(page);
          dialog.exportExcel(request);
        }},
       {form_mode::kChecking,
@@ -81,10 +84,15 @@ std::map<int, FormReport>& formReports() {
          reports::CheckingOptions options;
          options.postalCode = request.page.postalCode;
          options.hideServiceYears = request.page.noServiceYears;
-         dialog.output(
-             request,
-             reports::ir8aCheckingRun(dialog.db(), dialog.context(), request.selection, options),
-             reports::kIr8aReportCaption);
+         QStringList missing;
+         auto run = reports::ir8aCheckingRun(dialog.db(), dialog.context(), request.selection,
+                                             options, &missing);
+         if (!run) {
+           showError(&dialog, run.message());
+           return;
+         }
+         for (const QString& m : missing) warn(&dialog, m);
+         dialog.output(request, *run, reports::kIr8aReportCaption);
          dialog.exportExcel(request);
        }},
       {form_mode::kGrandTotal,

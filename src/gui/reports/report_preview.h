@@ -88,6 +88,8 @@ class ReportPreview : private detail::PreviewPrinter, public QDialog {
                 const QString& printerName = {});
   ~ReportPreview() override;
 
+  // What the preview shows.
+  const reports::ReportRun& run() const { return m_run; }
   // The failure of the last layout or painting, if any.
   Status status() const;
   PreviewPages* pages() const { return m_view; }

@@ -21,18 +21,8 @@ Result<bool> irasParametersDefined(const data::Database& db, const QString& year
   return row->has_value();
 }
 
-namespace {
-
-// The super-user logged in through his own password (a PASS user of that name is an ordinary
-// user).
-bool isSuperUser(const session::YearContext& context) {
-  return context.builtInUser && context.user == QLatin1String("SUPERMAS");
-}
-
-}  // namespace
-
 Result<bool> eIrasMenuShown(const data::Database& db, const session::YearContext& context) {
-  if (isSuperUser(context)) return true;
+  if (context.isSuperUser()) return true;
   auto row = db.selectOne(
       QStringLiteral("SELECT PARAMETER FROM CUSTOM WHERE TRIM(PARAMETER) IN ('E-PAYSLIP', "
                      "'E-IR8A')"));
@@ -108,7 +98,7 @@ Status clearGroupCompany(const data::Database& db, session::YearContext& context
 
 Result<qint64> clearEIrasYear(data::Database& db, const session::YearContext& context) {
   const QString year = data::Dialect::quote("YEAR");
-  if (isSuperUser(context))
+  if (context.isSuperUser())
     return db.exec(QStringLiteral("DELETE FROM E_IRAS WHERE %1 = :YEAR").arg(year),
                    {{QStringLiteral("YEAR"), context.yearText()}});
   return db.exec(

@@ -50,6 +50,9 @@ struct YearContext {
 
   QString user;              // as typed at login
   bool builtInUser = false;  // logged in as MASTER or SUPERMAS through their own passwords
+  // The super-user logged in through his own password (a PASS user of that name is an
+  // ordinary user).
+  bool isSuperUser() const { return builtInUser && user == QLatin1String("SUPERMAS"); }
   Rights rights;
   QDate printDate = QDate::currentDate();
   int printerIndex = -1;  // -1: the system default

@@ -5,7 +5,9 @@
 #include "gui/reports/form_dialog.h"
 #include "gui/reports/report_preview.h"
 #include "gui/shell/main_menu.h"
+#include "gui/widgets/lookup_dialog.h"
 #include "gui_support.h"
+#include "session/working_set.h"
 #include "support/fixtures.h"
 #include "support/test_db.h"
 
@@ -13,7 +15,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 using namespace ye;
@@ -213,6 +217,49 @@ TEST_P(FormDialog, TheERunFromTheMenuStoresEveryEmployeesDocument) {
   EXPECT_GT(stored, 0);
   EXPECT_LE(stored, employees);
   expectTheMenuResponds();
+}
+
+// The super-user tries the documents on one employee he picks; the department and cost-centre
+// pages search as the employee page does.
+TEST_P(FormDialog, TheSuperUserPicksOneEmployeeAndTheCodePagesSearch) {
+  NullProgress none;
+  ASSERT_TRUE(rebuildWorkingSet(db, q("SUPERMAS"), session::kIncomeYear, none).ok());
+  session::YearContext super = context;
+  super.user = q("SUPERMAS");
+  super.builtInUser = true;
+  ui::FormPrintDialog dialog(db, super, ui::form_mode::kEIr8a, menu.get());
+  dialog.show();
+  auto* departments = child<QTableWidget>(&dialog, "gridDepartments");
+  ASSERT_GT(departments->rowCount(), 2);
+  const QString last = departments->item(departments->rowCount() - 1, 1)->text();
+  child<QLineEdit>(&dialog, "edtSearchDepartment")->setText(last);
+  EXPECT_EQ(departments->currentRow(), departments->rowCount() - 1);
+  auto* centres = child<QTableWidget>(&dialog, "gridCostCentres");
+  ASSERT_GT(centres->rowCount(), 0);
+  child<QLineEdit>(&dialog, "edtSearchCostCentre")
+      ->setText(centres->item(centres->rowCount() - 1, 2)->text().left(4));
+  EXPECT_GE(centres->currentRow(), 0);
+
+  QString offered;
+  whenModal(q("EmployeeLookupDialog"), [&](QWidget* w) {
+    auto* lookup = static_cast<ui::LookupDialog*>(w);
+    lookup->setSearchText(q("000002"));
+    offered = lookup->currentValues().value(0);
+    lookup->accept();
+  });
+  click(&dialog, "BitBtnGenerate");
+  EXPECT_EQ(offered, q("000002"));
+  EXPECT_EQ(messages.told, QStringList{q("IRAS Done")});
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM E_IRAS WHERE TYPE = '1'"), 1);
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM E_IRAS WHERE TYPE = '1' AND EMPNO = '000002'"), 1);
+
+  // Closing the lookup without a choice generates every document.
+  messages.told.clear();
+  whenModal(q("EmployeeLookupDialog"), [&](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+  click(&dialog, "BitBtnGenerate");
+  EXPECT_EQ(messages.told, QStringList{q("IRAS Done")});
+  EXPECT_GT(rows("SELECT COUNT(*) FROM E_IRAS WHERE TYPE = '1'"), 1);
+  EXPECT_TRUE(child<QPushButton>(&dialog, "BitBtnGenerate")->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, FormDialog, testing::ValuesIn(engines()), engineName);

@@ -1,6 +1,7 @@
 #include "gui/reports/form_dialog.h"
 
 #include "gui/reports/report_preview.h"
+#include "gui/widgets/lookup_dialog.h"
 #include "gui/widgets/messages.h"
 #include "gui/widgets/progress_window.h"
 #include "gui/widgets/view_only.h"
@@ -250,19 +251,20 @@ FormPrintDialog::FormPrintDialog(data::Database& db, session::YearContext& conte
   mainLayout->addWidget(counts);
   m_pages->addTab(main, QStringLiteral("MAIN"));
 
-  // The selection grids.
+  // The selection grids, each with a search box that goes to the first row whose code or name
+  // starts with what is typed.
   auto grid = [&](const char* page, const char* name, const QStringList& headings,
-                  QLineEdit** search) {
+                  const char* searchName) {
     auto* w = new QWidget(m_pages);
     auto* l = new QVBoxLayout(w);
-    if (search) {
-      auto* row = new QHBoxLayout;
-      *search = new QLineEdit(w);
-      (*search)->setObjectName(QStringLiteral("edtSearch"));
-      row->addWidget(new QLabel(QStringLiteral("Search "), w));
-      row->addWidget(*search);
-      l->addLayout(row);
-    }
+    auto* row = new QHBoxLayout;
+    auto* search = new QLineEdit(w);
+    search->setObjectName(QString::fromLatin1(searchName));
+    auto* label = new QLabel(QStringLiteral("Search "), w);
+    label->setBuddy(search);
+    row->addWidget(label);
+    row->addWidget(search);
+    l->addLayout(row);
     auto* g = new QTableWidget(0, headings.size(), w);
     g->setObjectName(QString::fromLatin1(name));
     g->setHorizontalHeaderLabels(headings);
@@ -272,25 +274,24 @@ FormPrintDialog::FormPrintDialog(data::Database& db, session::YearContext& conte
     g->verticalHeader()->hide();
     l->addWidget(g);
     m_pages->addTab(w, QString::fromLatin1(page));
+    connect(search, &QLineEdit::textChanged, this, [g](const QString& typed) {
+      for (int r = 0; r < g->rowCount(); ++r)
+        for (int c : {1, 2})
+          if (g->item(r, c) && g->item(r, c)->text().startsWith(typed, Qt::CaseInsensitive)) {
+            g->setCurrentCell(r, c);
+            g->scrollToItem(g->item(r, c));
+            return;
+          }
+    });
     return g;
   };
   const QStringList codeHeadings{QStringLiteral("Selected"), QStringLiteral("Code"),
                                  QStringLiteral("Description")};
   m_employees = grid("EMPLOYEE", "gridEmployees",
                      {QStringLiteral("Selected"), QStringLiteral("Emp No"), QStringLiteral("Name")},
-                     &m_search);
-  m_departments = grid("DEPARTMENT", "gridDepartments", codeHeadings, nullptr);
-  m_costCentres = grid("COST CENTRE", "gridCostCentres", codeHeadings, nullptr);
-  connect(m_search, &QLineEdit::textChanged, this, [this](const QString& typed) {
-    // The first employee whose number or name starts with what is typed.
-    for (int r = 0; r < m_employees->rowCount(); ++r)
-      for (int c : {1, 2})
-        if (m_employees->item(r, c)->text().startsWith(typed, Qt::CaseInsensitive)) {
-          m_employees->setCurrentCell(r, c);
-          m_employees->scrollToItem(m_employees->item(r, c));
-          return;
-        }
-  });
+                     "edtSearch");
+  m_departments = grid("DEPARTMENT", "gridDepartments", codeHeadings, "edtSearchDepartment");
+  m_costCentres = grid("COST CENTRE", "gridCostCentres", codeHeadings, "edtSearchCostCentre");
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
@@ -551,13 +552,27 @@ void FormPrintDialog::generateIr8a(const FormRequest& request) {
     return;
   }
   if (!compute(request)) return;
+  reports::FormSelection selection = request.selection;
+  if (m_context.isSuperUser()) {
+    // The super-user may try the documents on one employee first; closing the lookup without a
+    // choice generates them all.
+    std::vector<QStringList> rows;
+    for (int r = 0; r < m_employees->rowCount(); ++r)
+      rows.push_back({m_employees->item(r, 1)->text(), m_employees->item(r, 2)->text()});
+    LookupDialog lookup(QStringLiteral("Employee"),
+                        {{QStringLiteral("EMP_NO"), 12}, {QStringLiteral("EMP_NAME"), 30}}, rows, 0,
+                        this);
+    lookup.setObjectName(QStringLiteral("EmployeeLookupDialog"));
+    if (lookup.exec() == QDialog::Accepted && lookup.currentRow() >= 0)
+      selection.employees = {lookup.currentValues().value(0)};
+  }
   ProgressWindow window(this);
   window.setObjectName(QStringLiteral("TFormProgress"));
   window.setWindowTitle(captionOf(m_mode));
   const session::YearContext context = m_context;
   auto run = runOnOwnConnection<reports::EIr8aResult>(
       window, m_db, [&](data::Database& own, Progress& progress) {
-        return reports::runEIr8a(own, context, request.selection, request.page, progress);
+        return reports::runEIr8a(own, context, selection, request.page, progress);
       });
   window.finish();
   if (!run) {

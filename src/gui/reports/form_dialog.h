@@ -100,7 +100,7 @@ class FormPrintDialog : public QDialog {
   QTabWidget* m_pages;
   QComboBox *m_from, *m_to, *m_sort, *m_fund, *m_batch;
   QTableWidget *m_employees, *m_departments, *m_costCentres;
-  QLineEdit *m_search, *m_excelFile;
+  QLineEdit* m_excelFile;
   QCheckBox *m_noRoundFunds, *m_noRoundDown, *m_removeStatement, *m_excel, *m_excludeIr21, *m_first,
       *m_supplementary, *m_ir8e, *m_employeeNumber, *m_noServiceYears, *m_postalCode, *m_department,
       *m_customised, *m_currentYear;

@@ -7,6 +7,7 @@
 #include "base/prompter.h"
 #include "compute/ir8a.h"
 #include "data/database.h"
+#include "reports/e_run.h"
 #include "reports/form_selection.h"
 #include "reports/ir8a_page.h"
 #include "session/year_context.h"
@@ -15,13 +16,8 @@ namespace ye::reports {
 
 namespace e_ir8a_messages {
 inline const QString kDone = QStringLiteral("IRAS Done");
-inline const QString kGenerating = QStringLiteral("Generating PDF file...");
 inline QString stopped(qint64 done, qint64 of) {
-  return QStringLiteral(
-             "The run stopped: %1 of %2 employees have their IR8A document; the others "
-             "keep what they had.")
-      .arg(done)
-      .arg(of);
+  return e_run_messages::stopped(QStringLiteral("IR8A"), done, of);
 }
 }  // namespace e_ir8a_messages
 
@@ -48,17 +44,9 @@ Result<FormCounts> computeForForms(data::Database& db, const session::YearContex
                                    const FormComputeOptions& options, Prompter& prompter,
                                    Progress& progress);
 
-struct EIr8aResult {
-  qint64 employees = 0;  // of the selection
-  qint64 written = 0;    // documents stored
-  bool cancelled = false;
-};
-
 // One PDF per employee of the selection (all his rows, current and supplementary, one page
-// each; the range is not applied), rendered in memory on every core and stored in batches,
-// each batch in one transaction. A cancel keeps the documents stored so far and leaves the
-// others as they were; a failure says how many employees were done.
-Result<EIr8aResult> runEIr8a(data::Database& db, const session::YearContext& context,
-                             FormSelection selection, Ir8aPageOptions options, Progress& progress);
+// each; the range is not applied), stored as type "1" (reports/e_run.h).
+Result<ERunResult> runEIr8a(data::Database& db, const session::YearContext& context,
+                            FormSelection selection, Ir8aPageOptions options, Progress& progress);
 
 }  // namespace ye::reports

@@ -570,7 +570,7 @@ void FormPrintDialog::generateIr8a(const FormRequest& request) {
   window.setObjectName(QStringLiteral("TFormProgress"));
   window.setWindowTitle(captionOf(m_mode));
   const session::YearContext context = m_context;
-  auto run = runOnOwnConnection<reports::EIr8aResult>(
+  auto run = runOnOwnConnection<reports::ERunResult>(
       window, m_db, [&](data::Database& own, Progress& progress) {
         return reports::runEIr8a(own, context, selection, request.page, progress);
       });

@@ -1,0 +1,63 @@
+#pragma once
+// The machinery of the runs that store one PDF per employee in the document store: every core
+// renders (each with its own painter, keeping its fonts from one document to the next), this
+// thread stores the documents in employee order, in batches of one transaction each. A cancel
+// keeps the documents stored so far and leaves the others as they were; a failure stops the run
+// and says how many employees were done.
+
+#include "base/progress.h"
+#include "base/result.h"
+#include "data/database.h"
+#include "session/year_context.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace ye::reports {
+
+namespace e_run_messages {
+inline const QString kGenerating = QStringLiteral("Generating PDF file...");
+// `document` names the form: "IR8A", "Appendix 8A" ...
+inline QString stopped(const QString& document, qint64 done, qint64 of) {
+  return QStringLiteral(
+             "The run stopped: %1 of %2 employees have their %3 document; the others keep what "
+             "they had.")
+      .arg(done)
+      .arg(of)
+      .arg(document);
+}
+}  // namespace e_run_messages
+
+// One employee's rows, from which his document is made.
+struct EDocumentJob {
+  QString empNo;
+  data::Rows rows;
+};
+
+struct ERunResult {
+  qint64 employees = 0;  // of the selection
+  qint64 written = 0;    // documents stored
+  bool cancelled = false;
+};
+
+// Makes one employee's PDF from his rows. Called on several threads at once: it may read only
+// what it was given and what it captured, never the database.
+using EDocumentRenderer = std::function<Result<QByteArray>(const EDocumentJob& job)>;
+
+// Renders every job and stores each document as the employee's row of `type` for the year,
+// replacing the one he had; `document` names the form in the messages. Progress shows
+// "Generating PDF file..." and the employee number, one step a document.
+Result<ERunResult> storeEDocuments(data::Database& db, const session::YearContext& context,
+                                   const QString& type, const QString& document,
+                                   std::vector<EDocumentJob> jobs, const EDocumentRenderer& render,
+                                   Progress& progress);
+
+// The rows of a selection grouped by employee (EMP_NO), in the order read; the selection must
+// order by employee.
+Result<std::vector<EDocumentJob>> jobsByEmployee(const data::Database& db, const QString& sql,
+                                                 const data::Params& params);
+
+}  // namespace ye::reports

@@ -6,6 +6,7 @@
 #include "reports/ir8a_runs.h"
 #include "reports/layout.h"
 #include "reports/render.h"
+#include "support/files.h"
 #include "support/fixtures.h"
 #include "support/test_db.h"
 
@@ -113,16 +114,6 @@ QString tool(const QString& program, const QStringList& args, int* exitCode = nu
   p.waitForFinished(60000);
   if (exitCode) *exitCode = p.exitCode();
   return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
-}
-
-QString pdfText(const QByteArray& pdf) {
-  QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("page.pdf"));
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return {};
-  f.write(pdf);
-  f.close();
-  return tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
 }
 
 // ---- The rules of the page -------------------------------------------------------------------
@@ -340,7 +331,7 @@ TEST_P(Ir8aRuns, ThePageReadBackHoldsTheAmountsInTheirBoxesInOrder) {
   ASSERT_EQ(doc->pages.size(), 1u);  // the current form only
   auto pdf = pdfBytes(*doc);
   ASSERT_TRUE(pdf.ok());
-  const QString text = pdfText(*pdf);
+  const QString text = test::pdfText(*pdf);
   // Each amount at the end of its line, in the order of the form.
   const QStringList inOrder = {
       QStringLiteral("FORM IR8A"),
@@ -476,7 +467,7 @@ TEST_P(Ir8aRuns, TheCustomisedPageCarriesTheBandAndTheYearTheBonusWasDeclared) {
     ASSERT_TRUE(doc.ok()) << doc.message().toStdString();
     auto pdf = pdfBytes(*doc);
     ASSERT_TRUE(pdf.ok());
-    const auto pages = pagesByForm(pdfText(*pdf));
+    const auto pages = pagesByForm(test::pdfText(*pdf));
     ASSERT_EQ(pages.size(), 4u);
 
     struct Expect {
@@ -664,7 +655,7 @@ TEST_P(Ir8aRuns, TheERunStoresOneValidPdfPerEmployeeAndReplacesThem) {
   // E001's document holds both his forms, the current one first.
   auto e001 = readEForm(company.db(), context, QStringLiteral("E001"), e_form::kIr8a);
   ASSERT_TRUE(e001.ok() && e001->has_value());
-  const QString text = pdfText(**e001);
+  const QString text = test::pdfText(**e001);
   EXPECT_TRUE(text.contains(QStringLiteral("FORM IR8E"))) << text.toStdString();
   EXPECT_LT(text.indexOf(QStringLiteral("2015")), text.indexOf(QStringLiteral("Supplimentary")));
 
@@ -681,7 +672,7 @@ TEST_P(Ir8aRuns, TheERunStoresOneValidPdfPerEmployeeAndReplacesThem) {
             3);
   auto e002 = readEForm(company.db(), context, QStringLiteral("E002"), e_form::kIr8a);
   ASSERT_TRUE(e002.ok() && e002->has_value());
-  EXPECT_TRUE(pdfText(**e002).contains(QStringLiteral("77,777.00")));
+  EXPECT_TRUE(test::pdfText(**e002).contains(QStringLiteral("77,777.00")));
 }
 
 TEST_P(Ir8aRuns, ACancelledERunKeepsTheDocumentsItDidNotReach) {

@@ -4,6 +4,7 @@
 #include "reports/pay_history.h"
 
 #include "session/year_context.h"
+#include "support/files.h"
 #include "support/fixtures.h"
 #include "support/test_db.h"
 
@@ -262,24 +263,11 @@ TEST_P(PayHistoryData, CancellingStopsAtTheEmployeeBeingProcessed) {
             (QStringList{"Process Trx Record : E001", "Process Trx Record : E002"}));
 }
 
-QString pdfText(const QByteArray& pdf) {
-  QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("p.pdf"));
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return {};
-  f.write(pdf);
-  f.close();
-  QProcess p;
-  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-  if (!p.waitForFinished(60000) || p.exitCode() != 0) return QStringLiteral("pdftotext failed");
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 TEST_P(PayHistoryData, OneEmployeesPdfReadsMonthsAmountsAndTotalsInOrder) {
   PayHistoryParameters p = defaultPayHistoryParameters(context);
   auto pdf = payHistoryPdf(db, context, p, QStringLiteral("E001"));
   ASSERT_TRUE(pdf.ok()) << pdf.message().toStdString();
-  const QString text = pdfText(*pdf);
+  const QString text = test::pdfText(*pdf);
   const QString s = QStringLiteral("\\s+");
   const QStringList expected{
       "DEMO PTE LTD",

@@ -24,7 +24,7 @@ inline void put(const QString& path, const QByteArray& bytes) {
 }
 
 // The text of a PDF through poppler's pdftotext, laid out as on the page; pages end with a form
-// feed.
+// feed. A failure reads as text that says so.
 inline QString pdfText(const QByteArray& pdf) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("document.pdf"));
@@ -34,8 +34,9 @@ inline QString pdfText(const QByteArray& pdf) {
   f.close();
   QProcess p;
   p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-  p.waitForFinished(60000);
-  return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+  if (!p.waitForFinished(60000) || p.exitCode() != 0)
+    return QStringLiteral("pdftotext failed: ") + QString::fromUtf8(p.readAllStandardError());
+  return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 }  // namespace ye::test

@@ -3,6 +3,7 @@
 
 #include "data/csv.h"
 #include "data/table_io.h"
+#include "support/fuzz.h"
 #include "support/test_db.h"
 
 #include <QBuffer>
@@ -22,36 +23,8 @@ const QByteArray kSeeds[] = {
     "EMPCODE,YEAR1,ADD_PAY_DATE,ER_REFUND\nE1,2014,31/12/2014,12.34\n",
 };
 const char* const kTables[] = {"MEMO", "IR8S", "IRREFUND"};
-
-// One mutation: a byte changed, inserted, removed or doubled, or a piece of another seed put in.
-QByteArray mutate(QByteArray bytes, QRandomGenerator& rng) {
-  static const char kInteresting[] = {',',    '"', '\n', '\r', '\0', '\x01', '\xff',
-                                      '\xc3', '.', '-',  '9',  ' ',  '\t',   'e'};
-  const int edits = 1 + rng.bounded(4);
-  for (int i = 0; i < edits; ++i) {
-    const int at = bytes.isEmpty() ? 0 : rng.bounded(static_cast<int>(bytes.size()));
-    const char pick = rng.bounded(2) ? kInteresting[rng.bounded(int(sizeof kInteresting))]
-                                     : static_cast<char>(rng.bounded(256));
-    switch (rng.bounded(5)) {
-      case 0:
-        if (!bytes.isEmpty()) bytes[at] = pick;
-        break;
-      case 1:
-        bytes.insert(at, pick);
-        break;
-      case 2:
-        if (!bytes.isEmpty()) bytes.remove(at, 1 + rng.bounded(3));
-        break;
-      case 3:
-        bytes.insert(at, bytes.mid(at, rng.bounded(40)));
-        break;
-      default:
-        bytes.insert(at, kSeeds[rng.bounded(3)].mid(rng.bounded(20), rng.bounded(30)));
-        break;
-    }
-  }
-  return bytes;
-}
+// Pieces of the seeds that a mutation may put into another.
+const std::vector<QByteArray> kPieces(std::begin(kSeeds), std::end(kSeeds));
 
 qint64 rowsOf(Database& db, const char* table) {
   auto row = db.selectOne(QStringLiteral("SELECT COUNT(*) AS N FROM %1").arg(QLatin1String(table)));
@@ -66,7 +39,7 @@ TEST(CsvFuzz, MutatedFilesAreStoredWholeOrRefusedWithTheirLineAndChangeNothing) 
   for (int i = 0; i < 3000; ++i) {
     const int seed = rng.bounded(3);
     const char* table = kTables[seed];
-    const QByteArray input = mutate(kSeeds[seed], rng);
+    const QByteArray input = test::mutate(kSeeds[seed], rng, kPieces);
     const qint64 before = rowsOf(db, table);
     auto r =
         importCsv(db, **requireTable(QString::fromLatin1(table)), input, QStringLiteral("in.csv"),
@@ -96,7 +69,7 @@ TEST(CsvFuzz, MutatedFilesAreStoredWholeOrRefusedWithTheirLineAndChangeNothing) 
 TEST(CsvFuzz, TheReaderNeverPassesOnARefusedControlCharacter) {
   QRandomGenerator rng(7);
   for (int i = 0; i < 3000; ++i) {
-    QByteArray input = mutate(kSeeds[rng.bounded(3)], rng);
+    QByteArray input = test::mutate(kSeeds[rng.bounded(3)], rng, kPieces);
     QBuffer buffer(&input);
     buffer.open(QIODevice::ReadOnly);
     CsvReader reader(buffer, TextEncoding::Utf8);

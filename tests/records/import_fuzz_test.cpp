@@ -5,6 +5,7 @@
 #include "records/benefit_imports.h"
 #include "records/share_import.h"
 #include "support/files.h"
+#include "support/fuzz.h"
 #include "support/test_db.h"
 
 #include <QRandomGenerator>
@@ -50,32 +51,6 @@ QByteArray detailsFile() {
   return "HEADING\n" + line + "\n" + second + "\n";
 }
 
-QByteArray mutate(QByteArray bytes, QRandomGenerator& rng) {
-  static const char kInteresting[] = {',', '"', '\n', '\r', '\0', '\x01', '\xff', '\x80',
-                                      '/', '.', '-',  '9',  ' ',  '\t',   'e'};
-  const int edits = 1 + rng.bounded(3);
-  for (int i = 0; i < edits; ++i) {
-    const int at = bytes.isEmpty() ? 0 : rng.bounded(static_cast<int>(bytes.size()));
-    const char pick = rng.bounded(2) ? kInteresting[rng.bounded(int(sizeof kInteresting))]
-                                     : static_cast<char>(rng.bounded(256));
-    switch (rng.bounded(4)) {
-      case 0:
-        if (!bytes.isEmpty()) bytes[at] = pick;
-        break;
-      case 1:
-        bytes.insert(at, pick);
-        break;
-      case 2:
-        if (!bytes.isEmpty()) bytes.remove(at, 1 + rng.bounded(3));
-        break;
-      default:
-        bytes.insert(at, bytes.mid(at, rng.bounded(40)));
-        break;
-    }
-  }
-  return bytes;
-}
-
 class ImportFuzz : public testing::Test {
  protected:
   void SetUp() override {
@@ -112,7 +87,7 @@ TEST_F(ImportFuzz, MutatedShareFilesReplaceTheYearWholeOrChangeNothing) {
   QRandomGenerator rng(20150301);
   int refused = 0;
   for (int i = 0; i < 600; ++i) {
-    const QByteArray input = mutate(kShares, rng);
+    const QByteArray input = test::mutate(kShares, rng);
     const QStringList before = everything("APPD8B");
     auto run = importShares(db, context, write(input), quiet);
     SCOPED_TRACE(input.toPercentEncoding().toStdString());
@@ -132,7 +107,7 @@ TEST_F(ImportFuzz, MutatedBenefitFilesAreWrittenWholeOrChangeNothing) {
   const QByteArray details = detailsFile();
   int refused = 0;
   for (int i = 0; i < 600; ++i) {
-    const QByteArray input = mutate(details, rng);
+    const QByteArray input = test::mutate(details, rng);
     const QStringList before = everything("IRDX8A");
     auto run =
         importBenefits(db, context, BenefitImport::Details, input, QStringLiteral("IN.CSV"), quiet);

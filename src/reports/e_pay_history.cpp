@@ -1,14 +1,11 @@
 #include "reports/e_pay_history.h"
 
 #include "reports/e_forms.h"
+#include "reports/render.h"
+
+#include <map>
 
 namespace ye::reports {
-
-namespace {
-
-constexpr size_t kBatch = 64;
-
-}  // namespace
 
 Result<EPayHistoryResult> runEPayHistory(data::Database& db, const session::YearContext& context,
                                          const PayHistoryParameters& parameters,
@@ -36,41 +33,37 @@ Result<EPayHistoryResult> runEPayHistory(data::Database& db, const session::Year
   });
   if (!s) return s.error();
 
-  EPayHistoryResult result;
-  result.employees = employees.size();
-  EFormWriter writer(db, context, e_form::kPayHistory);
-  std::vector<EFormDocument> batch;
-  qint64 reached = 0;  // employees of the batch not yet stored
-  auto store = [&]() -> Status {
-    if (Status w = writer.write(batch); !w) return w;
-    result.written += static_cast<qint64>(batch.size());
-    result.done += reached;
-    batch.clear();
-    reached = 0;
-    return {};
-  };
-  progress.show(static_cast<int>(employees.size()), QStringLiteral("Generating PDF file..."));
-  for (const QString& emp : employees) {
-    progress.message(QStringLiteral("Generating PDF file...") + emp);
-    auto pdf = payHistoryPdf(db, context, parameters, emp);
-    if (!pdf) {
-      // What was rendered before the failure is kept.
-      if (Status w = store(); !w) return w.error();
-      return fail(pdf.message() + QStringLiteral("\n") +
-                  e_pay_history_messages::stopped(result.done, result.employees));
-    }
-    if (!pdf->isEmpty()) batch.push_back({emp, *pdf});
-    ++reached;
-    if (batch.size() >= kBatch)
-      if (Status w = store(); !w) return w.error();
-    if (!progress.step()) {
-      result.cancelled = true;
-      break;
-    }
+  // Every employee's lines at once, then one document each from his share of them.
+  auto history = preparePayHistory(db, context, parameters, &progress);
+  if (!history) return history.error();
+  if (history->cancelled) {
+    EPayHistoryResult stopped;
+    stopped.employees = employees.size();
+    stopped.cancelled = true;
+    return stopped;
   }
-  if (Status w = store(); !w) return w.error();
-  if (Status r = removeUnnamedEForms(db); !r) return r.error();
-  return result;
+  std::map<QString, PayHistory> byEmployee;
+  for (const PayHistoryEmployee& e : history->employees)
+    byEmployee[e.empNo.trimmed()].employees.push_back(e);
+  for (PayHistoryLine& line : history->lines)
+    byEmployee[line.empNo.trimmed()].lines.push_back(std::move(line));
+  history->lines.clear();
+
+  std::vector<EDocumentJob> jobs;
+  jobs.reserve(static_cast<size_t>(employees.size()));
+  for (const QString& emp : employees) jobs.push_back({emp.trimmed(), {}});
+  return storeEDocuments(
+      db, context, e_form::kPayHistory, QStringLiteral("pay history"), std::move(jobs),
+      [&](const EDocumentJob& job) -> Result<QByteArray> {
+        const auto found = byEmployee.find(job.empNo);
+        if (found == byEmployee.end() || found->second.lines.empty()) return QByteArray();
+        PayHistoryParameters one = parameters;
+        one.fromEmployee = one.toEmployee = job.empNo;
+        auto document = payHistoryRun(context, one, found->second).layout();
+        if (!document) return document.error();
+        return pdfBytes(*document);
+      },
+      progress);
 }
 
 }  // namespace ye::reports

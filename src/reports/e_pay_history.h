@@ -5,6 +5,7 @@
 #include "base/progress.h"
 #include "base/result.h"
 #include "data/database.h"
+#include "reports/e_run.h"
 #include "reports/pay_history.h"
 #include "session/year_context.h"
 
@@ -13,24 +14,15 @@ namespace ye::reports {
 namespace e_pay_history_messages {
 inline const QString kDone = QStringLiteral("Done");
 inline QString stopped(qint64 done, qint64 of) {
-  return QStringLiteral(
-             "The run stopped: %1 of %2 employees have their pay history document; the others "
-             "keep what they had.")
-      .arg(done)
-      .arg(of);
+  return e_run_messages::stopped(QStringLiteral("pay history"), done, of);
 }
 }  // namespace e_pay_history_messages
 
-struct EPayHistoryResult {
-  qint64 employees = 0;  // of the range with a computed IR8A row
-  qint64 done = 0;       // reached: stored, or without pay in the span
-  qint64 written = 0;    // documents stored
-  bool cancelled = false;
-};
+using EPayHistoryResult = ERunResult;
 
-// Renders in memory and stores the documents in batches, each batch in one transaction: a stop
-// or a failure keeps the batches stored and leaves the other employees' documents as they were.
-// An employee without pay in the span gets no document.
+// The pay history of the whole range is worked out once; each employee's document is then
+// rendered and stored as the other per-employee runs do (reports/e_run.h). An employee without
+// pay in the span gets no document.
 Result<EPayHistoryResult> runEPayHistory(data::Database& db, const session::YearContext& context,
                                          const PayHistoryParameters& parameters,
                                          Progress& progress);

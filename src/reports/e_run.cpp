@@ -93,15 +93,18 @@ Result<ERunResult> storeEDocuments(data::Database& db, const session::YearContex
     for (std::thread& t : threads) t.join();
   };
   auto stoppedText = [&] {
-    return e_run_messages::stopped(document, result.written, result.employees);
+    return e_run_messages::stopped(document, result.done, result.employees);
   };
 
   std::vector<EFormDocument> batch;
+  qint64 reached = 0;  // employees of the batch not yet counted as done
   auto store = [&]() -> Status {
     if (Status s = writer.write(batch); !s)
       return fail(stoppedText() + QStringLiteral("\n") + s.message());
     result.written += static_cast<qint64>(batch.size());
+    result.done += reached;
     batch.clear();
+    reached = 0;
     return {};
   };
   for (size_t i = 0; i < all.size(); ++i) {
@@ -121,7 +124,8 @@ Result<ERunResult> storeEDocuments(data::Database& db, const session::YearContex
       result.cancelled = true;
       break;
     }
-    batch.push_back({p.job.empNo, std::move(p.pdf)});
+    if (!p.pdf.isEmpty()) batch.push_back({p.job.empNo, std::move(p.pdf)});
+    ++reached;
     p.job.rows.clear();
     {
       const std::lock_guard lock(mutex);

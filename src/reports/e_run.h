@@ -39,12 +39,14 @@ struct EDocumentJob {
 
 struct ERunResult {
   qint64 employees = 0;  // of the selection
+  qint64 done = 0;       // reached: stored, or with nothing to show
   qint64 written = 0;    // documents stored
   bool cancelled = false;
 };
 
-// Makes one employee's PDF from his rows. Called on several threads at once: it may read only
-// what it was given and what it captured, never the database.
+// Makes one employee's PDF from his rows; empty when he has nothing to show (nothing is stored
+// for him then). Called on several threads at once: it may read only what it was given and what
+// it captured, never the database.
 using EDocumentRenderer = std::function<Result<QByteArray>(const EDocumentJob& job)>;
 
 // Renders every job and stores each document as the employee's row of `type` for the year,

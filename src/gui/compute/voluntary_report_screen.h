@@ -12,6 +12,10 @@ class QComboBox;
 class QLineEdit;
 
 namespace ye::ui {
+class EmployeeNumberEdit;
+}
+
+namespace ye::ui {
 
 class VoluntaryReportScreen : public QDialog {
   Q_OBJECT
@@ -19,19 +23,14 @@ class VoluntaryReportScreen : public QDialog {
   VoluntaryReportScreen(data::Database& db, session::YearContext& context,
                         QWidget* parent = nullptr);
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   void loadEmployees();
-  void pickEmployee(QLineEdit* edit);
   void preview();
 
   data::Database& m_db;
   session::YearContext& m_context;
-  std::vector<QStringList> m_employees;  // EMP_NO, EMP_NAME of the user's employees
-  QLineEdit* m_from;
-  QLineEdit* m_to;
+  EmployeeNumberEdit* m_from;
+  EmployeeNumberEdit* m_to;
   QComboBox* m_period;
   QCheckBox* m_contributorsOnly;
 };

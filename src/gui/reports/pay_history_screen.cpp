@@ -1,7 +1,7 @@
 #include "gui/reports/pay_history_screen.h"
 
 #include "gui/reports/report_preview.h"
-#include "gui/widgets/lookup_dialog.h"
+#include "gui/widgets/employee_number_edit.h"
 #include "gui/widgets/messages.h"
 #include "gui/widgets/progress_window.h"
 #include "gui/widgets/view_only.h"
@@ -51,30 +51,12 @@ PayHistoryScreen::PayHistoryScreen(data::Database& db, session::YearContext& con
   periods->addWidget(m_toPeriod);
   form->addRow(QStringLiteral("From Period"), periods);
 
-  // An employee number with its lookup beside it; the lookup searches as the user types.
-  auto employeeEdit = [this](const char* name, const char* lookupName) {
-    auto* edit = new QLineEdit(this);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setMaxLength(12);
-    edit->installEventFilter(this);
-    auto* button = new QToolButton(this);
-    button->setObjectName(QString::fromLatin1(lookupName));
-    button->setText(QStringLiteral("..."));
-    button->setToolTip(QStringLiteral("Choose an employee (Alt+Down)"));
-    button->setFocusPolicy(Qt::NoFocus);
-    connect(button, &QToolButton::clicked, this, [this, edit] { pickEmployee(edit); });
-    return std::pair{edit, button};
-  };
-  auto [from, fromButton] = employeeEdit("FromEmployeeEdit", "FromEmployeeLookup");
-  auto [to, toButton] = employeeEdit("ToEmployeeEdit", "ToEmployeeLookup");
-  m_from = from;
-  m_to = to;
+  m_from = new EmployeeNumberEdit("FromEmployeeEdit", "FromEmployeeLookup", this);
+  m_to = new EmployeeNumberEdit("ToEmployeeEdit", "ToEmployeeLookup", this);
   auto* employees = new QHBoxLayout;
   employees->addWidget(m_from, 1);
-  employees->addWidget(fromButton);
   employees->addWidget(new QLabel(QStringLiteral("To"), this));
   employees->addWidget(m_to, 1);
-  employees->addWidget(toButton);
   form->addRow(QStringLiteral("Employee"), employees);
 
   m_format = new QComboBox(this);
@@ -126,8 +108,8 @@ reports::PayHistoryParameters PayHistoryScreen::parameters() const {
   reports::PayHistoryParameters p;
   p.fromPeriod = m_fromPeriod->currentText();
   p.toPeriod = m_toPeriod->currentText();
-  p.fromEmployee = m_from->text().trimmed();
-  p.toEmployee = m_to->text().trimmed();
+  p.fromEmployee = m_from->text();
+  p.toEmployee = m_to->text();
   p.format = m_format->currentText() == kLandscape ? reports::PayHistoryFormat::Landscape
                                                    : reports::PayHistoryFormat::Portrait;
   p.sortByName = m_byName->isChecked();
@@ -137,45 +119,7 @@ reports::PayHistoryParameters PayHistoryScreen::parameters() const {
 }
 
 void PayHistoryScreen::loadEmployees() {
-  ProgressWindow opening(this);
-  auto selection = EmployeeSelection::open(m_db, m_context, opening.progress());
-  opening.finish();
-  if (!selection) {
-    showError(this, selection.message());
-    return;
-  }
-  auto employees = selection->selectionList(EmployeeSelection::Order::EmpNo);
-  if (!employees) {
-    showError(this, employees.message());
-    return;
-  }
-  for (const EmployeeListRow& e : *employees) m_employees.push_back({e.empNo, e.name});
-  if (!m_employees.empty()) {
-    m_from->setText(m_employees.front().at(0));
-    m_to->setText(m_employees.back().at(0));
-  }
-}
-
-bool PayHistoryScreen::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && (watched == m_from || watched == m_to)) {
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Down && key->modifiers() == Qt::AltModifier) {
-      pickEmployee(static_cast<QLineEdit*>(watched));
-      return true;
-    }
-  }
-  return QDialog::eventFilter(watched, event);
-}
-
-void PayHistoryScreen::pickEmployee(QLineEdit* edit) {
-  LookupDialog dialog(QStringLiteral("Employee"),
-                      {{QStringLiteral("EMP_NO"), 12}, {QStringLiteral("EMP_NAME"), 30}},
-                      m_employees, 0, this);
-  dialog.setObjectName(QStringLiteral("EmployeeLookupDialog"));
-  dialog.setSearchText(edit->text().trimmed());
-  if (dialog.exec() != QDialog::Accepted || dialog.currentRow() < 0) return;
-  edit->setText(dialog.currentValues().value(0));
-  edit->setFocus();
+  setWidestRange(m_from, m_to, loadEmployeeChoices(m_db, m_context, this));
 }
 
 void PayHistoryScreen::process() {

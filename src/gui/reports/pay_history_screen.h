@@ -16,6 +16,8 @@ class QPushButton;
 
 namespace ye::ui {
 
+class EmployeeNumberEdit;
+
 class PayHistoryScreen : public QDialog {
   Q_OBJECT
  public:
@@ -25,22 +27,17 @@ class PayHistoryScreen : public QDialog {
   // "E - Pay History": "&Generate" in place of "P&rocess", the portrait format.
   void showGenerate();
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   void loadEmployees();
-  void pickEmployee(QLineEdit* edit);
   void process();
   void generate();
 
   data::Database& m_db;
   session::YearContext& m_context;
-  std::vector<QStringList> m_employees;  // EMP_NO, EMP_NAME of the user's employees
   QComboBox* m_fromPeriod;
   QComboBox* m_toPeriod;
-  QLineEdit* m_from;
-  QLineEdit* m_to;
+  EmployeeNumberEdit* m_from;
+  EmployeeNumberEdit* m_to;
   QComboBox* m_format;
   QCheckBox* m_byName;
   QCheckBox* m_newPage;

@@ -7,11 +7,15 @@
 #include "reports/ir8a_runs.h"
 #include "reports/listings.h"
 #include "reports/pay_history.h"
+#include "reports/presealed_page.h"
 #include "reports/render.h"
 #include "reports/voluntary_report.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointF>
+
+#include <cmath>
 
 namespace ye::cli {
 
@@ -103,6 +107,50 @@ Result<reports::ReportRun> ir8aForms(data::Database& db, const session::YearCont
   return run;
 }
 
+// The calibration offset of the presealed stationery: millimetres right and down, within the
+// play of a printer's feed.
+Result<QPointF> presealedOffset(const QCommandLineParser& parser) {
+  QPointF offset;
+  for (auto [name, coordinate] :
+       {std::pair{"right", &QPointF::rx}, std::pair{"down", &QPointF::ry}}) {
+    if (!parser.isSet(QString::fromLatin1(name))) continue;
+    bool ok = false;
+    const double mm = option(parser, name).toDouble(&ok);
+    if (!ok || std::abs(mm) > reports::kMaxPresealedOffset)
+      return fail(QStringLiteral("--%1 takes millimetres from -%2 to %2, not \"%3\".")
+                      .arg(QString::fromLatin1(name))
+                      .arg(reports::kMaxPresealedOffset)
+                      .arg(option(parser, name)));
+    (offset.*coordinate)() = mm;
+  }
+  return offset;
+}
+
+Status checkPresealed(const QCommandLineParser& parser) {
+  if (auto offset = presealedOffset(parser); !offset) return offset.error();
+  return checkFormSelection(parser);
+}
+
+// The presealed sheets of both years' forms (the current year's only with --current-only),
+// freshly computed as for the IR8A forms.
+Result<reports::ReportRun> presealedForms(data::Database& db, const session::YearContext& context,
+                                          const QCommandLineParser& parser) {
+  reports::FormSelection selection = formSelection(parser);
+  selection.types = parser.isSet(QStringLiteral("current-only")) ? reports::FormTypes::Current
+                                                                 : reports::FormTypes::Both;
+  QTextStream errors(stderr);
+  CliPrompter prompter(errors);
+  NullProgress progress;
+  auto counts = reports::computeForForms(db, context, {}, prompter, progress);
+  if (!counts) return counts.error();
+  reports::PresealedOptions options;
+  options.offset = *presealedOffset(parser);
+  QStringList missing;
+  auto run = reports::presealedRun(db, context, selection, options, &missing);
+  for (const QString& m : missing) prompter.inform(m);
+  return run;
+}
+
 struct Printable {
   const char* name;
   // Refuses bad choices before anything is read.
@@ -133,6 +181,12 @@ const Printable kPrintables[] = {
        return reports::voluntaryReportRun(db, context, voluntarySelection(parser));
      }},
     {"ir8a", checkIr8aSelection, ir8aForms},
+    {"presealed", checkPresealed, presealedForms},
+    {"presealed-test", checkPresealed,
+     [](data::Database&, const session::YearContext&,
+        const QCommandLineParser& parser) -> Result<reports::ReportRun> {
+       return reports::presealedTestPage(*presealedOffset(parser));
+     }},
     {"ir8a-checking", checkFormSelection,
      [](data::Database& db, const session::YearContext& context,
         const QCommandLineParser& parser) -> Result<reports::ReportRun> {
@@ -226,6 +280,15 @@ void PrintCommand::setup(QCommandLineParser& parser) {
                                    "the employee and his address.")});
   parser.addOption({QStringLiteral("department"),
                     QStringLiteral("ir8a --customised: the employee's department in that band.")});
+  parser.addOption({QStringLiteral("right"),
+                    QStringLiteral("presealed: move every value this many mm right (or left, "
+                                   "negative) for the printer's feed."),
+                    QStringLiteral("MM")});
+  parser.addOption({QStringLiteral("down"),
+                    QStringLiteral("presealed: move every value this many mm down (or up)."),
+                    QStringLiteral("MM")});
+  parser.addOption({QStringLiteral("current-only"),
+                    QStringLiteral("presealed: the current year's forms only.")});
   parser.addOption({QStringLiteral("all"),
                     QStringLiteral("voluntary-report: also the months without a voluntary "
                                    "contribution.")});

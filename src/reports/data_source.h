@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace ye::reports {
@@ -60,6 +61,27 @@ class QuerySource : public DataSource {
   const data::Database& m_db;
   QString m_sql;
   data::Params m_params;
+};
+
+// Another source's rows, each turned into another row as it is read (a form's texts worked out
+// from its data row), with the parts and the count of the source beneath.
+class MappedSource : public DataSource {
+ public:
+  using Map = std::function<data::Row(const data::Row&)>;
+  MappedSource(std::shared_ptr<const DataSource> rows, Map map)
+      : m_rows(std::move(rows)), m_map(std::move(map)) {}
+  Status forEach(const std::function<bool(const data::Row&)>& onRow) const override {
+    return m_rows->forEach([&](const data::Row& row) { return onRow(m_map(row)); });
+  }
+  Status forRange(qsizetype first, qsizetype count,
+                  const std::function<bool(const data::Row&)>& onRow) const override {
+    return m_rows->forRange(first, count, [&](const data::Row& row) { return onRow(m_map(row)); });
+  }
+  Result<qsizetype> size() const override { return m_rows->size(); }
+
+ private:
+  std::shared_ptr<const DataSource> m_rows;
+  Map m_map;
 };
 
 }  // namespace ye::reports

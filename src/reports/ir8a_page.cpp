@@ -356,16 +356,6 @@ const QStringList& slotColumns(bool customised) {
   return customised ? custom : plain;
 }
 
-// The employee's tax reference as the form prints it, and whether he is known by his NRIC.
-std::pair<QString, bool> taxReference(const data::Row& r) {
-  const QString ic = r.text(u"NEW_IC");
-  const bool nric = ic.startsWith(u'S') || ic.startsWith(u'T');
-  QString ref = nric ? ic : r.text(u"INCOME_TAX_AC_NO");
-  if (ref.trimmed().isEmpty()) ref = r.text(u"EMP_PASS_AC_NO");
-  if (ref.trimmed().isEmpty()) ref = r.text(u"PASSPORT_NO");
-  return {ref.trimmed(), nric};
-}
-
 // A postal code added to the last address line.
 QString withPostal(const QString& line, const QString& postal, bool option) {
   if (postal.trimmed().isEmpty()) return line;
@@ -431,6 +421,33 @@ const QString& ir8aPageColumns() {
   return columns;
 }
 
+std::pair<QString, bool> ir8aTaxReference(const data::Row& r) {
+  const QString ic = r.text(u"NEW_IC");
+  const bool nric = ic.startsWith(u'S') || ic.startsWith(u'T');
+  QString ref = nric ? ic : r.text(u"INCOME_TAX_AC_NO");
+  if (ref.trimmed().isEmpty()) ref = r.text(u"EMP_PASS_AC_NO");
+  if (ref.trimmed().isEmpty()) ref = r.text(u"PASSPORT_NO");
+  return {ref.trimmed(), nric};
+}
+
+QString ir8aBankName(const data::Row& r, const Ir8aPageContext& page) {
+  return page.banks.value(r.text(u"BANK_ID").trimmed() + u'|' +
+                          r.text(u"BANK_BRANCH_CODE").trimmed());
+}
+
+QString ir8aCommencement(const data::Row& r, const Ir8aPageContext& page) {
+  const QDate hired = page.linkedHired.value(r.text(u"EMP_NO").trimmed(), r.date(u"HIRED_DATE"));
+  if (!hired.isValid() || (hired.year() > 1968 && hired.year() != page.year)) return {};
+  return dateText(hired);
+}
+
+QString ir8aCessation(const data::Row& r, const Ir8aPageContext& page) {
+  const QDate last = r.date(u"LAST_PAYMENT_DATE");
+  const QDate ended = r.date(u"TERMINATION_DATE");
+  const int endYear = last.isValid() ? last.year() : (ended.isValid() ? ended.year() : 0);
+  return endYear == page.year ? dateText(ended) : QString();
+}
+
 Result<Ir8aPageContext> loadIr8aPageContext(const data::Database& db,
                                             const session::YearContext& context) {
   Ir8aPageContext p;
@@ -457,6 +474,7 @@ Result<Ir8aPageContext> loadIr8aPageContext(const data::Database& db,
     p.commPeriod2 = r.text(u"COMM_PERIOD2");
     p.commPayment = r.text(u"COMM_PAYMENT").trimmed();
     p.authorisedPerson = r.text(u"AUTHORISED_PERSON");
+    p.taxBorne = r.text(u"INCOME_TAX").trimmed();
     p.designation = r.text(u"DESIGNATION");
     p.directorApproval = r.date(u"DIRECTOR_APPROVAL");
     p.bonusDeclaredLastYear = r.date(u"1997_BONUS_DECLARED");
@@ -580,7 +598,7 @@ Ir8aPageTexts ir8aPageTexts(const data::Row& r, const Ir8aPageContext& page,
   // Particulars.
   t[q("employerTaxRefLabel")] = q("Employer's Tax Ref.No./ UEN");
   t[q("employerTaxRef")] = page.employerTaxRef;
-  const auto [ref, nric] = taxReference(r);
+  const auto [ref, nric] = ir8aTaxReference(r);
   t[q("employeeTaxRefLabel")] = q("Employee's Tax Ref. No : * ");
   t[q("employeeTaxRef")] = ref;
   t[q("nricLabel")] = q("*NRIC");
@@ -603,17 +621,11 @@ Ir8aPageTexts ir8aPageTexts(const data::Row& r, const Ir8aPageContext& page,
   t[q("designationLabel")] = q("Designation");
   t[q("designation")] = page.occupations.value(r.text(u"OCCUPATION_CODE").trimmed());
   t[q("bankLabel")] = q("Bank to which salary is credited");
-  t[q("bank")] =
-      page.banks.value(r.text(u"BANK_ID").trimmed() + u'|' + r.text(u"BANK_BRANCH_CODE").trimmed());
+  t[q("bank")] = ir8aBankName(r, page);
   t[q("commencementLabel")] = q("Date of Commencement");
-  const QDate hired = page.linkedHired.value(empNo, r.date(u"HIRED_DATE"));
-  if (hired.isValid() && !(hired.year() > 1968 && hired.year() != page.year))
-    t[q("commencement")] = dateText(hired);
+  t[q("commencement")] = ir8aCommencement(r, page);
   t[q("cessationLabel")] = q("Date of *Cessation/Overseas Posting");
-  const QDate last = r.date(u"LAST_PAYMENT_DATE");
-  const QDate ended = r.date(u"TERMINATION_DATE");
-  const int endYear = last.isValid() ? last.year() : (ended.isValid() ? ended.year() : 0);
-  if (endYear == page.year) t[q("cessation")] = dateText(ended);
+  t[q("cessation")] = ir8aCessation(r, page);
 
   // Income.
   t[q("incomeHeading")] = q("INCOME");

@@ -40,6 +40,7 @@ struct Ir8aPageContext {
   QString employerName, employerTaxRef, employerAddr1, employerAddr2, employerAddr3, employerPostal,
       employerTel;
   QString commPeriod1, commPeriod2, commPayment, authorisedPerson, designation;
+  QString taxBorne;  // IR8APARA INCOME_TAX: the company's usual answer on tax borne
   QDate directorApproval;
   QDate bonusDeclared,
       bonusDeclaredLastYear;  // when this year's and last year's bonus was declared
@@ -54,6 +55,17 @@ struct Ir8aPageContext {
 // parameters and the code lists of the year.
 Result<Ir8aPageContext> loadIr8aPageContext(const data::Database& db,
                                             const session::YearContext& context);
+
+// Rules the printed forms share, over a row as ir8aPageColumns reads it.
+// The employee's tax reference as the forms print it, and whether he is known by his NRIC.
+std::pair<QString, bool> ir8aTaxReference(const data::Row& row);
+// The name of the bank his salary goes to (a branch-less bank matches a branch-less employee).
+QString ir8aBankName(const data::Row& row, const Ir8aPageContext& page);
+// The date of commencement (from his linked record when he has one), blank when it falls after
+// 1968 in another year than the income year.
+QString ir8aCommencement(const data::Row& row, const Ir8aPageContext& page);
+// The date of cessation, printed only when his last pay (else the cessation) is in the year.
+QString ir8aCessation(const data::Row& row, const Ir8aPageContext& page);
 
 // The texts of one page, by item name, and the labels struck out.
 struct Ir8aPageTexts {

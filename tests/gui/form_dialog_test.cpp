@@ -3,6 +3,7 @@
 // the menu still answering afterwards.
 
 #include "gui/reports/form_dialog.h"
+#include "gui/reports/presealed_calibration.h"
 #include "gui/reports/report_preview.h"
 #include "gui/shell/main_menu.h"
 #include "gui/widgets/lookup_dialog.h"
@@ -14,6 +15,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -217,6 +219,44 @@ TEST_P(FormDialog, TheERunFromTheMenuStoresEveryEmployeesDocument) {
   EXPECT_GT(stored, 0);
   EXPECT_LE(stored, employees);
   expectTheMenuResponds();
+}
+
+// The presealed stationery: the offset set for the printer is kept, and the preview shows the
+// sheets moved by it.
+TEST_P(FormDialog, ThePresealedFormIsCalibratedForThePrinterAndPreviewed) {
+  ui::FormPrintDialog dialog(db, context, ui::form_mode::kIr8a, menu.get());
+  dialog.show();
+  whenModal(q("PresealedCalibration"), [&](QWidget* w) {
+    child<QDoubleSpinBox>(w, "RightSpin")->setValue(2.5);
+    child<QDoubleSpinBox>(w, "DownSpin")->setValue(-1);
+    static_cast<QDialog*>(w)->accept();
+  });
+  click(&dialog, "btnCalibrate");
+  const QString printer = ui::printerOf(context);
+  EXPECT_EQ(ui::presealedOffset(printer), QPointF(2.5, -1));
+  // Cancel keeps what was kept.
+  whenModal(q("PresealedCalibration"), [&](QWidget* w) {
+    EXPECT_EQ(child<QDoubleSpinBox>(w, "RightSpin")->value(), 2.5);
+    child<QDoubleSpinBox>(w, "RightSpin")->setValue(9);
+    static_cast<QDialog*>(w)->reject();
+  });
+  click(&dialog, "btnCalibrate");
+  EXPECT_EQ(ui::presealedOffset(printer), QPointF(2.5, -1));
+
+  child<QCheckBox>(&dialog, "chkPresealed")->setChecked(true);
+  QString caption;
+  double left = -1;
+  whenModal(q("ReportPreview"), [&](QWidget* p) {
+    caption = p->windowTitle();
+    auto* preview = static_cast<ui::ReportPreview*>(p);
+    auto first = reports::PageSequence(preview->run(), preview->run().report.page).page(0);
+    if (first.ok() && first->find(u"name")) left = first->find(u"name")->box.left();
+    static_cast<QDialog*>(p)->reject();
+  });
+  click(&dialog, "BitBtn3");
+  EXPECT_EQ(caption, q("Grand Total Report"));
+  EXPECT_NEAR(left, 6.35 + 25.9 + 2.5, 0.001);
+  EXPECT_TRUE(child<QPushButton>(&dialog, "BitBtn3")->isEnabled());
 }
 
 // The super-user tries the documents on one employee he picks; the department and cost-centre

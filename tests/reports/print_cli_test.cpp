@@ -343,6 +343,32 @@ TEST_P(PrintCli, CpfVarianceListsTheExcessAboveTheCeiling) {
   EXPECT_FALSE(text.contains(QStringLiteral("ADAM LEE")));
 }
 
+// The presealed form's test page with the printer's offset, and an offset beyond a feed's play
+// refused before anything is written.
+TEST_P(PrintCli, ThePresealedTestPageTakesTheOffsetWithinItsPlay) {
+  const QString pdf = files.filePath(QStringLiteral("ruler.pdf"));
+  auto run =
+      runCli(QStringList{QStringLiteral("print"), QStringLiteral("presealed-test"),
+                         QStringLiteral("--pdf"), pdf, QStringLiteral("--right"),
+                         QStringLiteral("1.5"), QStringLiteral("--down"), QStringLiteral("-2")} +
+                 base() + QStringList{QStringLiteral("--user"), QStringLiteral("MASTER")},
+             passwordEnv());
+  ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+  EXPECT_TRUE(poppler(QStringLiteral("pdfinfo"), {pdf}).contains(QStringLiteral("612 x 792 pts")));
+  EXPECT_TRUE(poppler(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")})
+                  .contains(QStringLiteral("offset 1.5 mm right, -2 mm down")));
+  const QString none = files.filePath(QStringLiteral("none.pdf"));
+  run = runCli(
+      QStringList{QStringLiteral("print"), QStringLiteral("presealed"), QStringLiteral("--pdf"),
+                  none, QStringLiteral("--right"), QStringLiteral("31")} +
+          base() + QStringList{QStringLiteral("--user"), QStringLiteral("MASTER")},
+      passwordEnv());
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_TRUE(run.err.contains(QStringLiteral("--right takes millimetres from -30 to 30")))
+      << run.err.toStdString();
+  EXPECT_FALSE(QFile::exists(none));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, PrintCli, testing::ValuesIn(ye::test::engines()),
                          ye::test::engineName);
 

@@ -1,5 +1,6 @@
 #include "gui/reports/form_dialog.h"
 
+#include "gui/reports/presealed_calibration.h"
 #include "gui/reports/report_preview.h"
 #include "gui/widgets/lookup_dialog.h"
 #include "gui/widgets/messages.h"
@@ -7,6 +8,7 @@
 #include "gui/widgets/view_only.h"
 #include "reports/ir8a_checking.h"
 #include "reports/ir8a_xlsx.h"
+#include "reports/presealed_page.h"
 #include "session/employee_selection.h"
 
 #include <QApplication>
@@ -70,7 +72,7 @@ std::map<int, FormReport>& formReports() {
        [](FormPrintDialog& dialog, const FormRequest& request) {
          if (!dialog.compute(request)) return;
          if (request.presealed) {
-           inform(&dialog, text::kNotAvailable);
+           dialog.printPresealed(request);
            return;
          }
          FormRequest page = request;
@@ -193,6 +195,17 @@ FormPrintDialog::FormPrintDialog(data::Database& db, session::YearContext& conte
     return b;
   };
   m_first = box("chkPresealed", text::kPresealed);
+  // The presealed form's calibration for the printer, beside its option.
+  m_calibrate = new QPushButton(QStringLiteral("Ca&librate..."), options);
+  m_calibrate->setObjectName(QStringLiteral("btnCalibrate"));
+  m_calibrate->setAutoDefault(false);
+  m_calibrate->setToolTip(
+      QStringLiteral("Where the values land on the pre-printed form of this printer"));
+  optionLayout->addWidget(m_calibrate, 0, Qt::AlignLeft);
+  connect(m_calibrate, &QPushButton::clicked, this, [this] {
+    PresealedCalibration calibration(printerOf(m_context), this);
+    calibration.exec();
+  });
   m_supplementary =
       box("chkSupplementary", QStringLiteral("Print Supplimentary Forms Only (if applicable)  ?"));
   m_ir8e = box("chkIR8E", QStringLiteral("To print  IR8E Heading  ?"), true);
@@ -320,6 +333,7 @@ FormPrintDialog::FormPrintDialog(data::Database& db, session::YearContext& conte
                    form_mode::kFormE, form_mode::kLandscape});
   options->setVisible(!listing);
   m_first->setVisible(oneOf(mode, {form_mode::kIr8a, form_mode::kIr8s, form_mode::kEIr8a}));
+  m_calibrate->setVisible(mode == form_mode::kIr8a);
   if (mode == form_mode::kIr8s)
     m_first->setText(QStringLiteral("Print CPF wages  exceeds 85,000 or Voluntary Contribution ?"));
   for (QCheckBox* b : {m_supplementary, m_ir8e, m_employeeNumber, m_currentYear})
@@ -522,6 +536,30 @@ void FormPrintDialog::printIr8a(const FormRequest& request) {
   }
   for (const QString& m : missing) warn(this, m);
   output(request, *run, reports::kIr8aReportCaption);
+}
+
+void FormPrintDialog::printPresealed(const FormRequest& request) {
+  // The stationery takes both years' forms unless "current year only" is ticked.
+  reports::FormSelection selection = request.selection;
+  if (selection.types == reports::FormTypes::Both)
+    selection.types = reports::FormTypes::Current;
+  else if (selection.types == reports::FormTypes::Current)
+    selection.types = reports::FormTypes::Both;
+  reports::PresealedOptions options;
+  options.employeeNumber = request.page.employeeNumber;
+  options.noServiceYears = request.page.noServiceYears;
+  options.postalCode = request.page.postalCode;
+  options.removeStatement = request.page.removeStatement;
+  options.ir8e = request.page.ir8e;
+  options.offset = presealedOffset(printerOf(m_context));
+  QStringList missing;
+  auto run = reports::presealedRun(m_db, m_context, selection, options, &missing);
+  if (!run) {
+    showError(this, run.message());
+    return;
+  }
+  for (const QString& m : missing) warn(this, m);
+  output(request, *run, reports::kPresealedCaption);
 }
 
 void FormPrintDialog::output(const FormRequest& request, const reports::ReportRun& run,

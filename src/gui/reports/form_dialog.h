@@ -82,6 +82,8 @@ class FormPrintDialog : public QDialog {
   void generateIr8a(const FormRequest& request);
   // The IR8A forms to the preview, or to the printer and then the preview.
   void printIr8a(const FormRequest& request);
+  // The presealed stationery, moved by the printer's calibration offset.
+  void printPresealed(const FormRequest& request);
 
   data::Database& db() { return m_db; }
   session::YearContext& context() { return m_context; }
@@ -105,7 +107,7 @@ class FormPrintDialog : public QDialog {
       *m_supplementary, *m_ir8e, *m_employeeNumber, *m_noServiceYears, *m_postalCode, *m_department,
       *m_customised, *m_currentYear;
   QLabel *m_original, *m_amendment, *m_ir21;
-  QPushButton *m_print, *m_preview, *m_generate;
+  QPushButton *m_print, *m_preview, *m_generate, *m_calibrate;
 };
 
 // The menu's entries: the IR8A forms and the E-IR8A run.

@@ -350,6 +350,14 @@ TEST_P(Appendix8aCli, TheExpatriatesTwoPlacesOfResidenceAndTheirTotals) {
        {"27,221.00", "10,888.00", "38,109.00", "2,400.00", "35,710.00", "37,210.00"})
     EXPECT_TRUE(page2.contains(q(amount))) << amount;
   EXPECT_TRUE(page2.contains(q("SINGAPORE 258354")));
+  // A reversed range is refused before anything is written.
+  for (const char* command : {"print", "e-forms"}) {
+    QStringList args{q(command), q("appendix8a"), q("--from"), q("Z"), q("--to"), q("A")};
+    if (QLatin1String(command) == QLatin1String("print")) args << q("--pdf") << pdf;
+    auto refused = run(args);
+    EXPECT_EQ(refused.exitCode, 1) << command;
+    EXPECT_TRUE(refused.err.contains(form_messages::kInvalidRange)) << refused.err.toStdString();
+  }
 
   // The documents, twice: the second run replaces the first.
   for (int i = 0; i < 2; ++i) {

@@ -2,6 +2,7 @@
 
 #include "compute/ir8a.h"
 #include "compute/run_state.h"
+#include "reports/appendix8a_page.h"
 #include "reports/cpf_variance_report.h"
 #include "reports/ir8a_checking.h"
 #include "reports/ir8a_runs.h"
@@ -187,6 +188,16 @@ const Printable kPrintables[] = {
         const QCommandLineParser& parser) -> Result<reports::ReportRun> {
        return reports::presealedTestPage(*presealedOffset(parser));
      }},
+    {"appendix8a", checkFormSelection,
+     [](data::Database& db, const session::YearContext& context,
+        const QCommandLineParser& parser) -> Result<reports::ReportRun> {
+       QStringList missing;
+       auto run = reports::appendix8aPageRun(db, context, formSelection(parser), {}, &missing);
+       QTextStream errors(stderr);
+       for (const QString& m : missing) errors << m << Qt::endl;
+       return run;
+     },
+     Recompute::Plain},
     {"ir8a-checking", checkFormSelection,
      [](data::Database& db, const session::YearContext& context,
         const QCommandLineParser& parser) -> Result<reports::ReportRun> {

@@ -91,7 +91,7 @@ TEST_P(Menu, SixteenButtonsInFourRowsAndOnlyTheBuiltOnesWork) {
   const Expected buttons[] = {
       {"TaxLineSetupButton", "1.) Tax Line Setup", 0, 0, true},
       {"BenefitsInKindButton", "Benefits In Kind", 0, 1, true},
-      {"Appendix8AButton", "Appendix 8A", 0, 2, false},
+      {"Appendix8AButton", "Appendix 8A", 0, 2, true},
       {"VoluntaryCpfButton", "Voluntary CPF Setup", 0, 3, true},
       {"IrasSettingsButton", "2.) IRAS Settings", 1, 0, true},
       {"ModifyIr8sButton", "Modify IR8S ", 1, 1, true},

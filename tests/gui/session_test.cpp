@@ -86,7 +86,7 @@ TEST_P(Session, WalksFromTheListThroughTheLoginToTheMenuAndBack) {
     EXPECT_TRUE(menu->entry(QStringLiteral("QuerySelectionAction"))->isEnabled());
     EXPECT_TRUE(menu->entry(QStringLiteral("IncomeTaxFormatAction"))->isEnabled());
     EXPECT_TRUE(menu->button(QStringLiteral("TaxLineSetupButton"))->isEnabled());
-    EXPECT_FALSE(menu->button(QStringLiteral("Appendix8AButton"))->isEnabled());
+    EXPECT_TRUE(menu->button(QStringLiteral("Appendix8AButton"))->isEnabled());
     EXPECT_FALSE(menu->entry(QStringLiteral("EIrasMenuAction"))->isVisible());
     EXPECT_FALSE(menu->entry(QStringLiteral("FormEAction"))->isVisible());
     QTest::keyClick(menu->button(QStringLiteral("QueryButton")), Qt::Key_F9);

@@ -6,6 +6,7 @@
 #include "gui/widgets/messages.h"
 #include "gui/widgets/progress_window.h"
 #include "gui/widgets/view_only.h"
+#include "reports/appendix8a_page.h"
 #include "reports/ir8a_checking.h"
 #include "reports/ir8a_xlsx.h"
 #include "reports/presealed_page.h"
@@ -58,6 +59,14 @@ QString captionOf(int mode) {
 bool generates(int mode) {
   return mode == form_mode::kEIr8s || mode == form_mode::kEAppendix8a ||
          mode == form_mode::kEAppendix8b || mode == form_mode::kEIr8a;
+}
+
+// The dialog's options of the Appendix 8A page.
+reports::Appendix8aPageOptions appendix8aOptions(const FormRequest& request) {
+  reports::Appendix8aPageOptions options;
+  options.postalCode = request.page.postalCode;
+  options.noRoundDown = request.page.noRoundDown;
+  return options;
 }
 
 bool oneOf(int mode, std::initializer_list<int> modes) {
@@ -141,6 +150,46 @@ std::map<int, FormReport>& formReports() {
        }},
       {form_mode::kEIr8a,
        [](FormPrintDialog& dialog, const FormRequest& request) { dialog.generateIr8a(request); }},
+      {form_mode::kAppendix8a,
+       [](FormPrintDialog& dialog, const FormRequest& request) {
+         if (!dialog.compute(request)) return;
+         QStringList missing;
+         auto run = reports::appendix8aPageRun(dialog.db(), dialog.context(), request.selection,
+                                               appendix8aOptions(request), &missing);
+         if (!run) {
+           showError(&dialog, run.message());
+           return;
+         }
+         for (const QString& m : missing) warn(&dialog, m);
+         dialog.output(request, *run, reports::appendix8a_messages::kCaption);
+         dialog.exportExcel(request);
+       }},
+      {form_mode::kEAppendix8a,
+       [](FormPrintDialog& dialog, const FormRequest& request) {
+         if (Status s = session::requireChangeRight(dialog.context(),
+                                                    QStringLiteral("the Appendix 8A documents"));
+             !s) {
+           showError(&dialog, s.message());
+           return;
+         }
+         if (!dialog.compute(request)) return;
+         ProgressWindow window(&dialog);
+         window.setObjectName(QStringLiteral("TFormProgress"));
+         window.setWindowTitle(dialog.windowTitle());
+         const session::YearContext context = dialog.context();
+         const reports::Appendix8aPageOptions options = appendix8aOptions(request);
+         auto run = runOnOwnConnection<reports::ERunResult>(
+             window, dialog.db(), [&](data::Database& own, Progress& progress) {
+               return reports::runEAppendix8a(own, context, request.selection, options, progress);
+             });
+         window.finish();
+         if (!run)
+           showError(&dialog, run.message());
+         else if (run->cancelled)
+           warn(&dialog, reports::appendix8a_messages::stopped(run->written, run->employees));
+         else
+           inform(&dialog, reports::appendix8a_messages::kDone);
+       }},
   };
   return table;
 }
@@ -346,6 +395,8 @@ FormPrintDialog::FormPrintDialog(data::Database& db, session::YearContext& conte
     for (QCheckBox* b :
          {m_supplementary, m_ir8e, m_employeeNumber, m_noServiceYears, m_postalCode, m_currentYear})
       b->setVisible(false);
+  if (oneOf(mode, {form_mode::kAppendix8a, form_mode::kEAppendix8a}))
+    m_excludeIr21->setText(QStringLiteral("Staffs Excludes From Appendix 8A Submission Run"));
   m_department->setVisible(false);
   m_customised->setVisible(false);
   m_removeStatement->setVisible(false);

@@ -206,6 +206,8 @@ MainMenu::MainMenu(data::Database& db, session::YearContext& context, QWidget* p
   openOn<Ir8aReportDialog>(entry(QStringLiteral("Ir8aReportAction")));
   openOn<EIr8aReportDialog>(entry(QStringLiteral("EIr8aReportAction")));
   openOn<EPayHistoryScreen>(entry(QStringLiteral("EPayHistoryAction")));
+  openOn<FormDialogOf<form_mode::kAppendix8a>>(button(QStringLiteral("Appendix8AButton")));
+  openOn<FormDialogOf<form_mode::kEAppendix8a>>(entry(QStringLiteral("EAppendix8AAction")));
   openOn<FormDialogOf<form_mode::kChecking>>(entry(QStringLiteral("Ir8aCheckingReportAction")));
   openOn<FormDialogOf<form_mode::kGrandTotal>>(
       entry(QStringLiteral("GrandTotalCheckingReportAction")));

@@ -5,6 +5,7 @@
 #include "gui/widgets/messages.h"
 #include "gui/widgets/progress_window.h"
 #include "gui/widgets/view_only.h"
+#include "reports/appendix8b.h"
 #include "reports/ir8a_checking.h"
 #include "reports/ir8a_xlsx.h"
 #include "session/employee_selection.h"
@@ -139,6 +140,33 @@ std::map<int, FormReport>& formReports() {
        }},
       {form_mode::kEIr8a,
        [](FormPrintDialog& dialog, const FormRequest& request) { dialog.generateIr8a(request); }},
+      {form_mode::kEAppendix8b,
+       [](FormPrintDialog& dialog, const FormRequest& request) {
+         namespace a8b = reports::appendix8b_messages;
+         if (Status s = session::requireChangeRight(dialog.context(),
+                                                    QStringLiteral("the Appendix 8B documents"));
+             !s) {
+           showError(&dialog, s.message());
+           return;
+         }
+         if (!dialog.compute(request)) return;
+         ProgressWindow window(&dialog);
+         window.setObjectName(QStringLiteral("TFormProgress"));
+         window.setWindowTitle(captionOf(dialog.mode()));
+         const session::YearContext context = dialog.context();
+         auto run = runOnOwnConnection<reports::ERunResult>(
+             window, dialog.db(), [&](data::Database& own, Progress& progress) {
+               return reports::runEAppendix8b(own, context, request.selection.fromEmp,
+                                              request.selection.toEmp, progress);
+             });
+         window.finish();
+         if (!run)
+           showError(&dialog, run.message());
+         else if (run->cancelled)
+           warn(&dialog, a8b::stopped(run->written, run->employees));
+         else
+           inform(&dialog, a8b::kDone);
+       }},
   };
   return table;
 }

@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include "reports/appendix8a_page.h"
+#include "reports/appendix8b.h"
 #include "reports/e_forms.h"
 #include "reports/e_pay_history.h"
 #include "reports/ir8a_runs.h"
@@ -28,7 +29,8 @@ class LineProgress : public Progress {
 };
 
 const QString kUsageText = QStringLiteral(
-    "usage: yearend-cli e-forms ir8a|appendix8a|pay-history|list|export|clear --base DIR --company "
+    "usage: yearend-cli e-forms ir8a|appendix8a|appendix8b|pay-history|list|export|clear --base "
+    "DIR --company "
     "CODE "
     "--user ID [--out DIR --employee EMP] [--from EMP --to EMP --period-from YYYYMM "
     "--period-to YYYYMM]");
@@ -38,8 +40,9 @@ const QString kUsageText = QStringLiteral(
 QString EFormsCommand::name() const { return QStringLiteral("e-forms"); }
 QString EFormsCommand::summary() const {
   return QStringLiteral(
-      "The generated documents of the year: ir8a, appendix8a and pay-history render every "
-      "employee's IR8A, Appendix 8A or pay history into the store, list shows them (CSV), export "
+      "The generated documents of the year: ir8a, appendix8a, appendix8b and pay-history render "
+      "every employee's IR8A, Appendix 8A, Appendix 8B or pay history into the store, list shows "
+      "them (CSV), export "
       "writes them to a folder, "
       "clear removes them.");
 }
@@ -48,17 +51,17 @@ void EFormsCommand::setup(QCommandLineParser& parser) {
   addLoginOptions(parser);
   parser.addPositionalArgument(
       QStringLiteral("ACTION"),
-      QStringLiteral("ir8a, appendix8a, pay-history, list, export or clear"));
+      QStringLiteral("ir8a, appendix8a, appendix8b, pay-history, list, export or clear"));
   parser.addOption({QStringLiteral("out"), QStringLiteral("export: the folder to write to."),
                     QStringLiteral("DIR")});
   parser.addOption({QStringLiteral("employee"),
                     QStringLiteral("export: only this employee's documents."),
                     QStringLiteral("EMP")});
   parser.addOption({QStringLiteral("from"),
-                    QStringLiteral("appendix8a, pay-history: the first employee."),
+                    QStringLiteral("appendix8a, appendix8b, pay-history: the first employee."),
                     QStringLiteral("EMP")});
   parser.addOption({QStringLiteral("to"),
-                    QStringLiteral("appendix8a, pay-history: the last employee."),
+                    QStringLiteral("appendix8a, appendix8b, pay-history: the last employee."),
                     QStringLiteral("EMP")});
   parser.addOption({QStringLiteral("period-from"),
                     QStringLiteral("pay-history: the first period (default: January)."),
@@ -71,15 +74,17 @@ void EFormsCommand::setup(QCommandLineParser& parser) {
 int EFormsCommand::run(QCommandLineParser& parser) {
   const QStringList args = parser.positionalArguments();
   const QString action = args.value(0);
-  const QStringList actions{QStringLiteral("ir8a"),        QStringLiteral("appendix8a"),
-                            QStringLiteral("pay-history"), QStringLiteral("list"),
-                            QStringLiteral("export"),      QStringLiteral("clear")};
+  const QStringList actions{QStringLiteral("ir8a"),       QStringLiteral("appendix8a"),
+                            QStringLiteral("appendix8b"), QStringLiteral("pay-history"),
+                            QStringLiteral("list"),       QStringLiteral("export"),
+                            QStringLiteral("clear")};
   if (args.size() != 1 || !actions.contains(action)) return failure(kUsageText, kUsage);
   const QString folder = parser.value(QStringLiteral("out")).trimmed();
   if (action == QLatin1String("export") && folder.isEmpty())
     return failure(QStringLiteral("export needs --out DIR."), kUsage);
 
   const bool changes = action == QLatin1String("ir8a") || action == QLatin1String("appendix8a") ||
+                       action == QLatin1String("appendix8b") ||
                        action == QLatin1String("pay-history") || action == QLatin1String("clear");
   int code = kOk;
   auto session =
@@ -119,6 +124,15 @@ int EFormsCommand::run(QCommandLineParser& parser) {
     out() << run->written << " of " << run->employees << " Appendix 8A documents stored"
           << Qt::endl;
     out() << reports::appendix8a_messages::kDone << Qt::endl;
+    return kOk;
+  }
+  if (action == QLatin1String("appendix8b")) {
+    LineProgress progress(err());
+    auto run = reports::runEAppendix8b(db, context, parser.value(QStringLiteral("from")).trimmed(),
+                                       parser.value(QStringLiteral("to")).trimmed(), progress);
+    if (!run) return failure(run.message());
+    out() << run->written << " Appendix 8B documents stored" << Qt::endl;
+    out() << reports::appendix8b_messages::kDone << Qt::endl;
     return kOk;
   }
   if (action == QLatin1String("pay-history")) {

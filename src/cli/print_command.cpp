@@ -3,6 +3,7 @@
 #include "compute/ir8a.h"
 #include "compute/run_state.h"
 #include "reports/appendix8a_page.h"
+#include "reports/appendix8b.h"
 #include "reports/cpf_variance_report.h"
 #include "reports/ir8a_checking.h"
 #include "reports/ir8a_runs.h"
@@ -152,6 +153,17 @@ Result<reports::ReportRun> presealedForms(data::Database& db, const session::Yea
   return run;
 }
 
+// The appendix's choices: the range, the order and the two wordings.
+reports::Appendix8bOptions appendix8bOptions(const QCommandLineParser& parser) {
+  reports::Appendix8bOptions options;
+  options.fromEmp = option(parser, "from");
+  options.toEmp = option(parser, "to");
+  options.byName = parser.isSet(QStringLiteral("by-name"));
+  options.form8e = parser.isSet(QStringLiteral("form8e"));
+  options.revised = parser.isSet(QStringLiteral("revised"));
+  return options;
+}
+
 struct Printable {
   const char* name;
   // Refuses bad choices before anything is read.
@@ -244,6 +256,11 @@ const Printable kPrintables[] = {
         const QCommandLineParser& parser) -> Result<reports::ReportRun> {
        return reports::payHistoryRun(db, context, payHistoryParameters(parser));
      }},
+    {"appendix8b", noChoices,
+     [](data::Database& db, const session::YearContext& context,
+        const QCommandLineParser& parser) -> Result<reports::ReportRun> {
+       return reports::appendix8bRun(db, context, appendix8bOptions(parser));
+     }},
 };
 
 QString printableNames() {
@@ -300,6 +317,12 @@ void PrintCommand::setup(QCommandLineParser& parser) {
                     QStringLiteral("MM")});
   parser.addOption({QStringLiteral("current-only"),
                     QStringLiteral("presealed: the current year's forms only.")});
+  parser.addOption({QStringLiteral("by-name"),
+                    QStringLiteral("appendix8b: in the order of the employees' names.")});
+  parser.addOption({QStringLiteral("form8e"),
+                    QStringLiteral("appendix8b: the Appendix 8E heading and wording.")});
+  parser.addOption(
+      {QStringLiteral("revised"), QStringLiteral("appendix8b: marked \"REVISED COPY\".")});
   parser.addOption({QStringLiteral("all"),
                     QStringLiteral("voluntary-report: also the months without a voluntary "
                                    "contribution.")});
@@ -313,7 +336,7 @@ int PrintCommand::run(QCommandLineParser& parser) {
         QStringLiteral("usage: yearend-cli print REPORT --pdf FILE --base DIR "
                        "--company CODE --user ID [--from EMP_NO --to EMP_NO --sort ORDER "
                        "--period PERIOD|DETAIL --all] [--period-from YYYYMM --period-to YYYYMM "
-                       "--landscape] [--customised --department]"),
+                       "--landscape] [--customised --department] [--by-name --form8e --revised]"),
         kUsage);
   const Printable* chosen = nullptr;
   for (const Printable& p : kPrintables)
@@ -346,6 +369,17 @@ int PrintCommand::run(QCommandLineParser& parser) {
     auto computed =
         compute::computeIr8a(*(*session)->db, (*session)->context, options, prompter, progress);
     if (!computed) return failure(computed.message());
+  }
+  if (args.at(0) == QLatin1String("appendix8b")) {
+    // Duplicate records stop the appendix: the messages are said and the log is emptied.
+    auto found = reports::checkAppendix8bDuplicates(*(*session)->db, (*session)->context,
+                                                    appendix8bOptions(parser));
+    if (!found) return failure(found.message());
+    if (!found->isEmpty()) {
+      auto listing = reports::appendix8bErrorListing(*(*session)->db, (*session)->context);
+      if (!listing) return failure(listing.message());
+      return failure(found->join(u'\n'), kBadInput);
+    }
   }
   auto built = chosen->build(*(*session)->db, (*session)->context, parser);
   if (!built) return failure(built.message());

@@ -33,9 +33,9 @@ LayoutOptions optionsOf(const session::YearContext& context) {
 
 }  // namespace
 
-Report errorListingReport(QPageSize::PageSizeId paper) {
+Report errorListingReport(QPageSize::PageSizeId paper, const QString& heading) {
   Report r;
-  r.name = QStringLiteral("IRASLINE ERROR LISTING");
+  r.name = heading;
   r.page.paper = paper;
   r.page.orientation = QPageLayout::Landscape;
   r.page.paperFromPrinter = true;

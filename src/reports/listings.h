@@ -16,7 +16,9 @@ inline const QString kCheckingReportCaption = QStringLiteral("Checking report");
 
 // "IRASLINE ERROR LISTING": landscape, one line per message of the user in the order logged.
 // On a printer it takes the printer's A4 or Letter; its lines follow the width of the paper.
-Report errorListingReport(QPageSize::PageSizeId paper = QPageSize::A4);
+// Other runs' listings of the same log carry their own title.
+Report errorListingReport(QPageSize::PageSizeId paper = QPageSize::A4,
+                          const QString& title = QStringLiteral("IRASLINE ERROR LISTING"));
 ReportRun errorListing(const data::Database& db, const session::YearContext& context);
 
 // "ERROR CHECKING REPORT": one line per warning of the last CPF recalculation.

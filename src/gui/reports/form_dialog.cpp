@@ -7,6 +7,7 @@
 #include "gui/widgets/progress_window.h"
 #include "gui/widgets/view_only.h"
 #include "reports/appendix8a_page.h"
+#include "reports/appendix8b.h"
 #include "reports/ir8a_checking.h"
 #include "reports/ir8a_xlsx.h"
 #include "reports/presealed_page.h"
@@ -166,29 +167,23 @@ std::map<int, FormReport>& formReports() {
        }},
       {form_mode::kEAppendix8a,
        [](FormPrintDialog& dialog, const FormRequest& request) {
-         if (Status s = session::requireChangeRight(dialog.context(),
-                                                    QStringLiteral("the Appendix 8A documents"));
-             !s) {
-           showError(&dialog, s.message());
-           return;
-         }
-         if (!dialog.compute(request)) return;
-         ProgressWindow window(&dialog);
-         window.setObjectName(QStringLiteral("TFormProgress"));
-         window.setWindowTitle(dialog.windowTitle());
-         const session::YearContext context = dialog.context();
+         if (!dialog.prepareDocuments(request, QStringLiteral("the Appendix 8A documents"))) return;
          const reports::Appendix8aPageOptions options = appendix8aOptions(request);
-         auto run = runOnOwnConnection<reports::ERunResult>(
-             window, dialog.db(), [&](data::Database& own, Progress& progress) {
+         dialog.storeDocuments(
+             QStringLiteral("Appendix 8A"), reports::appendix8a_messages::kDone,
+             [&](data::Database& own, const session::YearContext& context, Progress& progress) {
                return reports::runEAppendix8a(own, context, request.selection, options, progress);
              });
-         window.finish();
-         if (!run)
-           showError(&dialog, run.message());
-         else if (run->cancelled)
-           warn(&dialog, reports::appendix8a_messages::stopped(run->written, run->employees));
-         else
-           inform(&dialog, reports::appendix8a_messages::kDone);
+       }},
+      {form_mode::kEAppendix8b,
+       [](FormPrintDialog& dialog, const FormRequest& request) {
+         if (!dialog.prepareDocuments(request, QStringLiteral("the Appendix 8B documents"))) return;
+         dialog.storeDocuments(
+             QStringLiteral("Appendix 8B"), reports::appendix8b_messages::kDone,
+             [&](data::Database& own, const session::YearContext& context, Progress& progress) {
+               return reports::runEAppendix8b(own, context, request.selection.fromEmp,
+                                              request.selection.toEmp, progress);
+             });
        }},
   };
   return table;
@@ -635,12 +630,34 @@ void FormPrintDialog::exportExcel(const FormRequest& request) {
     inform(this, reports::xlsx_messages::exported(request.excelFile));
 }
 
-void FormPrintDialog::generateIr8a(const FormRequest& request) {
-  if (Status s = session::requireChangeRight(m_context, QStringLiteral("the IR8A documents")); !s) {
+bool FormPrintDialog::prepareDocuments(const FormRequest& request, const QString& what) {
+  if (Status s = session::requireChangeRight(m_context, what); !s) {
     showError(this, s.message());
-    return;
+    return false;
   }
-  if (!compute(request)) return;
+  return compute(request);
+}
+
+void FormPrintDialog::storeDocuments(const QString& document, const QString& done,
+                                     const DocumentRun& run) {
+  ProgressWindow window(this);
+  window.setObjectName(QStringLiteral("TFormProgress"));
+  window.setWindowTitle(captionOf(m_mode));
+  const session::YearContext context = m_context;
+  auto stored = runOnOwnConnection<reports::ERunResult>(
+      window, m_db,
+      [&](data::Database& own, Progress& progress) { return run(own, context, progress); });
+  window.finish();
+  if (!stored)
+    showError(this, stored.message());
+  else if (stored->cancelled)
+    warn(this, reports::e_run_messages::stopped(document, stored->done, stored->employees));
+  else
+    inform(this, done);
+}
+
+void FormPrintDialog::generateIr8a(const FormRequest& request) {
+  if (!prepareDocuments(request, QStringLiteral("the IR8A documents"))) return;
   reports::FormSelection selection = request.selection;
   if (m_context.isSuperUser()) {
     // The super-user may try the documents on one employee first; closing the lookup without a
@@ -655,22 +672,10 @@ void FormPrintDialog::generateIr8a(const FormRequest& request) {
     if (lookup.exec() == QDialog::Accepted && lookup.currentRow() >= 0)
       selection.employees = {lookup.currentValues().value(0)};
   }
-  ProgressWindow window(this);
-  window.setObjectName(QStringLiteral("TFormProgress"));
-  window.setWindowTitle(captionOf(m_mode));
-  const session::YearContext context = m_context;
-  auto run = runOnOwnConnection<reports::ERunResult>(
-      window, m_db, [&](data::Database& own, Progress& progress) {
-        return reports::runEIr8a(own, context, selection, request.page, progress);
-      });
-  window.finish();
-  if (!run) {
-    showError(this, run.message());
-  } else if (run->cancelled) {
-    warn(this, reports::e_ir8a_messages::stopped(run->written, run->employees));
-  } else {
-    inform(this, reports::e_ir8a_messages::kDone);
-  }
+  storeDocuments(QStringLiteral("IR8A"), reports::e_ir8a_messages::kDone,
+                 [&](data::Database& own, const session::YearContext& context, Progress& progress) {
+                   return reports::runEIr8a(own, context, selection, request.page, progress);
+                 });
 }
 
 }  // namespace ye::ui

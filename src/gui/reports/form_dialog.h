@@ -80,6 +80,13 @@ class FormPrintDialog : public QDialog {
   bool compute(const FormRequest& request);
   // The E-IR8A run after the computation: the documents, then how it ended.
   void generateIr8a(const FormRequest& request);
+  // Before a run of documents: the right to change, then the computation; false stops.
+  bool prepareDocuments(const FormRequest& request, const QString& what);
+  // A run of documents on its own connection under the progress window, then how it ended:
+  // `done` when complete, how far it got when stopped (`document` names the form).
+  using DocumentRun = std::function<Result<reports::ERunResult>(
+      data::Database&, const session::YearContext&, Progress&)>;
+  void storeDocuments(const QString& document, const QString& done, const DocumentRun& run);
   // The IR8A forms to the preview, or to the printer and then the preview.
   void printIr8a(const FormRequest& request);
   // The presealed stationery, moved by the printer's calibration offset.

@@ -17,6 +17,7 @@
 #include "gui/records/parameters_screen.h"
 #include "gui/records/share_import_screen.h"
 #include "gui/records/share_screen.h"
+#include "gui/reports/appendix8b_screen.h"
 #include "gui/reports/form_dialog.h"
 #include "gui/reports/pay_history_screen.h"
 #include "gui/submission/itf_panel.h"
@@ -205,6 +206,8 @@ MainMenu::MainMenu(data::Database& db, session::YearContext& context, QWidget* p
   openOn<BonusScreen>(entry(QStringLiteral("ModifyBonusRecordAction")));
   openOn<Ir8aReportDialog>(entry(QStringLiteral("Ir8aReportAction")));
   openOn<EIr8aReportDialog>(entry(QStringLiteral("EIr8aReportAction")));
+  openOn<Appendix8bScreen>(entry(QStringLiteral("Appendix8BReportAction")));
+  openOn<FormDialogOf<form_mode::kEAppendix8b>>(entry(QStringLiteral("EAppendix8BAction")));
   openOn<EPayHistoryScreen>(entry(QStringLiteral("EPayHistoryAction")));
   openOn<FormDialogOf<form_mode::kAppendix8a>>(button(QStringLiteral("Appendix8AButton")));
   openOn<FormDialogOf<form_mode::kEAppendix8a>>(entry(QStringLiteral("EAppendix8AAction")));

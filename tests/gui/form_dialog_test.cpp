@@ -192,8 +192,8 @@ TEST_P(FormDialog, ABackwardRangeRunsNothingAndAMissingReportSaysSo) {
 
   messages.told.clear();
   {
-    ui::FormPrintDialog ir8s(db, context, ui::form_mode::kIr8s, menu.get());
-    ir8s.run(u'V');
+    ui::FormPrintDialog ap8b(db, context, ui::form_mode::kEAppendix8b, menu.get());
+    ap8b.run(u'G');
   }
   EXPECT_EQ(messages.told, QStringList{ui::form_dialog_text::kNotAvailable});
   EXPECT_EQ(rows("SELECT COUNT(*) FROM IR8AR WHERE USERID = 'MASTER'"), 0);
@@ -216,6 +216,55 @@ TEST_P(FormDialog, TheERunFromTheMenuStoresEveryEmployeesDocument) {
   const qint64 stored = rows("SELECT COUNT(*) FROM E_IRAS WHERE TYPE = '1'");
   EXPECT_GT(stored, 0);
   EXPECT_LE(stored, employees);
+  expectTheMenuResponds();
+}
+
+TEST_P(FormDialog, TheIr8sPreviewFromTheMenuWithTheFilterAndTheERun) {
+  bool previewed = false;
+  QString caption, filterCaption, previewCaption;
+  bool serviceYearsShown = true, ir8eShown = true;
+  whenModal(q("TQrFormMenu"), [&](QWidget* w) {
+    caption = w->windowTitle();
+    auto* filter = child<QCheckBox>(w, "chkPresealed");
+    filterCaption = filter->isHidden() ? QString() : filter->text();
+    serviceYearsShown = !child<QCheckBox>(w, "chkServiceYears")->isHidden();
+    ir8eShown = !child<QCheckBox>(w, "chkIR8E")->isHidden();
+    filter->setChecked(true);
+    whenModal(q("ReportPreview"), [&](QWidget* p) {
+      previewed = true;
+      previewCaption = p->windowTitle();
+      static_cast<QDialog*>(p)->reject();
+      whenModal(q("TQrFormMenu"), [&](QWidget* again) { click(again, "BitBtn2"); });
+    });
+    click(w, "BitBtn3");
+  });
+  QPushButton* ir8s = menu->button(q("Ir8sReportButton"));
+  ASSERT_TRUE(ir8s->isEnabled());
+  QTest::mouseClick(ir8s, Qt::LeftButton, {}, ir8s->rect().center());
+  QTRY_VERIFY_WITH_TIMEOUT(previewed, 60000);
+  EXPECT_EQ(caption, q("IR8S Form Print Dialog"));
+  EXPECT_EQ(filterCaption, q("Print CPF wages  exceeds 85,000 or Voluntary Contribution ?"));
+  EXPECT_FALSE(serviceYearsShown);
+  EXPECT_FALSE(ir8eShown);
+  EXPECT_EQ(previewCaption, q("IR8S Report"));
+  expectTheMenuResponds();
+
+  // The E-run: one document for each of the user's employees paid in the year.
+  messages.told.clear();
+  whenModal(q("TQrFormMenu"), [&](QWidget* w) {
+    click(w, "BitBtnGenerate");
+    click(w, "BitBtn2");
+  });
+  menu->entry(q("EIr8sReportAction"))->trigger();
+  EXPECT_EQ(messages.told, QStringList{q("IR8S Done")});
+  const qint64 paid = count(
+      db,
+      q("SELECT COUNT(DISTINCT EMPSERV.EMP_NO) FROM EMPSERV JOIN YTDEMPL ON YTDEMPL.EMPCODE = "
+        "EMPSERV.EMP_NO WHERE EMPSERV.USERID = 'MASTER' AND YTDEMPL.PERIOD >= :P1 AND "
+        "YTDEMPL.PERIOD <= :P2"),
+      {{q("P1"), context.firstPeriod()}, {q("P2"), context.lastPeriod()}});
+  EXPECT_GT(paid, 0);
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM E_IRAS WHERE TYPE = '2'"), paid);
   expectTheMenuResponds();
 }
 

@@ -139,6 +139,13 @@ std::map<int, FormReport>& formReports() {
        }},
       {form_mode::kEIr8a,
        [](FormPrintDialog& dialog, const FormRequest& request) { dialog.generateIr8a(request); }},
+      {form_mode::kIr8s,
+       [](FormPrintDialog& dialog, const FormRequest& request) {
+         if (!dialog.compute(request)) return;
+         dialog.printIr8s(request);
+       }},
+      {form_mode::kEIr8s,
+       [](FormPrintDialog& dialog, const FormRequest& request) { dialog.generateIr8s(request); }},
   };
   return table;
 }
@@ -320,6 +327,8 @@ FormPrintDialog::FormPrintDialog(data::Database& db, session::YearContext& conte
                    form_mode::kFormE, form_mode::kLandscape});
   options->setVisible(!listing);
   m_first->setVisible(oneOf(mode, {form_mode::kIr8a, form_mode::kIr8s, form_mode::kEIr8a}));
+  if (oneOf(mode, {form_mode::kIr8s, form_mode::kEIr8s}))
+    m_excludeIr21->setText(QStringLiteral("Staffs Excludes From IR8S Submission Run"));
   if (mode == form_mode::kIr8s)
     m_first->setText(QStringLiteral("Print CPF wages  exceeds 85,000 or Voluntary Contribution ?"));
   for (QCheckBox* b : {m_supplementary, m_ir8e, m_employeeNumber, m_currentYear})
@@ -464,6 +473,8 @@ FormRequest FormPrintDialog::request(QChar action) const {
   r.page.designatedFund = m_fund->currentIndex() == 1;
   r.page.removeStatement = !m_removeStatement->isHidden() && m_removeStatement->isChecked();
   r.presealed = m_mode == form_mode::kIr8a && m_first->isChecked();
+  // In the IR8S mode the first option is the employee filter.
+  r.ir8s.filter = m_mode == form_mode::kIr8s && m_first->isChecked();
   r.customised = !m_customised->isHidden() && m_customised->isChecked();
   r.department = !m_department->isHidden() && m_department->isChecked();
   r.exportExcel = m_excel->isChecked();
@@ -566,21 +577,53 @@ void FormPrintDialog::generateIr8a(const FormRequest& request) {
     if (lookup.exec() == QDialog::Accepted && lookup.currentRow() >= 0)
       selection.employees = {lookup.currentValues().value(0)};
   }
+  storeDocuments(
+      [&](data::Database& own, const session::YearContext& context, Progress& progress) {
+        return reports::runEIr8a(own, context, selection, request.page, progress);
+      },
+      QStringLiteral("IR8A"), reports::e_ir8a_messages::kDone);
+}
+
+void FormPrintDialog::printIr8s(const FormRequest& request) {
+  QStringList missing;
+  auto run = reports::ir8sPageRun(m_db, m_context, request.selection, request.ir8s, &missing);
+  if (!run) {
+    showError(this, run.message());
+    return;
+  }
+  for (const QString& m : missing) warn(this, m);
+  output(request, *run, reports::ir8s_page_messages::kCaption);
+}
+
+void FormPrintDialog::generateIr8s(const FormRequest& request) {
+  if (Status s = session::requireChangeRight(m_context, QStringLiteral("the IR8S documents")); !s) {
+    showError(this, s.message());
+    return;
+  }
+  if (!compute(request)) return;
+  storeDocuments(
+      [&](data::Database& own, const session::YearContext& context, Progress& progress) {
+        return reports::runEIr8s(own, context, request.selection, request.ir8s, progress);
+      },
+      QStringLiteral("IR8S"), reports::ir8s_page_messages::kDone);
+}
+
+void FormPrintDialog::storeDocuments(const DocumentRun& documents, const QString& document,
+                                     const QString& done) {
   ProgressWindow window(this);
   window.setObjectName(QStringLiteral("TFormProgress"));
   window.setWindowTitle(captionOf(m_mode));
   const session::YearContext context = m_context;
   auto run = runOnOwnConnection<reports::ERunResult>(
-      window, m_db, [&](data::Database& own, Progress& progress) {
-        return reports::runEIr8a(own, context, selection, request.page, progress);
-      });
+      window, m_db,
+      [&](data::Database& own, Progress& progress) { return documents(own, context, progress); });
   window.finish();
   if (!run) {
     showError(this, run.message());
   } else if (run->cancelled) {
-    warn(this, reports::e_ir8a_messages::stopped(run->written, run->employees));
+    warn(this, reports::e_run_messages::stopped(document, run->written, run->employees));
   } else {
-    inform(this, reports::e_ir8a_messages::kDone);
+    inform(this, done);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "reports/form_selection.h"
 #include "reports/ir8a_page.h"
 #include "reports/ir8a_runs.h"
+#include "reports/ir8s_page.h"
 #include "session/year_context.h"
 
 #include <QDialog>
@@ -46,6 +47,7 @@ struct FormRequest {
   reports::FormSelection selection;
   reports::FormComputeOptions compute;
   reports::Ir8aPageOptions page;
+  reports::Ir8sPageOptions ir8s;
   bool presealed = false;
   bool customised = false, department = false;
   bool exportExcel = false;
@@ -82,6 +84,9 @@ class FormPrintDialog : public QDialog {
   void generateIr8a(const FormRequest& request);
   // The IR8A forms to the preview, or to the printer and then the preview.
   void printIr8a(const FormRequest& request);
+  // The IR8S forms, likewise; and the E-IR8S run after the computation.
+  void printIr8s(const FormRequest& request);
+  void generateIr8s(const FormRequest& request);
 
   data::Database& db() { return m_db; }
   session::YearContext& context() { return m_context; }
@@ -93,6 +98,10 @@ class FormPrintDialog : public QDialog {
   void loadLists();
   void fillTicks(QTableWidget* grid, const std::vector<std::pair<QString, QString>>& rows);
   static QStringList ticked(const QTableWidget* grid);
+  // A document run on its own connection under the progress window, then how it ended.
+  using DocumentRun = std::function<Result<reports::ERunResult>(
+      data::Database& own, const session::YearContext& context, Progress& progress)>;
+  void storeDocuments(const DocumentRun& run, const QString& document, const QString& done);
 
   data::Database& m_db;
   session::YearContext& m_context;

@@ -206,6 +206,8 @@ MainMenu::MainMenu(data::Database& db, session::YearContext& context, QWidget* p
   openOn<Ir8aReportDialog>(entry(QStringLiteral("Ir8aReportAction")));
   openOn<EIr8aReportDialog>(entry(QStringLiteral("EIr8aReportAction")));
   openOn<EPayHistoryScreen>(entry(QStringLiteral("EPayHistoryAction")));
+  openOn<FormDialogOf<form_mode::kIr8s>>(button(QStringLiteral("Ir8sReportButton")));
+  openOn<FormDialogOf<form_mode::kEIr8s>>(entry(QStringLiteral("EIr8sReportAction")));
   openOn<FormDialogOf<form_mode::kChecking>>(entry(QStringLiteral("Ir8aCheckingReportAction")));
   openOn<FormDialogOf<form_mode::kGrandTotal>>(
       entry(QStringLiteral("GrandTotalCheckingReportAction")));

@@ -3,6 +3,7 @@
 #include "reports/e_forms.h"
 #include "reports/e_pay_history.h"
 #include "reports/ir8a_runs.h"
+#include "reports/ir8s_page.h"
 #include "session/menu_actions.h"
 
 #include <QElapsedTimer>
@@ -27,7 +28,7 @@ class LineProgress : public Progress {
 };
 
 const QString kUsageText = QStringLiteral(
-    "usage: yearend-cli e-forms ir8a|pay-history|list|export|clear --base DIR --company CODE "
+    "usage: yearend-cli e-forms ir8a|ir8s|pay-history|list|export|clear --base DIR --company CODE "
     "--user ID [--out DIR --employee EMP] [--from EMP --to EMP --period-from YYYYMM "
     "--period-to YYYYMM]");
 
@@ -36,23 +37,25 @@ const QString kUsageText = QStringLiteral(
 QString EFormsCommand::name() const { return QStringLiteral("e-forms"); }
 QString EFormsCommand::summary() const {
   return QStringLiteral(
-      "The generated documents of the year: ir8a and pay-history render every employee's IR8A "
-      "or pay history into the store, list shows them (CSV), export writes them to a folder, "
+      "The generated documents of the year: ir8a, ir8s and pay-history render every employee's "
+      "IR8A, IR8S or pay history into the store, list shows them (CSV), export writes them to a "
+      "folder, "
       "clear removes them.");
 }
 
 void EFormsCommand::setup(QCommandLineParser& parser) {
   addLoginOptions(parser);
   parser.addPositionalArgument(QStringLiteral("ACTION"),
-                               QStringLiteral("ir8a, pay-history, list, export or clear"));
+                               QStringLiteral("ir8a, ir8s, pay-history, list, export or clear"));
   parser.addOption({QStringLiteral("out"), QStringLiteral("export: the folder to write to."),
                     QStringLiteral("DIR")});
   parser.addOption({QStringLiteral("employee"),
                     QStringLiteral("export: only this employee's documents."),
                     QStringLiteral("EMP")});
-  parser.addOption({QStringLiteral("from"), QStringLiteral("pay-history: the first employee."),
+  parser.addOption({QStringLiteral("from"),
+                    QStringLiteral("ir8s, pay-history: the first employee."),
                     QStringLiteral("EMP")});
-  parser.addOption({QStringLiteral("to"), QStringLiteral("pay-history: the last employee."),
+  parser.addOption({QStringLiteral("to"), QStringLiteral("ir8s, pay-history: the last employee."),
                     QStringLiteral("EMP")});
   parser.addOption({QStringLiteral("period-from"),
                     QStringLiteral("pay-history: the first period (default: January)."),
@@ -65,16 +68,16 @@ void EFormsCommand::setup(QCommandLineParser& parser) {
 int EFormsCommand::run(QCommandLineParser& parser) {
   const QStringList args = parser.positionalArguments();
   const QString action = args.value(0);
-  const QStringList actions{QStringLiteral("ir8a"), QStringLiteral("pay-history"),
-                            QStringLiteral("list"), QStringLiteral("export"),
-                            QStringLiteral("clear")};
+  const QStringList actions{QStringLiteral("ir8a"),        QStringLiteral("ir8s"),
+                            QStringLiteral("pay-history"), QStringLiteral("list"),
+                            QStringLiteral("export"),      QStringLiteral("clear")};
   if (args.size() != 1 || !actions.contains(action)) return failure(kUsageText, kUsage);
   const QString folder = parser.value(QStringLiteral("out")).trimmed();
   if (action == QLatin1String("export") && folder.isEmpty())
     return failure(QStringLiteral("export needs --out DIR."), kUsage);
 
-  const bool changes = action == QLatin1String("ir8a") || action == QLatin1String("pay-history") ||
-                       action == QLatin1String("clear");
+  const bool changes = action == QLatin1String("ir8a") || action == QLatin1String("ir8s") ||
+                       action == QLatin1String("pay-history") || action == QLatin1String("clear");
   int code = kOk;
   auto session =
       changes ? loginToChange(parser, &code, QStringLiteral("Storing the generated documents"))
@@ -96,6 +99,25 @@ int EFormsCommand::run(QCommandLineParser& parser) {
     out() << run->written << " of " << run->employees << " IR8A documents stored in "
           << QString::number(clock.elapsed() / 1000.0, 'f', 1) << " s" << Qt::endl;
     out() << reports::e_ir8a_messages::kDone << Qt::endl;
+    return kOk;
+  }
+  if (action == QLatin1String("ir8s")) {
+    reports::FormSelection selection;
+    selection.fromEmp = parser.value(QStringLiteral("from")).trimmed();
+    selection.toEmp = parser.value(QStringLiteral("to")).trimmed();
+    if (Status s = reports::checkRange(selection); !s) return failure(s.message(), kBadInput);
+    // The excess and voluntary contributions are those of the user's IR8A rows as computed now.
+    CliPrompter prompter(err());
+    NullProgress quiet;
+    auto counts = reports::computeForForms(db, context, {}, prompter, quiet);
+    if (!counts) return failure(counts.message());
+    LineProgress progress(err());
+    auto run = reports::runEIr8s(db, context, selection, {}, progress);
+    if (!run) return failure(run.message());
+    if (run->cancelled)
+      return failure(reports::ir8s_page_messages::stopped(run->written, run->employees));
+    out() << run->written << " of " << run->employees << " IR8S documents stored" << Qt::endl;
+    out() << reports::ir8s_page_messages::kDone << Qt::endl;
     return kOk;
   }
   if (action == QLatin1String("pay-history")) {

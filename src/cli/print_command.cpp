@@ -5,6 +5,7 @@
 #include "reports/cpf_variance_report.h"
 #include "reports/ir8a_checking.h"
 #include "reports/ir8a_runs.h"
+#include "reports/ir8s_page.h"
 #include "reports/listings.h"
 #include "reports/pay_history.h"
 #include "reports/render.h"
@@ -133,6 +134,18 @@ const Printable kPrintables[] = {
        return reports::voluntaryReportRun(db, context, voluntarySelection(parser));
      }},
     {"ir8a", checkIr8aSelection, ir8aForms},
+    {"ir8s", checkFormSelection,
+     [](data::Database& db, const session::YearContext& context,
+        const QCommandLineParser& parser) -> Result<reports::ReportRun> {
+       reports::Ir8sPageOptions options;
+       options.filter = parser.isSet(QStringLiteral("filter"));
+       QStringList missing;
+       auto run = reports::ir8sPageRun(db, context, formSelection(parser), options, &missing);
+       QTextStream errors(stderr);
+       for (const QString& m : missing) errors << m << Qt::endl;
+       return run;
+     },
+     Recompute::Plain},
     {"ir8a-checking", checkFormSelection,
      [](data::Database& db, const session::YearContext& context,
         const QCommandLineParser& parser) -> Result<reports::ReportRun> {
@@ -226,6 +239,9 @@ void PrintCommand::setup(QCommandLineParser& parser) {
                                    "the employee and his address.")});
   parser.addOption({QStringLiteral("department"),
                     QStringLiteral("ir8a --customised: the employee's department in that band.")});
+  parser.addOption({QStringLiteral("filter"),
+                    QStringLiteral("ir8s: only the employees with CPF wages of 76,500 or more, "
+                                   "overseas, excess or voluntary contributions.")});
   parser.addOption({QStringLiteral("all"),
                     QStringLiteral("voluntary-report: also the months without a voluntary "
                                    "contribution.")});
@@ -239,7 +255,7 @@ int PrintCommand::run(QCommandLineParser& parser) {
         QStringLiteral("usage: yearend-cli print REPORT --pdf FILE --base DIR "
                        "--company CODE --user ID [--from EMP_NO --to EMP_NO --sort ORDER "
                        "--period PERIOD|DETAIL --all] [--period-from YYYYMM --period-to YYYYMM "
-                       "--landscape] [--customised --department]"),
+                       "--landscape] [--customised --department] [--filter]"),
         kUsage);
   const Printable* chosen = nullptr;
   for (const Printable& p : kPrintables)

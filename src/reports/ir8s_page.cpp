@@ -335,7 +335,9 @@ std::pair<QString, bool> taxReference(const data::Row& r) {
 
 class PageSource : public DataSource {
  public:
-  PageSource(std::shared_ptr<const DataSource> rows, Ir8sPageContext page, Ir8sPageOptions options)
+  // The context is shared: the documents of a run are made from one.
+  PageSource(std::shared_ptr<const DataSource> rows, std::shared_ptr<const Ir8sPageContext> page,
+             Ir8sPageOptions options)
       : m_rows(std::move(rows)), m_page(std::move(page)), m_options(options) {}
 
   Status forEach(const std::function<bool(const data::Row&)>& onRow) const override {
@@ -353,7 +355,7 @@ class PageSource : public DataSource {
     const PageLayout& layout = pageLayout();
     auto shape = std::make_shared<data::RowShape>(layout.columns);
     return [this, &layout, shape, &onRow](const data::Row& row) {
-      const Ir8sPageTexts t = ir8sPageTexts(row, m_page, m_options);
+      const Ir8sPageTexts t = ir8sPageTexts(row, *m_page, m_options);
       std::vector<QVariant> values;
       values.reserve(layout.columns.size());
       for (const Slot& s : layout.texts) values.emplace_back(t.text.value(s.name));
@@ -364,7 +366,7 @@ class PageSource : public DataSource {
   }
 
   std::shared_ptr<const DataSource> m_rows;
-  Ir8sPageContext m_page;
+  std::shared_ptr<const Ir8sPageContext> m_page;
   Ir8sPageOptions m_options;
 };
 
@@ -706,7 +708,8 @@ Report ir8sPageReport() {
 
 std::shared_ptr<DataSource> ir8sPageSource(std::shared_ptr<const DataSource> rows,
                                            Ir8sPageContext page, Ir8sPageOptions options) {
-  return std::make_shared<PageSource>(std::move(rows), std::move(page), options);
+  return std::make_shared<PageSource>(
+      std::move(rows), std::make_shared<const Ir8sPageContext>(std::move(page)), options);
 }
 
 Result<ReportRun> ir8sPageRun(const data::Database& db, const session::YearContext& context,
@@ -749,7 +752,7 @@ Result<ERunResult> runEIr8s(data::Database& db, const session::YearContext& cont
       return job.rows.empty() || !ir8sFilterKeeps(job.rows.front(), *page);
     });
   const Report report = ir8sPageReport();
-  const Ir8sPageContext& shared = *page;
+  const auto shared = std::make_shared<const Ir8sPageContext>(std::move(*page));
   return storeEDocuments(
       db, context, e_form::kIr8s, QStringLiteral("IR8S"), std::move(*jobs),
       [&](const EDocumentJob& job) -> Result<QByteArray> {

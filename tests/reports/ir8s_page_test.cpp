@@ -142,6 +142,146 @@ QStringList printed(const ReportRun& run) {
   return out;
 }
 
+// ---- The rules of the page -------------------------------------------------------------------
+
+// A row of the given values and, empty, of the other columns named.
+data::Row row(const QVariantMap& values, const QStringList& others = {}) {
+  QStringList columns = values.keys();
+  std::vector<QVariant> v;
+  for (auto it = values.begin(); it != values.end(); ++it) v.push_back(it.value());
+  for (const QString& c : others)
+    if (!columns.contains(c)) {
+      columns << c;
+      v.emplace_back();
+    }
+  return data::Row(std::make_shared<data::RowShape>(columns), v);
+}
+
+// An employee query row: every column the page reads.
+data::Row employeeRow(const QVariantMap& values) {
+  QStringList columns;
+  for (const QString& c : ir8sEmployeeColumns().split(u','))
+    columns << c.trimmed().section(u'.', -1);
+  return row(values, columns);
+}
+
+data::Row appendixRow(const QVariantMap& values) {
+  return row(values, {s("EMPCODE"), s("REC_ID"), s("REMARK"), s("IS_CAPPING"), s("PR_CONT_STATUS"),
+                      s("RENOUNCEMENT_SPR"), s("OVERSEA_CONT_EE")});
+}
+
+data::Row monthRow(const char* period, double ow, double aw) {
+  return row({{s("EMPCODE"), s("E1")},
+              {s("PERIOD"), s(period)},
+              {s("CPFOWWAGE"), ow},
+              {s("CPFAWWAGE"), aw}},
+             {s("OWCPFEMPER"), s("OWCPFEMPEE"), s("AWCPFEMPER"), s("AWCPFEMPEE")});
+}
+
+data::Row bonusRow(const char* period, double bonus, const char* bonusp = "") {
+  return row({{s("EMPCODE"), s("E1")},
+              {s("PERIOD"), s(period)},
+              {s("BONUS"), bonus},
+              {s("BONUSP"), s(bonusp)}});
+}
+
+TEST(Ir8sPage, TheMonthsComeFromTheRecordOnceItHoldsJanuaryElseFromThePayrollWithBonuses) {
+  Ir8sPageContext page;
+  page.year = 2014;
+  page.previousYearBonus = true;
+  page.bonusPeriod = s("201403");
+  page.bonusPaidNextYear = true;
+  page.monthly[s("E1")] = {monthRow("201402", 100, 500), monthRow("201404", 100, 700),
+                           monthRow("201406", 100, 900), monthRow("201411", 100, 0),
+                           monthRow("201412", 100, 1000)};
+  page.bonuses[s("E1")] = {
+      bonusRow("201402", 50),       // up to the previous year's bonus period: taken off
+      bonusRow("201404", 60),       // after it, without BONUSP: stays
+      bonusRow("201406", 70, "T"),  // BONUSP: taken off
+      bonusRow("201412", 80),       // of the year in December: already in its wages
+      bonusRow("201502", 300),      // paid next year: added to December only
+      bonusRow("201601", 999)};     // beyond next December: not counted
+  const data::Row employee = employeeRow({{s("EMP_NO"), s("E1")}});
+  auto t = ir8sPageTexts(employee, page, {});
+  EXPECT_EQ(t[s("m02c1")], s("100.00"));
+  EXPECT_EQ(t[s("m02c4")], s("450.00"));
+  EXPECT_EQ(t[s("m04c4")], s("700.00"));
+  EXPECT_EQ(t[s("m06c4")], s("830.00"));
+  EXPECT_EQ(t[s("m11c4")], s("0.00"));
+  EXPECT_EQ(t[s("m12c4")], s("1,300.00"));
+  EXPECT_EQ(t[s("t4")], s("3,280.00"));
+  EXPECT_EQ(t[s("t1")], s("500.00"));
+
+  // Without the option for bonuses paid next year, December keeps its own wages.
+  page.bonusPaidNextYear = false;
+  EXPECT_EQ(ir8sPageTexts(employee, page, {})[s("m12c4")], s("1,000.00"));
+
+  // Once the record holds January, its months are printed as they stand, 0.00 where it has
+  // none, and no bonus is adjusted.
+  page.ir8s[s("E1")] = {monthRow("201401", 10, 20), monthRow("201412", 30, -40)};
+  t = ir8sPageTexts(employee, page, {});
+  EXPECT_EQ(t[s("m01c1")], s("10.00"));
+  EXPECT_EQ(t[s("m02c1")], s("0.00"));
+  EXPECT_EQ(t[s("m02c4")], s("0.00"));
+  EXPECT_EQ(t[s("m12c4")], s("-40.00"));
+  EXPECT_EQ(t[s("t1")], s("40.00"));
+  EXPECT_EQ(t[s("t4")], s("-20.00"));
+}
+
+TEST(Ir8sPage, DatesAndTheCpfBoard) {
+  Ir8sPageContext page;
+  page.year = 2014;
+  page.linkedHired.insert(s("E2"), QDate(2009, 5, 4));
+  struct Case {
+    const char* what;
+    QVariantMap employee;
+    QVariantMap appendix;
+    std::vector<std::pair<const char*, QString>> texts;
+  };
+  const Case cases[] = {
+      {"PR granted the day before 31/12/2002 prints blank",
+       {{s("EMP_NO"), s("E1")}, {s("PR_APPROVE_DATE"), QDate(2002, 12, 30)}},
+       {},
+       {{"prDate", QString()}}},
+      {"PR granted on 31/12/2002 prints",
+       {{s("EMP_NO"), s("E1")}, {s("PR_APPROVE_DATE"), QDate(2002, 12, 31)}},
+       {},
+       {{"prDate", s("31/12/2002")}}},
+      {"a linked employee's commencement prints whatever its year",
+       {{s("EMP_NO"), s("E2")}, {s("HIRED_DATE"), QDate(2014, 2, 1)}},
+       {},
+       {{"commencement", s("04/05/2009")}}},
+      {"hired and left in other years",
+       {{s("EMP_NO"), s("E1")},
+        {s("HIRED_DATE"), QDate(2013, 2, 1)},
+        {s("TERMINATION_DATE"), QDate(2015, 1, 31)}},
+       {},
+       {{"commencement", QString()}, {"cessation", QString()}}},
+      {"hired and left in the year",
+       {{s("EMP_NO"), s("E1")},
+        {s("HIRED_DATE"), QDate(2014, 2, 1)},
+        {s("TERMINATION_DATE"), QDate(2014, 10, 31)}},
+       {},
+       {{"commencement", s("01/02/2014")}, {"cessation", s("31/10/2014")}}},
+      {"full contributions approved",
+       {{s("EMP_NO"), s("E1")}},
+       {{s("IS_CAPPING"), s("T")}, {s("PR_CONT_STATUS"), s("T")}},
+       {{"yesBox", s("X")}, {"noBox", QString()}}},
+      {"neither box without the capping",
+       {{s("EMP_NO"), s("E1")}},
+       {{s("IS_CAPPING"), s("F")}, {s("PR_CONT_STATUS"), s("T")}},
+       {{"yesBox", QString()}, {"noBox", QString()}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    page.irdx8a.clear();
+    if (!c.appendix.isEmpty())
+      page.irdx8a.emplace(c.employee.value(s("EMP_NO")).toString(), appendixRow(c.appendix));
+    const auto t = ir8sPageTexts(employeeRow(c.employee), page, {});
+    for (const auto& [name, text] : c.texts) EXPECT_EQ(t[s(name)], text) << name;
+  }
+}
+
 class Ir8sRuns : public testing::TestWithParam<data::Engine> {
  protected:
   test::ScratchCompany company{GetParam()};

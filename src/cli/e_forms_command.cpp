@@ -5,6 +5,7 @@
 #include "reports/e_forms.h"
 #include "reports/e_pay_history.h"
 #include "reports/ir8a_runs.h"
+#include "reports/ir8s_page.h"
 #include "session/menu_actions.h"
 
 #include <QElapsedTimer>
@@ -29,7 +30,8 @@ class LineProgress : public Progress {
 };
 
 const QString kUsageText = QStringLiteral(
-    "usage: yearend-cli e-forms ir8a|appendix8a|appendix8b|pay-history|list|export|clear --base "
+    "usage: yearend-cli e-forms ir8a|ir8s|appendix8a|appendix8b|pay-history|list|export|clear "
+    "--base "
     "DIR --company "
     "CODE "
     "--user ID [--out DIR --employee EMP] [--from EMP --to EMP --period-from YYYYMM "
@@ -40,8 +42,9 @@ const QString kUsageText = QStringLiteral(
 QString EFormsCommand::name() const { return QStringLiteral("e-forms"); }
 QString EFormsCommand::summary() const {
   return QStringLiteral(
-      "The generated documents of the year: ir8a, appendix8a, appendix8b and pay-history render "
-      "every employee's IR8A, Appendix 8A, Appendix 8B or pay history into the store, list shows "
+      "The generated documents of the year: ir8a, ir8s, appendix8a, appendix8b and pay-history "
+      "render every employee's IR8A, IR8S, Appendix 8A, Appendix 8B or pay history into the "
+      "store, list shows "
       "them (CSV), export "
       "writes them to a folder, "
       "clear removes them.");
@@ -51,17 +54,18 @@ void EFormsCommand::setup(QCommandLineParser& parser) {
   addLoginOptions(parser);
   parser.addPositionalArgument(
       QStringLiteral("ACTION"),
-      QStringLiteral("ir8a, appendix8a, appendix8b, pay-history, list, export or clear"));
+      QStringLiteral("ir8a, ir8s, appendix8a, appendix8b, pay-history, list, export or clear"));
   parser.addOption({QStringLiteral("out"), QStringLiteral("export: the folder to write to."),
                     QStringLiteral("DIR")});
   parser.addOption({QStringLiteral("employee"),
                     QStringLiteral("export: only this employee's documents."),
                     QStringLiteral("EMP")});
-  parser.addOption({QStringLiteral("from"),
-                    QStringLiteral("appendix8a, appendix8b, pay-history: the first employee."),
-                    QStringLiteral("EMP")});
+  parser.addOption(
+      {QStringLiteral("from"),
+       QStringLiteral("ir8s, appendix8a, appendix8b, pay-history: the first employee."),
+       QStringLiteral("EMP")});
   parser.addOption({QStringLiteral("to"),
-                    QStringLiteral("appendix8a, appendix8b, pay-history: the last employee."),
+                    QStringLiteral("ir8s, appendix8a, appendix8b, pay-history: the last employee."),
                     QStringLiteral("EMP")});
   parser.addOption({QStringLiteral("period-from"),
                     QStringLiteral("pay-history: the first period (default: January)."),
@@ -74,17 +78,17 @@ void EFormsCommand::setup(QCommandLineParser& parser) {
 int EFormsCommand::run(QCommandLineParser& parser) {
   const QStringList args = parser.positionalArguments();
   const QString action = args.value(0);
-  const QStringList actions{QStringLiteral("ir8a"),       QStringLiteral("appendix8a"),
-                            QStringLiteral("appendix8b"), QStringLiteral("pay-history"),
-                            QStringLiteral("list"),       QStringLiteral("export"),
-                            QStringLiteral("clear")};
+  const QStringList actions{QStringLiteral("ir8a"),        QStringLiteral("ir8s"),
+                            QStringLiteral("appendix8a"),  QStringLiteral("appendix8b"),
+                            QStringLiteral("pay-history"), QStringLiteral("list"),
+                            QStringLiteral("export"),      QStringLiteral("clear")};
   if (args.size() != 1 || !actions.contains(action)) return failure(kUsageText, kUsage);
   const QString folder = parser.value(QStringLiteral("out")).trimmed();
   if (action == QLatin1String("export") && folder.isEmpty())
     return failure(QStringLiteral("export needs --out DIR."), kUsage);
 
   const bool changes = action == QLatin1String("ir8a") || action == QLatin1String("appendix8a") ||
-                       action == QLatin1String("appendix8b") ||
+                       action == QLatin1String("appendix8b") || action == QLatin1String("ir8s") ||
                        action == QLatin1String("pay-history") || action == QLatin1String("clear");
   int code = kOk;
   auto session =
@@ -109,7 +113,9 @@ int EFormsCommand::run(QCommandLineParser& parser) {
     out() << reports::e_ir8a_messages::kDone << Qt::endl;
     return kOk;
   }
-  if (action == QLatin1String("appendix8a")) {
+  // The IR8S and Appendix 8A documents over the range: the user's IR8A rows computed afresh
+  // (their contributions and benefits are what the forms print), then the run.
+  auto formDocuments = [&](const QString& form, const QString& done, auto run) {
     reports::FormSelection selection;
     selection.fromEmp = parser.value(QStringLiteral("from")).trimmed();
     selection.toEmp = parser.value(QStringLiteral("to")).trimmed();
@@ -119,13 +125,25 @@ int EFormsCommand::run(QCommandLineParser& parser) {
     auto counts = reports::computeForForms(db, context, {}, prompter, quiet);
     if (!counts) return failure(counts.message());
     LineProgress progress(err());
-    auto run = reports::runEAppendix8a(db, context, selection, {}, progress);
-    if (!run) return failure(run.message());
-    out() << run->written << " of " << run->employees << " Appendix 8A documents stored"
+    Result<reports::ERunResult> stored = run(selection, progress);
+    if (!stored) return failure(stored.message());
+    if (stored->cancelled)
+      return failure(reports::e_run_messages::stopped(form, stored->done, stored->employees));
+    out() << stored->written << " of " << stored->employees << " " << form << " documents stored"
           << Qt::endl;
-    out() << reports::appendix8a_messages::kDone << Qt::endl;
+    out() << done << Qt::endl;
     return kOk;
-  }
+  };
+  if (action == QLatin1String("ir8s"))
+    return formDocuments(QStringLiteral("IR8S"), reports::ir8s_page_messages::kDone,
+                         [&](const reports::FormSelection& selection, Progress& progress) {
+                           return reports::runEIr8s(db, context, selection, {}, progress);
+                         });
+  if (action == QLatin1String("appendix8a"))
+    return formDocuments(QStringLiteral("Appendix 8A"), reports::appendix8a_messages::kDone,
+                         [&](const reports::FormSelection& selection, Progress& progress) {
+                           return reports::runEAppendix8a(db, context, selection, {}, progress);
+                         });
   if (action == QLatin1String("appendix8b")) {
     LineProgress progress(err());
     auto run = reports::runEAppendix8b(db, context, parser.value(QStringLiteral("from")).trimmed(),

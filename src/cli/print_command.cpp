@@ -7,6 +7,7 @@
 #include "reports/cpf_variance_report.h"
 #include "reports/ir8a_checking.h"
 #include "reports/ir8a_runs.h"
+#include "reports/ir8s_page.h"
 #include "reports/listings.h"
 #include "reports/pay_history.h"
 #include "reports/presealed_page.h"
@@ -210,6 +211,18 @@ const Printable kPrintables[] = {
        return run;
      },
      Recompute::Plain},
+    {"ir8s", checkFormSelection,
+     [](data::Database& db, const session::YearContext& context,
+        const QCommandLineParser& parser) -> Result<reports::ReportRun> {
+       reports::Ir8sPageOptions options;
+       options.filter = parser.isSet(QStringLiteral("filter"));
+       QStringList missing;
+       auto run = reports::ir8sPageRun(db, context, formSelection(parser), options, &missing);
+       QTextStream errors(stderr);
+       for (const QString& m : missing) errors << m << Qt::endl;
+       return run;
+     },
+     Recompute::Plain},
     {"ir8a-checking", checkFormSelection,
      [](data::Database& db, const session::YearContext& context,
         const QCommandLineParser& parser) -> Result<reports::ReportRun> {
@@ -323,6 +336,9 @@ void PrintCommand::setup(QCommandLineParser& parser) {
                     QStringLiteral("appendix8b: the Appendix 8E heading and wording.")});
   parser.addOption(
       {QStringLiteral("revised"), QStringLiteral("appendix8b: marked \"REVISED COPY\".")});
+  parser.addOption({QStringLiteral("filter"),
+                    QStringLiteral("ir8s: only the employees with CPF wages of 76,500 or more, "
+                                   "overseas, excess or voluntary contributions.")});
   parser.addOption({QStringLiteral("all"),
                     QStringLiteral("voluntary-report: also the months without a voluntary "
                                    "contribution.")});
@@ -333,10 +349,11 @@ int PrintCommand::run(QCommandLineParser& parser) {
   const QString target = parser.value(QStringLiteral("pdf"));
   if (args.size() != 1 || target.isEmpty())
     return failure(
-        QStringLiteral("usage: yearend-cli print REPORT --pdf FILE --base DIR "
-                       "--company CODE --user ID [--from EMP_NO --to EMP_NO --sort ORDER "
-                       "--period PERIOD|DETAIL --all] [--period-from YYYYMM --period-to YYYYMM "
-                       "--landscape] [--customised --department] [--by-name --form8e --revised]"),
+        QStringLiteral(
+            "usage: yearend-cli print REPORT --pdf FILE --base DIR "
+            "--company CODE --user ID [--from EMP_NO --to EMP_NO --sort ORDER "
+            "--period PERIOD|DETAIL --all] [--period-from YYYYMM --period-to YYYYMM "
+            "--landscape] [--customised --department] [--by-name --form8e --revised] [--filter]"),
         kUsage);
   const Printable* chosen = nullptr;
   for (const Printable& p : kPrintables)

@@ -16,7 +16,9 @@ query::Condition oneOf(const QString& column, const QStringList& values) {
   return parts.empty() ? query::Condition() : query::Condition::any(std::move(parts));
 }
 
-QString orderOf(FormSort sort) {
+}  // namespace
+
+QString formOrder(FormSort sort) {
   switch (sort) {
     case FormSort::EmpNo:
       return QStringLiteral("EMPLOYEE.EMP_NO");
@@ -38,8 +40,6 @@ QString orderOf(FormSort sort) {
   return QStringLiteral("EMPLOYEE.EMP_NO");
 }
 
-}  // namespace
-
 Result<bool> severalCompanies(const data::Database& db) {
   auto row = db.selectOne(QStringLiteral("SELECT COUNT(*) AS N FROM PAYPARA2"));
   if (!row) return row.error();
@@ -53,6 +53,26 @@ Status checkRange(const FormSelection& selection) {
   return {};
 }
 
+QString employeeConditions(const data::Database& db, const session::YearContext& context,
+                           const FormSelection& selection, data::Params& params) {
+  QString sql;
+  if (!selection.fromEmp.isEmpty()) {
+    sql += QStringLiteral(" AND EMPLOYEE.EMP_NO >= :EMPNO1");
+    params.insert(QStringLiteral("EMPNO1"), selection.fromEmp);
+  }
+  if (!selection.toEmp.isEmpty()) {
+    sql += QStringLiteral(" AND EMPLOYEE.EMP_NO <= :EMPNO2");
+    params.insert(QStringLiteral("EMPNO2"), selection.toEmp);
+  }
+  const query::Condition ticked =
+      query::Condition::all({oneOf(QStringLiteral("EMP_NO"), selection.employees),
+                             oneOf(QStringLiteral("DEPARTMENT_CODE"), selection.departments),
+                             oneOf(QStringLiteral("COST_CENTRE_CODE"), selection.costCentres)});
+  sql += context.employeeCondition().appendTo(db.dialect(), params, QStringLiteral("EC"));
+  sql += ticked.appendTo(db.dialect(), params, QStringLiteral("TK"));
+  return sql;
+}
+
 FormQuery formQuery(const data::Database& db, const session::YearContext& context,
                     const FormSelection& selection, const QString& columns) {
   FormQuery q;
@@ -62,20 +82,7 @@ FormQuery formQuery(const data::Database& db, const session::YearContext& contex
               "EMPSERV.USERID = :USERID JOIN IR8AR ON IR8AR.EMPCODE = EMPLOYEE.EMP_NO AND "
               "IR8AR.USERID = :USERID WHERE 1 = 1")
               .arg(columns);
-  if (!selection.fromEmp.isEmpty()) {
-    q.sql += QStringLiteral(" AND EMPLOYEE.EMP_NO >= :EMPNO1");
-    q.params.insert(QStringLiteral("EMPNO1"), selection.fromEmp);
-  }
-  if (!selection.toEmp.isEmpty()) {
-    q.sql += QStringLiteral(" AND EMPLOYEE.EMP_NO <= :EMPNO2");
-    q.params.insert(QStringLiteral("EMPNO2"), selection.toEmp);
-  }
-  const query::Condition ticked =
-      query::Condition::all({oneOf(QStringLiteral("EMP_NO"), selection.employees),
-                             oneOf(QStringLiteral("DEPARTMENT_CODE"), selection.departments),
-                             oneOf(QStringLiteral("COST_CENTRE_CODE"), selection.costCentres)});
-  q.sql += context.employeeCondition().appendTo(db.dialect(), q.params, QStringLiteral("EC"));
-  q.sql += ticked.appendTo(db.dialect(), q.params, QStringLiteral("TK"));
+  q.sql += employeeConditions(db, context, selection, q.params);
   if (!selection.formE) {
     if (selection.types == FormTypes::Current)
       q.sql += QStringLiteral(" AND IR8AR.TYPE = 'C'");
@@ -87,7 +94,7 @@ FormQuery formQuery(const data::Database& db, const session::YearContext& contex
     order = selection.multiCompany
                 ? QStringLiteral("EMPLOYEE.COMPANY_CODE, EMPLOYEE.DEPARTMENT_CODE, ")
                 : QStringLiteral("IR8AR.TYPE, ");
-  q.sql += QStringLiteral(" ORDER BY ") + order + orderOf(selection.sort) +
+  q.sql += QStringLiteral(" ORDER BY ") + order + formOrder(selection.sort) +
            QStringLiteral(", IR8AR.TYPE");
   return q;
 }

@@ -42,6 +42,14 @@ Result<bool> severalCompanies(const data::Database& db);
 // "Invalid Employee No# range !" when the last number sorts before the first.
 Status checkRange(const FormSelection& selection);
 
+// The selection's conditions on EMPLOYEE (" AND ..."): the range, the user's and the extra
+// condition, and the ticked employees, departments and cost centres; their values go to
+// `params`.
+QString employeeConditions(const data::Database& db, const session::YearContext& context,
+                           const FormSelection& selection, data::Params& params);
+// The ORDER BY columns of a sort choice, ending with the employee number.
+QString formOrder(FormSort sort);
+
 struct FormQuery {
   QString sql;
   data::Params params;

@@ -1,5 +1,5 @@
-// The IR8A forms from the command line on the demo company: printed to a PDF, rendered into the
-// document store, listed, exported and cleared; a view-only login may print but not store.
+// The IR8A and IR8S forms from the command line on the demo company: printed to a PDF, rendered
+// into the document store, listed, exported and cleared; a view-only login may print but not store.
 
 #include "support/cli_runner.h"
 #include "support/test_db.h"
@@ -105,6 +105,48 @@ TEST_P(EFormsCommand, PrintStoreListExportAndClear) {
   auto cleared = run({q("e-forms"), q("clear")});
   ASSERT_EQ(cleared.exitCode, 0) << cleared.err.toStdString();
   EXPECT_EQ(run({q("e-forms"), q("list")}).out.trimmed(), q("EMPNO,YEAR,TYPE,BYTES"));
+}
+
+TEST_P(EFormsCommand, TheIr8sFormsPrintedFilteredAndStoredForTheRange) {
+  auto pages = [](const ye::test::CliRun& r) {
+    return QRegularExpression(q("(\\d+) page\\(s\\)")).match(r.out).captured(1).toInt();
+  };
+  const QString pdf = files.filePath(q("ir8s.pdf"));
+  auto all = run({q("print"), q("ir8s"), q("--pdf"), pdf});
+  ASSERT_EQ(all.exitCode, 0) << all.err.toStdString();
+  EXPECT_TRUE(all.out.startsWith(q("IR8S: "))) << all.out.toStdString();
+  auto filtered = run({q("print"), q("ir8s"), q("--pdf"), pdf, q("--filter")});
+  ASSERT_EQ(filtered.exitCode, 0) << filtered.err.toStdString();
+  EXPECT_GT(pages(all), 0);
+  EXPECT_LE(pages(filtered), pages(all));
+  auto backward = run(
+      {q("print"), q("ir8s"), q("--pdf"), pdf, q("--from"), q("000009"), q("--to"), q("000001")});
+  EXPECT_EQ(backward.exitCode, 1);
+  EXPECT_TRUE(backward.err.contains(q("Invalid Employee No# range !")));
+
+  auto viewer = run({q("e-forms"), q("ir8s")}, "VIEWER", "viewer");
+  EXPECT_EQ(viewer.exitCode, 1);
+  EXPECT_EQ(run({q("e-forms"), q("list")}).out.trimmed(), q("EMPNO,YEAR,TYPE,BYTES"));
+
+  // The range's employees get one document each; the whole run then adds the others.
+  auto some = run({q("e-forms"), q("ir8s"), q("--from"), q("000001"), q("--to"), q("000003")});
+  ASSERT_EQ(some.exitCode, 0) << some.err.toStdString();
+  EXPECT_TRUE(some.out.contains(q("IR8S Done")));
+  auto stored = [&] {
+    QStringList out;
+    for (const QString& line : run({q("e-forms"), q("list")}).out.trimmed().split(u'\n').mid(1))
+      if (line.section(u',', 2, 2) == q("2")) out << line.section(u',', 0, 0);
+    return out;
+  };
+  const QStringList first = stored();
+  EXPECT_FALSE(first.isEmpty());
+  for (const QString& e : first)
+    EXPECT_TRUE(e >= q("000001") && e <= q("000003")) << e.toStdString();
+  auto everyone = run({q("e-forms"), q("ir8s")});
+  ASSERT_EQ(everyone.exitCode, 0) << everyone.err.toStdString();
+  QStringList second = stored();
+  EXPECT_EQ(second.size(), pages(all));
+  EXPECT_EQ(second.removeDuplicates(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EFormsCommand, testing::ValuesIn(ye::test::engines()),

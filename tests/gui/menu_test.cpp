@@ -95,7 +95,7 @@ TEST_P(Menu, SixteenButtonsInFourRowsAndOnlyTheBuiltOnesWork) {
       {"VoluntaryCpfButton", "Voluntary CPF Setup", 0, 3, true},
       {"IrasSettingsButton", "2.) IRAS Settings", 1, 0, true},
       {"ModifyIr8sButton", "Modify IR8S ", 1, 1, true},
-      {"Ir8sReportButton", "IR8S Report", 1, 2, false},
+      {"Ir8sReportButton", "IR8S Report", 1, 2, true},
       {"MosqSetupButton", "MOSQ Setup", 1, 3, true},
       {"RecalculateCpfButton", "3.) Recalculate CPF *", 2, 0, true},
       {"QueryButton", "&Query", 2, 1, true},

@@ -185,6 +185,13 @@ std::map<int, FormReport>& formReports() {
                                               request.selection.toEmp, progress);
              });
        }},
+      {form_mode::kIr8s,
+       [](FormPrintDialog& dialog, const FormRequest& request) {
+         if (!dialog.compute(request)) return;
+         dialog.printIr8s(request);
+       }},
+      {form_mode::kEIr8s,
+       [](FormPrintDialog& dialog, const FormRequest& request) { dialog.generateIr8s(request); }},
   };
   return table;
 }
@@ -378,6 +385,8 @@ FormPrintDialog::FormPrintDialog(data::Database& db, session::YearContext& conte
   options->setVisible(!listing);
   m_first->setVisible(oneOf(mode, {form_mode::kIr8a, form_mode::kIr8s, form_mode::kEIr8a}));
   m_calibrate->setVisible(mode == form_mode::kIr8a);
+  if (oneOf(mode, {form_mode::kIr8s, form_mode::kEIr8s}))
+    m_excludeIr21->setText(QStringLiteral("Staffs Excludes From IR8S Submission Run"));
   if (mode == form_mode::kIr8s)
     m_first->setText(QStringLiteral("Print CPF wages  exceeds 85,000 or Voluntary Contribution ?"));
   for (QCheckBox* b : {m_supplementary, m_ir8e, m_employeeNumber, m_currentYear})
@@ -524,6 +533,8 @@ FormRequest FormPrintDialog::request(QChar action) const {
   r.page.designatedFund = m_fund->currentIndex() == 1;
   r.page.removeStatement = !m_removeStatement->isHidden() && m_removeStatement->isChecked();
   r.presealed = m_mode == form_mode::kIr8a && m_first->isChecked();
+  // In the IR8S mode the first option is the employee filter.
+  r.ir8s.filter = m_mode == form_mode::kIr8s && m_first->isChecked();
   r.customised = !m_customised->isHidden() && m_customised->isChecked();
   r.department = !m_department->isHidden() && m_department->isChecked();
   r.exportExcel = m_excel->isChecked();
@@ -675,6 +686,26 @@ void FormPrintDialog::generateIr8a(const FormRequest& request) {
   storeDocuments(QStringLiteral("IR8A"), reports::e_ir8a_messages::kDone,
                  [&](data::Database& own, const session::YearContext& context, Progress& progress) {
                    return reports::runEIr8a(own, context, selection, request.page, progress);
+                 });
+}
+
+void FormPrintDialog::printIr8s(const FormRequest& request) {
+  QStringList missing;
+  auto run = reports::ir8sPageRun(m_db, m_context, request.selection, request.ir8s, &missing);
+  if (!run) {
+    showError(this, run.message());
+    return;
+  }
+  for (const QString& m : missing) warn(this, m);
+  output(request, *run, reports::ir8s_page_messages::kCaption);
+}
+
+void FormPrintDialog::generateIr8s(const FormRequest& request) {
+  if (!prepareDocuments(request, QStringLiteral("the IR8S documents"))) return;
+  storeDocuments(QStringLiteral("IR8S"), reports::ir8s_page_messages::kDone,
+                 [&](data::Database& own, const session::YearContext& context, Progress& progress) {
+                   return reports::runEIr8s(own, context, request.selection, request.ir8s,
+                                            progress);
                  });
 }
 

@@ -8,6 +8,7 @@
 #include "reports/form_selection.h"
 #include "reports/ir8a_page.h"
 #include "reports/ir8a_runs.h"
+#include "reports/ir8s_page.h"
 #include "session/year_context.h"
 
 #include <QDialog>
@@ -46,6 +47,7 @@ struct FormRequest {
   reports::FormSelection selection;
   reports::FormComputeOptions compute;
   reports::Ir8aPageOptions page;
+  reports::Ir8sPageOptions ir8s;
   bool presealed = false;
   bool customised = false, department = false;
   bool exportExcel = false;
@@ -91,6 +93,9 @@ class FormPrintDialog : public QDialog {
   void printIr8a(const FormRequest& request);
   // The presealed stationery, moved by the printer's calibration offset.
   void printPresealed(const FormRequest& request);
+  // The IR8S forms, likewise; and the E-IR8S run after the computation.
+  void printIr8s(const FormRequest& request);
+  void generateIr8s(const FormRequest& request);
 
   data::Database& db() { return m_db; }
   session::YearContext& context() { return m_context; }

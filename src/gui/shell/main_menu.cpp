@@ -211,6 +211,8 @@ MainMenu::MainMenu(data::Database& db, session::YearContext& context, QWidget* p
   openOn<EPayHistoryScreen>(entry(QStringLiteral("EPayHistoryAction")));
   openOn<FormDialogOf<form_mode::kAppendix8a>>(button(QStringLiteral("Appendix8AButton")));
   openOn<FormDialogOf<form_mode::kEAppendix8a>>(entry(QStringLiteral("EAppendix8AAction")));
+  openOn<FormDialogOf<form_mode::kIr8s>>(button(QStringLiteral("Ir8sReportButton")));
+  openOn<FormDialogOf<form_mode::kEIr8s>>(entry(QStringLiteral("EIr8sReportAction")));
   openOn<FormDialogOf<form_mode::kChecking>>(entry(QStringLiteral("Ir8aCheckingReportAction")));
   openOn<FormDialogOf<form_mode::kGrandTotal>>(
       entry(QStringLiteral("GrandTotalCheckingReportAction")));

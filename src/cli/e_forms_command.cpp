@@ -115,7 +115,7 @@ int EFormsCommand::run(QCommandLineParser& parser) {
   }
   // The IR8S and Appendix 8A documents over the range: the user's IR8A rows computed afresh
   // (their contributions and benefits are what the forms print), then the run.
-  auto formDocuments = [&](const QString& form, const QString& done, auto run) {
+  auto formDocuments = [&](const QString& form, const QString& done, auto run) -> int {
     reports::FormSelection selection;
     selection.fromEmp = parser.value(QStringLiteral("from")).trimmed();
     selection.toEmp = parser.value(QStringLiteral("to")).trimmed();

@@ -257,98 +257,100 @@ TEST_P(FormDialog, ThePresealedFormIsCalibratedForThePrinterAndPreviewed) {
   EXPECT_EQ(caption, q("Grand Total Report"));
   EXPECT_NEAR(left, 6.35 + 25.9 + 2.5, 0.001);
   EXPECT_TRUE(child<QPushButton>(&dialog, "BitBtn3")->isEnabled());
-  TEST_P(FormDialog, TheIr8sPreviewFromTheMenuWithTheFilterAndTheERun) {
-    bool previewed = false;
-    QString caption, filterCaption, previewCaption;
-    bool serviceYearsShown = true, ir8eShown = true;
-    whenModal(q("TQrFormMenu"), [&](QWidget* w) {
-      caption = w->windowTitle();
-      auto* filter = child<QCheckBox>(w, "chkPresealed");
-      filterCaption = filter->isHidden() ? QString() : filter->text();
-      serviceYearsShown = !child<QCheckBox>(w, "chkServiceYears")->isHidden();
-      ir8eShown = !child<QCheckBox>(w, "chkIR8E")->isHidden();
-      filter->setChecked(true);
-      whenModal(q("ReportPreview"), [&](QWidget* p) {
-        previewed = true;
-        previewCaption = p->windowTitle();
-        static_cast<QDialog*>(p)->reject();
-        whenModal(q("TQrFormMenu"), [&](QWidget* again) { click(again, "BitBtn2"); });
-      });
-      click(w, "BitBtn3");
+}
+
+TEST_P(FormDialog, TheIr8sPreviewFromTheMenuWithTheFilterAndTheERun) {
+  bool previewed = false;
+  QString caption, filterCaption, previewCaption;
+  bool serviceYearsShown = true, ir8eShown = true;
+  whenModal(q("TQrFormMenu"), [&](QWidget* w) {
+    caption = w->windowTitle();
+    auto* filter = child<QCheckBox>(w, "chkPresealed");
+    filterCaption = filter->isHidden() ? QString() : filter->text();
+    serviceYearsShown = !child<QCheckBox>(w, "chkServiceYears")->isHidden();
+    ir8eShown = !child<QCheckBox>(w, "chkIR8E")->isHidden();
+    filter->setChecked(true);
+    whenModal(q("ReportPreview"), [&](QWidget* p) {
+      previewed = true;
+      previewCaption = p->windowTitle();
+      static_cast<QDialog*>(p)->reject();
+      whenModal(q("TQrFormMenu"), [&](QWidget* again) { click(again, "BitBtn2"); });
     });
-    QPushButton* ir8s = menu->button(q("Ir8sReportButton"));
-    ASSERT_TRUE(ir8s->isEnabled());
-    QTest::mouseClick(ir8s, Qt::LeftButton, {}, ir8s->rect().center());
-    QTRY_VERIFY_WITH_TIMEOUT(previewed, 60000);
-    EXPECT_EQ(caption, q("IR8S Form Print Dialog"));
-    EXPECT_EQ(filterCaption, q("Print CPF wages  exceeds 85,000 or Voluntary Contribution ?"));
-    EXPECT_FALSE(serviceYearsShown);
-    EXPECT_FALSE(ir8eShown);
-    EXPECT_EQ(previewCaption, q("IR8S Report"));
-    expectTheMenuResponds();
+    click(w, "BitBtn3");
+  });
+  QPushButton* ir8s = menu->button(q("Ir8sReportButton"));
+  ASSERT_TRUE(ir8s->isEnabled());
+  QTest::mouseClick(ir8s, Qt::LeftButton, {}, ir8s->rect().center());
+  QTRY_VERIFY_WITH_TIMEOUT(previewed, 60000);
+  EXPECT_EQ(caption, q("IR8S Form Print Dialog"));
+  EXPECT_EQ(filterCaption, q("Print CPF wages  exceeds 85,000 or Voluntary Contribution ?"));
+  EXPECT_FALSE(serviceYearsShown);
+  EXPECT_FALSE(ir8eShown);
+  EXPECT_EQ(previewCaption, q("IR8S Report"));
+  expectTheMenuResponds();
 
-    // The E-run: one document for each of the user's employees paid in the year.
-    messages.told.clear();
-    whenModal(q("TQrFormMenu"), [&](QWidget* w) {
-      click(w, "BitBtnGenerate");
-      click(w, "BitBtn2");
-    });
-    menu->entry(q("EIr8sReportAction"))->trigger();
-    EXPECT_EQ(messages.told, QStringList{q("IR8S Done")});
-    const qint64 paid = count(
-        db,
-        q("SELECT COUNT(DISTINCT EMPSERV.EMP_NO) FROM EMPSERV JOIN YTDEMPL ON YTDEMPL.EMPCODE = "
-          "EMPSERV.EMP_NO WHERE EMPSERV.USERID = 'MASTER' AND YTDEMPL.PERIOD >= :P1 AND "
-          "YTDEMPL.PERIOD <= :P2"),
-        {{q("P1"), context.firstPeriod()}, {q("P2"), context.lastPeriod()}});
-    EXPECT_GT(paid, 0);
-    EXPECT_EQ(rows("SELECT COUNT(*) FROM E_IRAS WHERE TYPE = '2'"), paid);
-    expectTheMenuResponds();
-  }
+  // The E-run: one document for each of the user's employees paid in the year.
+  messages.told.clear();
+  whenModal(q("TQrFormMenu"), [&](QWidget* w) {
+    click(w, "BitBtnGenerate");
+    click(w, "BitBtn2");
+  });
+  menu->entry(q("EIr8sReportAction"))->trigger();
+  EXPECT_EQ(messages.told, QStringList{q("IR8S Done")});
+  const qint64 paid = count(
+      db,
+      q("SELECT COUNT(DISTINCT EMPSERV.EMP_NO) FROM EMPSERV JOIN YTDEMPL ON YTDEMPL.EMPCODE = "
+        "EMPSERV.EMP_NO WHERE EMPSERV.USERID = 'MASTER' AND YTDEMPL.PERIOD >= :P1 AND "
+        "YTDEMPL.PERIOD <= :P2"),
+      {{q("P1"), context.firstPeriod()}, {q("P2"), context.lastPeriod()}});
+  EXPECT_GT(paid, 0);
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM E_IRAS WHERE TYPE = '2'"), paid);
+  expectTheMenuResponds();
+}
 
-  // The super-user tries the documents on one employee he picks; the department and cost-centre
-  // pages search as the employee page does.
-  TEST_P(FormDialog, TheSuperUserPicksOneEmployeeAndTheCodePagesSearch) {
-    NullProgress none;
-    ASSERT_TRUE(rebuildWorkingSet(db, q("SUPERMAS"), session::kIncomeYear, none).ok());
-    session::YearContext super = context;
-    super.user = q("SUPERMAS");
-    super.builtInUser = true;
-    ui::FormPrintDialog dialog(db, super, ui::form_mode::kEIr8a, menu.get());
-    dialog.show();
-    auto* departments = child<QTableWidget>(&dialog, "gridDepartments");
-    ASSERT_GT(departments->rowCount(), 2);
-    const QString last = departments->item(departments->rowCount() - 1, 1)->text();
-    child<QLineEdit>(&dialog, "edtSearchDepartment")->setText(last);
-    EXPECT_EQ(departments->currentRow(), departments->rowCount() - 1);
-    auto* centres = child<QTableWidget>(&dialog, "gridCostCentres");
-    ASSERT_GT(centres->rowCount(), 0);
-    child<QLineEdit>(&dialog, "edtSearchCostCentre")
-        ->setText(centres->item(centres->rowCount() - 1, 2)->text().left(4));
-    EXPECT_GE(centres->currentRow(), 0);
+// The super-user tries the documents on one employee he picks; the department and cost-centre
+// pages search as the employee page does.
+TEST_P(FormDialog, TheSuperUserPicksOneEmployeeAndTheCodePagesSearch) {
+  NullProgress none;
+  ASSERT_TRUE(rebuildWorkingSet(db, q("SUPERMAS"), session::kIncomeYear, none).ok());
+  session::YearContext super = context;
+  super.user = q("SUPERMAS");
+  super.builtInUser = true;
+  ui::FormPrintDialog dialog(db, super, ui::form_mode::kEIr8a, menu.get());
+  dialog.show();
+  auto* departments = child<QTableWidget>(&dialog, "gridDepartments");
+  ASSERT_GT(departments->rowCount(), 2);
+  const QString last = departments->item(departments->rowCount() - 1, 1)->text();
+  child<QLineEdit>(&dialog, "edtSearchDepartment")->setText(last);
+  EXPECT_EQ(departments->currentRow(), departments->rowCount() - 1);
+  auto* centres = child<QTableWidget>(&dialog, "gridCostCentres");
+  ASSERT_GT(centres->rowCount(), 0);
+  child<QLineEdit>(&dialog, "edtSearchCostCentre")
+      ->setText(centres->item(centres->rowCount() - 1, 2)->text().left(4));
+  EXPECT_GE(centres->currentRow(), 0);
 
-    QString offered;
-    whenModal(q("EmployeeLookupDialog"), [&](QWidget* w) {
-      auto* lookup = static_cast<ui::LookupDialog*>(w);
-      lookup->setSearchText(q("000002"));
-      offered = lookup->currentValues().value(0);
-      lookup->accept();
-    });
-    click(&dialog, "BitBtnGenerate");
-    EXPECT_EQ(offered, q("000002"));
-    EXPECT_EQ(messages.told, QStringList{q("IRAS Done")});
-    EXPECT_EQ(rows("SELECT COUNT(*) FROM E_IRAS WHERE TYPE = '1'"), 1);
-    EXPECT_EQ(rows("SELECT COUNT(*) FROM E_IRAS WHERE TYPE = '1' AND EMPNO = '000002'"), 1);
+  QString offered;
+  whenModal(q("EmployeeLookupDialog"), [&](QWidget* w) {
+    auto* lookup = static_cast<ui::LookupDialog*>(w);
+    lookup->setSearchText(q("000002"));
+    offered = lookup->currentValues().value(0);
+    lookup->accept();
+  });
+  click(&dialog, "BitBtnGenerate");
+  EXPECT_EQ(offered, q("000002"));
+  EXPECT_EQ(messages.told, QStringList{q("IRAS Done")});
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM E_IRAS WHERE TYPE = '1'"), 1);
+  EXPECT_EQ(rows("SELECT COUNT(*) FROM E_IRAS WHERE TYPE = '1' AND EMPNO = '000002'"), 1);
 
-    // Closing the lookup without a choice generates every document.
-    messages.told.clear();
-    whenModal(q("EmployeeLookupDialog"), [&](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
-    click(&dialog, "BitBtnGenerate");
-    EXPECT_EQ(messages.told, QStringList{q("IRAS Done")});
-    EXPECT_GT(rows("SELECT COUNT(*) FROM E_IRAS WHERE TYPE = '1'"), 1);
-    EXPECT_TRUE(child<QPushButton>(&dialog, "BitBtnGenerate")->isEnabled());
-  }
+  // Closing the lookup without a choice generates every document.
+  messages.told.clear();
+  whenModal(q("EmployeeLookupDialog"), [&](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+  click(&dialog, "BitBtnGenerate");
+  EXPECT_EQ(messages.told, QStringList{q("IRAS Done")});
+  EXPECT_GT(rows("SELECT COUNT(*) FROM E_IRAS WHERE TYPE = '1'"), 1);
+  EXPECT_TRUE(child<QPushButton>(&dialog, "BitBtnGenerate")->isEnabled());
+}
 
-  INSTANTIATE_TEST_SUITE_P(Engines, FormDialog, testing::ValuesIn(engines()), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, FormDialog, testing::ValuesIn(engines()), engineName);
 
 }  // namespace

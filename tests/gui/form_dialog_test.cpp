@@ -1,6 +1,6 @@
 // The form print dialog opened from the year-end menu as a clerk opens it: a preview of the IR8A
-// forms, the range check, a mode whose report is not in this version, and the E-IR8A run, with
-// the menu still answering afterwards.
+// forms and the other reports and runs of its modes, the range check and the presealed calibration,
+// with the menu still answering afterwards.
 
 #include "gui/reports/form_dialog.h"
 #include "gui/reports/presealed_calibration.h"
@@ -178,7 +178,7 @@ TEST_P(FormDialog, TheCheckingReportSaysTheMissingCompanyYearAndStillShows) {
   expectTheMenuResponds();
 }
 
-TEST_P(FormDialog, ABackwardRangeRunsNothingAndAMissingReportSaysSo) {
+TEST_P(FormDialog, ABackwardRangeRunsNothing) {
   whenModal(q("TQrFormMenu"), [&](QWidget* w) {
     auto* from = child<QComboBox>(w, "wwDBLookupCombo1");
     auto* to = child<QComboBox>(w, "wwDBLookupCombo2");
@@ -190,14 +190,6 @@ TEST_P(FormDialog, ABackwardRangeRunsNothingAndAMissingReportSaysSo) {
   });
   menu->entry(q("Ir8aReportAction"))->trigger();
   EXPECT_EQ(messages.told, QStringList{q("Invalid Employee No# range !")});
-  EXPECT_EQ(rows("SELECT COUNT(*) FROM IR8AR WHERE USERID = 'MASTER'"), 0);
-
-  messages.told.clear();
-  {
-    ui::FormPrintDialog ap8b(db, context, ui::form_mode::kEAppendix8b, menu.get());
-    ap8b.run(u'G');
-  }
-  EXPECT_EQ(messages.told, QStringList{ui::form_dialog_text::kNotAvailable});
   EXPECT_EQ(rows("SELECT COUNT(*) FROM IR8AR WHERE USERID = 'MASTER'"), 0);
 }
 

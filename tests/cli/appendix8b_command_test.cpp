@@ -5,6 +5,7 @@
 #include "data/workspace.h"
 #include "support/cli_runner.h"
 #include "support/files.h"
+#include "support/fixtures.h"
 #include "support/test_db.h"
 
 #include <QFile>
@@ -62,13 +63,7 @@ TEST_P(Appendix8bCommand, PrintsRefusesDuplicatesAndStoresDocuments) {
   EXPECT_TRUE(listed.out.contains(q(",2014,5,"))) << listed.out.toStdString();
 
   // A copy of a filled row: the appendix is refused with the message, and nothing is written.
-  sql(
-      q("INSERT INTO APPD8B (EMP_NO, \"YEAR\", GRPID, \"TYPE\", RCB_NO, COMPY_NAME, DATE_SOG, "
-        "DATE_ESO, PRICE_SO, MKT_VAL_SOG, MKT_VAL_ESO, NUM_SHARE_ACQ, EESOP, CSOP, GROSS_NQTE, "
-        "GROSS_SOG, ERIS, SHARE_TYPE) SELECT EMP_NO, \"YEAR\", GRPID, \"TYPE\", RCB_NO, "
-        "COMPY_NAME, DATE_SOG, DATE_ESO, PRICE_SO, MKT_VAL_SOG, MKT_VAL_ESO, NUM_SHARE_ACQ, EESOP, "
-        "CSOP, GROSS_NQTE, GROSS_SOG, ERIS, SHARE_TYPE FROM APPD8B WHERE INC_NO = (SELECT "
-        "MIN(INC_NO) FROM APPD8B WHERE NUM_SHARE_ACQ <> 0 AND \"TYPE\" <> 'REM')"));
+  sql(test::copyOfFirstShareRow());
   const QString refusedPdf = files.filePath(q("refused.pdf"));
   auto refused = run({q("print"), q("appendix8b"), q("--pdf"), refusedPdf});
   EXPECT_EQ(refused.exitCode, 1) << refused.out.toStdString();

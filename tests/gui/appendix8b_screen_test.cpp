@@ -82,13 +82,7 @@ TEST_P(Appendix8bScreen, PreviewsTheAppendixOrTheListingOfADuplicate) {
     EXPECT_GT(pages, 0);
 
     // A copy of a filled row: the listing comes up instead, and the log is emptied.
-    auto copied = db.exec(
-        q("INSERT INTO APPD8B (EMP_NO, \"YEAR\", GRPID, \"TYPE\", RCB_NO, COMPY_NAME, DATE_SOG, "
-          "DATE_ESO, PRICE_SO, MKT_VAL_SOG, MKT_VAL_ESO, NUM_SHARE_ACQ, EESOP, CSOP, GROSS_NQTE, "
-          "GROSS_SOG, ERIS, SHARE_TYPE) SELECT EMP_NO, \"YEAR\", GRPID, \"TYPE\", RCB_NO, "
-          "COMPY_NAME, DATE_SOG, DATE_ESO, PRICE_SO, MKT_VAL_SOG, MKT_VAL_ESO, NUM_SHARE_ACQ, "
-          "EESOP, CSOP, GROSS_NQTE, GROSS_SOG, ERIS, SHARE_TYPE FROM APPD8B WHERE INC_NO = "
-          "(SELECT MIN(INC_NO) FROM APPD8B WHERE NUM_SHARE_ACQ <> 0 AND \"TYPE\" <> 'REM')"));
+    auto copied = db.exec(test::copyOfFirstShareRow());
     EXPECT_TRUE(copied.ok()) << copied.message().toStdString();
     auto [listingCaption, listingPages] = preview(screen);
     EXPECT_EQ(listingCaption, q("Error Report"));

@@ -3,6 +3,7 @@
 // write fails.
 
 #include "data/database.h"
+#include "data/dialect.h"
 #include "data/table_io.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,22 @@ inline QStringList column(const Result<data::Rows>& rows, QStringView name) {
   if (rows)
     for (const data::Row& r : *rows) out << r.text(name);
   return out;
+}
+
+// A copy of the first filled share option row (not a remark): a duplicate the Appendix 8B check
+// must find.
+inline QString copyOfFirstShareRow() {
+  const QString year = data::Dialect::quote("YEAR"), type = data::Dialect::quote("TYPE");
+  const QString columns =
+      QStringLiteral(
+          "EMP_NO, %1, GRPID, %2, RCB_NO, COMPY_NAME, DATE_SOG, DATE_ESO, PRICE_SO, "
+          "MKT_VAL_SOG, MKT_VAL_ESO, NUM_SHARE_ACQ, EESOP, CSOP, GROSS_NQTE, GROSS_SOG, "
+          "ERIS, SHARE_TYPE")
+          .arg(year, type);
+  return QStringLiteral(
+             "INSERT INTO APPD8B (%1) SELECT %1 FROM APPD8B WHERE INC_NO = (SELECT MIN(INC_NO) "
+             "FROM APPD8B WHERE NUM_SHARE_ACQ <> 0 AND %2 <> 'REM')")
+      .arg(columns, type);
 }
 
 }  // namespace ye::test

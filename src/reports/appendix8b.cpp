@@ -1,5 +1,6 @@
 #include "reports/appendix8b.h"
 
+#include "reports/display_format.h"
 #include "reports/e_forms.h"
 #include "reports/listings.h"
 #include "reports/render.h"
@@ -362,7 +363,12 @@ Band detail() {
     Item item =
         small(fieldItem(field, QRectF(c.x + 0.5, 0.3, c.width - 1, kRow), field, c.format), 7);
     if (!c.format.isEmpty() && c.format.contains(u'#')) item.align = Qt::AlignRight | Qt::AlignTop;
-    if (field == QLatin1String("RCB_NO") || field == QLatin1String("COMPY_NAME")) {
+    if (field == QLatin1String("DATE_SOG") || field == QLatin1String("DATE_ESO")) {
+      // Read as a date whatever the engine keeps it as (SQLite keeps text).
+      item.onPrint = [field, format = c.format](const PrintContext& ctx, ItemState& s) {
+        if (ctx.row()) s.text = formatDate(ctx.row()->date(field), format);
+      };
+    } else if (field == QLatin1String("RCB_NO") || field == QLatin1String("COMPY_NAME")) {
       // An empty slot of the page names no company.
       item.onPrint = [](const PrintContext& ctx, ItemState& s) {
         if (ctx.row() && ctx.row()->money(u"NUM_SHARE_ACQ").isZero()) s.text.clear();

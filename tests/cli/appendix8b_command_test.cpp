@@ -9,6 +9,7 @@
 #include "support/test_db.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -54,6 +55,11 @@ TEST_P(Appendix8bCommand, PrintsRefusesDuplicatesAndStoresDocuments) {
   EXPECT_TRUE(text.contains(q("Appendix 8B"))) << text.toStdString();
   EXPECT_TRUE(text.contains(q("REVISED COPY")));
   EXPECT_TRUE(text.contains(q("SECTION E")));
+  // The dates of grant and exercise as dates, whatever the engine keeps them as.
+  EXPECT_TRUE(
+      text.contains(QRegularExpression(q("ESOP\\s+\\d\\d/\\d\\d/\\d{4}\\s+\\d\\d/\\d\\d/\\d{4}"))))
+      << text.toStdString();
+  EXPECT_FALSE(text.contains(q("DD/MM")));
 
   auto stored = run({q("e-forms"), q("appendix8b")});
   ASSERT_EQ(stored.exitCode, 0) << stored.err.toStdString();

@@ -42,7 +42,7 @@ Result<std::vector<EDocumentJob>> jobsByEmployee(const data::Database& db, const
 Result<ERunResult> storeEDocuments(data::Database& db, const session::YearContext& context,
                                    const QString& type, const QString& document,
                                    std::vector<EDocumentJob> jobs, const EDocumentRenderer& render,
-                                   Progress& progress) {
+                                   Progress& progress, std::optional<ERunSlice> slice) {
   std::vector<Pending> all;
   all.reserve(jobs.size());
   for (EDocumentJob& job : jobs) all.push_back({std::move(job), {}, {}});
@@ -50,7 +50,7 @@ Result<ERunResult> storeEDocuments(data::Database& db, const session::YearContex
 
   ERunResult result;
   result.employees = static_cast<qint64>(all.size());
-  progress.show(static_cast<int>(all.size()), e_run_messages::kGenerating);
+  if (!slice) progress.show(static_cast<int>(all.size()), e_run_messages::kGenerating);
   EFormWriter writer(db, context, type);
 
   // The renderers take the employees in order and stay at most kAhead ahead of the writer.
@@ -93,7 +93,9 @@ Result<ERunResult> storeEDocuments(data::Database& db, const session::YearContex
     for (std::thread& t : threads) t.join();
   };
   auto stoppedText = [&] {
-    return e_run_messages::stopped(document, result.done, result.employees);
+    return slice ? e_run_messages::stopped(document, slice->doneBefore + result.done,
+                                           slice->employees)
+                 : e_run_messages::stopped(document, result.done, result.employees);
   };
 
   std::vector<EFormDocument> batch;

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace ye::reports {
@@ -49,13 +50,22 @@ struct ERunResult {
 // it captured, never the database.
 using EDocumentRenderer = std::function<Result<QByteArray>(const EDocumentJob& job)>;
 
+// A run done in slices (each slice's data read before its documents are made): what the
+// slices before this one did, for the messages, and the whole run's size.
+struct ERunSlice {
+  qint64 doneBefore = 0;
+  qint64 employees = 0;
+};
+
 // Renders every job and stores each document as the employee's row of `type` for the year,
 // replacing the one he had; `document` names the form in the messages. Progress shows
-// "Generating PDF file..." and the employee number, one step a document.
+// "Generating PDF file..." and the employee number, one step a document (a slice of a larger
+// run leaves the bar's range to its caller).
 Result<ERunResult> storeEDocuments(data::Database& db, const session::YearContext& context,
                                    const QString& type, const QString& document,
                                    std::vector<EDocumentJob> jobs, const EDocumentRenderer& render,
-                                   Progress& progress);
+                                   Progress& progress,
+                                   std::optional<ERunSlice> slice = std::nullopt);
 
 // The rows of a selection grouped by employee (EMP_NO), in the order read; the selection must
 // order by employee.

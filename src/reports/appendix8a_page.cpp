@@ -3,6 +3,7 @@
 #include "base/dates.h"
 #include "reports/display_format.h"
 #include "reports/e_forms.h"
+#include "reports/form_page.h"
 #include "reports/render.h"
 #include "reports/year_parameters.h"
 #include "submission/appendix8a_file.h"
@@ -17,35 +18,17 @@ QString q(const char* s) { return QString::fromUtf8(s); }
 QString amount(Money m) { return formatMoney(m, kAmount); }
 QString dateText(const QDate& d) { return d.isValid() ? formatDate(d, u"DD/MM/YYYY") : QString(); }
 
-// One text of the page: where it stands (mm from the left margin and the top of the page) and
-// how it is printed.
-struct Slot {
-  const char* name;
-  double x, y, w;
-  double points = 8;
-  bool bold = false;
-  bool right = false;
-  bool wrap = false;
-  double h = 4;
-};
+using Slot = FormSlot;
 
 constexpr double kAmountX = 165, kAmountW = 38;
 constexpr double kBoxLeft = -1.5, kBoxRight = 204.5;
 
-struct Rule {
-  const char* name;
-  ItemKind kind;
-  QRectF box;
-};
-
-struct PageLayout {
-  std::vector<Slot> texts;
-  std::vector<Rule> rules;
-};
+using PageLayout = FormLayout;
 
 // The page from top to bottom, in the order the form lays it out.
 PageLayout buildPage() {
   PageLayout page;
+  page.strikes = false;
   std::vector<Slot>& s = page.texts;
   double y = 0;
   auto line = [&](double step) { y += step; };
@@ -198,11 +181,7 @@ const PageLayout& pageLayout() {
 }
 
 const QStringList& slotColumns() {
-  static const QStringList names = [] {
-    QStringList n;
-    for (const Slot& s : pageLayout().texts) n << QString::fromLatin1(s.name);
-    return n;
-  }();
+  static const QStringList names = pageLayout().columns();
   return names;
 }
 
@@ -232,10 +211,7 @@ class PageSource : public DataSource {
     for (qsizetype i = std::max<qsizetype>(first, 0); i < end; ++i) {
       const Appendix8aPage& p = m_pages[static_cast<size_t>(i)];
       const auto texts = appendix8aPageTexts(p.employee, p.place, *m_page, m_options);
-      std::vector<QVariant> values;
-      values.reserve(static_cast<size_t>(slotColumns().size()));
-      for (const QString& name : slotColumns()) values.emplace_back(texts.value(name));
-      if (!onRow(data::Row(shape, std::move(values)))) break;
+      if (!onRow(pageLayout().row(shape, texts))) break;
     }
     return {};
   }
@@ -512,18 +488,7 @@ Report appendix8aPageReport() {
   r.page.margins = QMarginsF(5.08, 5.08, 2.54, 0);
   r.detail.height = 285;
   r.detail.newPageAfter = true;
-  for (const Rule& rule : pageLayout().rules) {
-    const QString name = QString::fromLatin1(rule.name);
-    r.detail.items.push_back(rule.kind == ItemKind::Rect ? rectItem(name, rule.box)
-                                                         : lineItem(name, rule.box));
-  }
-  for (const Slot& s : pageLayout().texts) {
-    const QString name = QString::fromLatin1(s.name);
-    Item item = sized(fieldItem(name, QRectF(s.x, s.y, s.w, s.h), name), s.points, s.bold);
-    if (s.right) item = rightAligned(item);
-    item.wrap = s.wrap;
-    r.detail.items.push_back(std::move(item));
-  }
+  pageLayout().placeOn(r.detail);
   return r;
 }
 

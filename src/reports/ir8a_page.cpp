@@ -1,6 +1,7 @@
 #include "reports/ir8a_page.h"
 
 #include "reports/display_format.h"
+#include "reports/form_page.h"
 #include "reports/year_parameters.h"
 
 namespace ye::reports {
@@ -19,17 +20,7 @@ QString dateText(const QDate& d) { return d.isValid() ? formatDate(d, kDate) : Q
 
 QString q(const char* s) { return QString::fromUtf8(s); }
 
-// One text of the page: where it stands (mm from the left margin and the top of the page) and
-// how it is printed.
-struct Slot {
-  const char* name;
-  double x, y, w;
-  double points = 8;
-  bool bold = false;
-  bool right = false;
-  bool wrap = false;
-  double h = 4;
-};
+using Slot = FormSlot;
 
 constexpr double kAmountX = 165;
 constexpr double kAmountW = 38;
@@ -37,17 +28,7 @@ constexpr double kAmountW = 38;
 // amount column of the income and deduction boxes is ruled off on its left.
 constexpr double kBoxLeft = -1.5, kBoxRight = 204.5, kAmountRule = 163.5;
 
-// A ruled line or box of the printed form, in the same measures as the texts.
-struct Rule {
-  const char* name;
-  ItemKind kind;  // Line or Rect
-  QRectF box;
-};
-
-struct PageLayout {
-  std::vector<Slot> texts;
-  std::vector<Rule> rules;
-};
+using PageLayout = FormLayout;
 
 // The page from top to bottom, in the order the form lays it out.
 PageLayout buildPage(bool customised) {
@@ -343,16 +324,8 @@ const PageLayout& pageLayout(bool customised) {
   return customised ? custom : plain;
 }
 
-const std::vector<Slot>& pageSlots(bool customised) { return pageLayout(customised).texts; }
-
 const QStringList& slotColumns(bool customised) {
-  static const auto names = [](bool c) {
-    QStringList n;
-    for (const Slot& s : pageSlots(c)) n << QString::fromLatin1(s.name);
-    for (const Slot& s : pageSlots(c)) n << QStringLiteral("S_") + QString::fromLatin1(s.name);
-    return n;
-  };
-  static const QStringList plain = names(false), custom = names(true);
+  static const QStringList plain = pageLayout(false).columns(), custom = pageLayout(true).columns();
   return customised ? custom : plain;
 }
 
@@ -385,14 +358,7 @@ class PageSource : public DataSource {
     auto shape = std::make_shared<data::RowShape>(slotColumns(custom));
     return [this, custom, shape, &onRow](const data::Row& row) {
       const Ir8aPageTexts t = ir8aPageTexts(row, m_page, m_options);
-      std::vector<QVariant> values;
-      values.reserve(pageSlots(custom).size() * 2);
-      for (const Slot& s : pageSlots(custom))
-        values.emplace_back(t.text.value(QString::fromLatin1(s.name)));
-      for (const Slot& s : pageSlots(custom))
-        values.emplace_back(t.struck.contains(QString::fromLatin1(s.name)) ? QStringLiteral("1")
-                                                                           : QString());
-      return onRow(data::Row(shape, std::move(values)));
+      return onRow(pageLayout(custom).row(shape, t.text, t.struck));
     };
   }
 
@@ -855,22 +821,7 @@ Report ir8aPageReport(bool customised) {
   r.page.margins = QMarginsF(2.54, 2.54, 2.54, 0);
   r.detail.height = 292;
   r.detail.newPageAfter = true;
-  for (const Rule& rule : pageLayout(customised).rules) {
-    const QString name = QString::fromLatin1(rule.name);
-    r.detail.items.push_back(rule.kind == ItemKind::Rect ? rectItem(name, rule.box)
-                                                         : lineItem(name, rule.box));
-  }
-  for (const Slot& s : pageSlots(customised)) {
-    const QString name = QString::fromLatin1(s.name);
-    Item item = sized(fieldItem(name, QRectF(s.x, s.y, s.w, s.h), name), s.points, s.bold);
-    if (s.right) item = rightAligned(item);
-    item.wrap = s.wrap;
-    const QString strikeColumn = QStringLiteral("S_") + name;
-    item.onPrint = [strikeColumn](const PrintContext& c, ItemState& state) {
-      if (c.row()) state.strikeOut = !c.row()->text(strikeColumn).isEmpty();
-    };
-    r.detail.items.push_back(std::move(item));
-  }
+  pageLayout(customised).placeOn(r.detail);
   return r;
 }
 

@@ -2,6 +2,7 @@
 
 #include "reports/display_format.h"
 #include "reports/e_forms.h"
+#include "reports/form_page.h"
 #include "reports/render.h"
 #include "reports/year_parameters.h"
 #include "submission/year_end_data.h"
@@ -35,27 +36,9 @@ QString refundSlot(int line, int item) {
   return QStringLiteral("r%1%2").arg(line).arg(QLatin1String(kRefundItems[item]));
 }
 
-// One text of the page: where it stands (mm from the left margin and the top) and how.
-struct Slot {
-  QString name;
-  double x, y, w;
-  double points = 8;
-  bool bold = false;
-  bool right = false;
-  bool wrap = false;
-  double h = 4;
-};
+using Slot = FormSlot;
 
-struct Rule {
-  ItemKind kind;
-  QRectF box;
-};
-
-struct PageLayout {
-  std::vector<Slot> texts;
-  std::vector<Rule> rules;
-  QStringList columns;  // the texts, then their strike-out marks
-};
+using PageLayout = FormLayout;
 
 constexpr double kLeft = -1, kRight = 201;
 
@@ -67,10 +50,11 @@ PageLayout buildPage() {
     s.push_back({q(name), x, y, w, points, bold, right, wrap, h});
   };
   auto hrule = [&](double y) {
-    page.rules.push_back({ItemKind::Line, QRectF(kLeft, y, kRight - kLeft, 0)});
+    page.rules.push_back(
+        {QStringLiteral("rule"), ItemKind::Line, QRectF(kLeft, y, kRight - kLeft, 0)});
   };
   auto box = [&](double x, double y, double w, double h) {
-    page.rules.push_back({ItemKind::Rect, QRectF(x, y, w, h)});
+    page.rules.push_back({QStringLiteral("rule"), ItemKind::Rect, QRectF(x, y, w, h)});
   };
   double y = 0;
   add("formTitle", 0, y, 40, 18, true, false, false, 8);
@@ -155,7 +139,8 @@ PageLayout buildPage() {
   }
   box(kLeft, table, kRight - kLeft, y - 1 - table);
   for (int c = 1; c <= 6; ++c)
-    page.rules.push_back({ItemKind::Line, QRectF(colX[c] - 1, table, 0, y - 1 - table)});
+    page.rules.push_back(
+        {QStringLiteral("rule"), ItemKind::Line, QRectF(colX[c] - 1, table, 0, y - 1 - table)});
   y += 1;
 
   add("approvalLabel", 0, y, 160, 7.5, false, false, true, 7);
@@ -248,8 +233,6 @@ PageLayout buildPage() {
   add("penalties", 0, y, 160, 7, true);
   add("formCode", 160, y, 40, 7, true, true);
 
-  for (const Slot& slot : page.texts) page.columns << slot.name;
-  for (const Slot& slot : page.texts) page.columns << QStringLiteral("S_") + slot.name;
   return page;
 }
 
@@ -353,15 +336,10 @@ class PageSource : public DataSource {
   std::function<bool(const data::Row&)> texts(
       const std::function<bool(const data::Row&)>& onRow) const {
     const PageLayout& layout = pageLayout();
-    auto shape = std::make_shared<data::RowShape>(layout.columns);
+    auto shape = std::make_shared<data::RowShape>(layout.columns());
     return [this, &layout, shape, &onRow](const data::Row& row) {
       const Ir8sPageTexts t = ir8sPageTexts(row, *m_page, m_options);
-      std::vector<QVariant> values;
-      values.reserve(layout.columns.size());
-      for (const Slot& s : layout.texts) values.emplace_back(t.text.value(s.name));
-      for (const Slot& s : layout.texts)
-        values.emplace_back(t.struck.contains(s.name) ? QStringLiteral("1") : QString());
-      return onRow(data::Row(shape, std::move(values)));
+      return onRow(layout.row(shape, t.text, t.struck));
     };
   }
 
@@ -689,20 +667,7 @@ Report ir8sPageReport() {
   r.page.margins = QMarginsF(5.08, 2.54, 2.54, 2.54);
   r.detail.height = 290;
   r.detail.newPageAfter = true;
-  for (const Rule& rule : pageLayout().rules)
-    r.detail.items.push_back(rule.kind == ItemKind::Rect
-                                 ? rectItem(QStringLiteral("rule"), rule.box)
-                                 : lineItem(QStringLiteral("rule"), rule.box));
-  for (const Slot& s : pageLayout().texts) {
-    Item item = sized(fieldItem(s.name, QRectF(s.x, s.y, s.w, s.h), s.name), s.points, s.bold);
-    if (s.right) item = rightAligned(item);
-    item.wrap = s.wrap;
-    const QString strikeColumn = QStringLiteral("S_") + s.name;
-    item.onPrint = [strikeColumn](const PrintContext& c, ItemState& state) {
-      if (c.row()) state.strikeOut = !c.row()->text(strikeColumn).isEmpty();
-    };
-    r.detail.items.push_back(std::move(item));
-  }
+  pageLayout().placeOn(r.detail);
   return r;
 }
 

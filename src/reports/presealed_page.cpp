@@ -1,6 +1,7 @@
 #include "reports/presealed_page.h"
 
 #include "reports/display_format.h"
+#include "reports/form_page.h"
 
 #include <cmath>
 
@@ -109,13 +110,18 @@ const std::vector<Slot>& sheetSlots() {
   return all;
 }
 
-const QStringList& slotColumns() {
-  static const QStringList columns = [] {
-    QStringList out;
-    for (const Slot& s : sheetSlots()) out << QString::fromLatin1(s.name);
-    return out;
-  }();
-  return columns;
+// The sheet's texts as a form layout, moved by the offset.
+FormLayout sheetLayout(QPointF offset) {
+  FormLayout layout;
+  layout.strikes = false;
+  for (const Slot& s : sheetSlots()) {
+    // A value that wraps may take three lines; the others one, to the sheet's edge.
+    const bool wraps = s.width > 0;
+    layout.texts.push_back({QString::fromLatin1(s.name), s.left + offset.x(), s.top + offset.y(),
+                            wraps ? s.width : std::max(10.0, kWidth - s.left), s.points, s.bold,
+                            false, wraps, wraps ? 12.0 : 5.0});
+  }
+  return layout;
 }
 
 // "YYYYMM" as "YYYY/MM".
@@ -266,17 +272,7 @@ Report presealedReport(QPointF offset) {
   r.page.margins = QMarginsF(6.35, 6.35, 6.35, 1.27);
   r.detail.height = 279.4 - 6.35 - 1.27;
   r.detail.newPageAfter = true;
-  for (const Slot& s : sheetSlots()) {
-    const QString name = QString::fromLatin1(s.name);
-    const double width = s.width > 0 ? s.width : std::max(10.0, kWidth - s.left);
-    // A value that wraps may take three lines; the others one.
-    const double height = s.width > 0 ? 12 : 5;
-    Item item =
-        sized(fieldItem(name, QRectF(s.left + offset.x(), s.top + offset.y(), width, height), name),
-              s.points, s.bold);
-    item.wrap = s.width > 0;
-    r.detail.items.push_back(std::move(item));
-  }
+  sheetLayout(offset).placeOn(r.detail);
   return r;
 }
 
@@ -289,13 +285,10 @@ Result<ReportRun> presealedRun(const data::Database& db, const session::YearCont
   if (warnings) *warnings = page->warnings;
   const FormQuery fq = formQuery(db, context, selection, ir8aPageColumns());
   auto rows = std::make_shared<QuerySource>(db, fq.sql, fq.params);
-  auto shape = std::make_shared<const data::RowShape>(slotColumns());
-  auto texts = [shape, page = std::move(*page), options](const data::Row& row) {
-    const QHash<QString, QString> t = presealedTexts(row, page, options);
-    std::vector<QVariant> values;
-    values.reserve(sheetSlots().size());
-    for (const QString& name : slotColumns()) values.emplace_back(t.value(name));
-    return data::Row(shape, std::move(values));
+  const FormLayout sheet = sheetLayout({});
+  auto shape = std::make_shared<const data::RowShape>(sheet.columns());
+  auto texts = [shape, sheet, page = std::move(*page), options](const data::Row& row) {
+    return sheet.row(shape, presealedTexts(row, page, options));
   };
   LayoutOptions layout;
   layout.printDate = context.printDate;

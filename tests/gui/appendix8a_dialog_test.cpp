@@ -2,6 +2,7 @@
 // previewing each place of residence, and the E-run of the E-IRAS menu storing the documents,
 // with the menu still answering afterwards.
 
+#include "demo_menu.h"
 #include "gui/reports/form_dialog.h"
 #include "gui/reports/report_preview.h"
 #include "gui/shell/main_menu.h"
@@ -22,39 +23,7 @@ namespace {
 
 QString q(const char* s) { return QString::fromLatin1(s); }
 
-class Appendix8aDialog : public testing::TestWithParam<Engine> {
- protected:
-  void SetUp() override {
-    logInToDemo(db, {"MASTER"});
-    context.user = q("MASTER");
-    context.companyCode = q("DEMO");
-    menu = std::make_unique<ui::MainMenu>(db, context);
-    menu->prepare();
-    menu->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.get()));
-  }
-
-  void expectTheMenuResponds() {
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    bool opened = false;
-    whenModal(
-        q("TFormMOSQ"),
-        [&](QWidget* w) {
-          opened = true;
-          static_cast<QDialog*>(w)->reject();
-        },
-        5000);
-    QPushButton* mosq = menu->button(q("MosqSetupButton"));
-    QTest::mouseClick(mosq, Qt::LeftButton, {}, mosq->rect().center());
-    QTRY_VERIFY_WITH_TIMEOUT(opened, 6000);
-  }
-
-  ScratchCompany company{GetParam()};
-  data::Database& db = company.db();
-  session::YearContext context;
-  RecordingMessages messages;
-  std::unique_ptr<ui::MainMenu> menu;
-};
+using Appendix8aDialog = DemoMenuTest;
 
 TEST_P(Appendix8aDialog, TheMenuButtonPreviewsAPageForEachPlaceOfResidence) {
   bool up = false, previewed = false, generateShown = true, postalShown = false;

@@ -1,6 +1,7 @@
 // The Appendix 8B from the menu: "Report Printing" previews the appendix, a duplicate record
 // shows the error listing in its place, and "E - Appendix 8B" stores the documents; the menu
 // answers afterwards.
+#include "demo_menu.h"
 #include "gui/reports/report_preview.h"
 #include "gui/shell/main_menu.h"
 #include "gui_support.h"
@@ -21,34 +22,8 @@ namespace {
 
 QString q(const char* s) { return QString::fromLatin1(s); }
 
-class Appendix8bScreen : public testing::TestWithParam<Engine> {
+class Appendix8bScreen : public DemoMenuTest {
  protected:
-  void SetUp() override {
-    logInToDemo(db, {"MASTER"});
-    context.user = q("MASTER");
-    context.companyCode = q("DEMO");
-    context.baseDir = base.path() + QLatin1Char('/');
-    menu = std::make_unique<ui::MainMenu>(db, context);
-    menu->prepare();
-    menu->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.get()));
-  }
-
-  void expectTheMenuResponds() {
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    bool opened = false;
-    whenModal(
-        q("TFormMOSQ"),
-        [&](QWidget* w) {
-          opened = true;
-          static_cast<QDialog*>(w)->reject();
-        },
-        5000);
-    QPushButton* mosq = menu->button(q("MosqSetupButton"));
-    QTest::mouseClick(mosq, Qt::LeftButton, {}, mosq->rect().center());
-    QTRY_VERIFY_WITH_TIMEOUT(opened, 6000);
-  }
-
   // Presses "&Preview" and returns the caption of the preview that came up and its pages.
   std::pair<QString, int> preview(QWidget* screen) {
     QString caption;
@@ -62,13 +37,6 @@ class Appendix8bScreen : public testing::TestWithParam<Engine> {
     click(screen, "btnPreview");
     return {caption, pages};
   }
-
-  ScratchCompany company{GetParam()};
-  data::Database& db = company.db();
-  session::YearContext context;
-  RecordingMessages messages;
-  QTemporaryDir base;
-  std::unique_ptr<ui::MainMenu> menu;
 };
 
 TEST_P(Appendix8bScreen, PreviewsTheAppendixOrTheListingOfADuplicate) {

@@ -3,6 +3,7 @@
 // with the menu still answering afterwards.
 
 #include "gui/reports/form_dialog.h"
+#include "demo_menu.h"
 #include "gui/reports/presealed_calibration.h"
 #include "gui/reports/report_preview.h"
 #include "gui/shell/main_menu.h"
@@ -30,40 +31,9 @@ namespace {
 
 QString q(const char* s) { return QString::fromLatin1(s); }
 
-class FormDialog : public testing::TestWithParam<Engine> {
+class FormDialog : public DemoMenuTest {
  protected:
-  void SetUp() override {
-    logInToDemo(db, {"MASTER"});
-    context.user = q("MASTER");
-    context.companyCode = q("DEMO");
-    menu = std::make_unique<ui::MainMenu>(db, context);
-    menu->prepare();
-    menu->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.get()));
-  }
-
-  void expectTheMenuResponds() {
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    bool opened = false;
-    whenModal(
-        q("TFormMOSQ"),
-        [&](QWidget* w) {
-          opened = true;
-          static_cast<QDialog*>(w)->reject();
-        },
-        5000);
-    QPushButton* mosq = menu->button(q("MosqSetupButton"));
-    QTest::mouseClick(mosq, Qt::LeftButton, {}, mosq->rect().center());
-    QTRY_VERIFY_WITH_TIMEOUT(opened, 6000);
-  }
-
   qint64 rows(const char* sql) { return count(db, q(sql)); }
-
-  ScratchCompany company{GetParam()};
-  data::Database& db = company.db();
-  session::YearContext context;
-  RecordingMessages messages;
-  std::unique_ptr<ui::MainMenu> menu;
 };
 
 TEST_P(FormDialog, PreviewFromTheMenuShowsTheCountsAndTheRowsGoWithTheDialog) {

@@ -4,6 +4,7 @@
 // loop leaves the menu blocked for good; these tests catch that whatever way the run ended.
 
 #include "demo/demo_company.h"
+#include "demo_menu.h"
 #include "gui/shell/main_menu.h"
 #include "gui/submission/itf_panel.h"
 #include "gui_support.h"
@@ -26,43 +27,9 @@ namespace {
 
 QString q(const char* s) { return QString::fromLatin1(s); }
 
-class MenuRuns : public testing::TestWithParam<Engine> {
+class MenuRuns : public DemoMenuTest {
  protected:
-  void SetUp() override {
-    logInToDemo(db, {"MASTER"});
-    context.user = q("MASTER");
-    context.companyCode = q("DEMO");
-    context.baseDir = base.path() + QLatin1Char('/');
-    menu = std::make_unique<ui::MainMenu>(db, context);
-    menu->prepare();
-    menu->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu.get()));
-  }
-
-  // After a run: nothing modal is left up, and a real click on the menu's "MOSQ Setup" (input
-  // that a blocked window would not receive) opens its screen.
-  void expectTheMenuResponds() {
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    bool opened = false;
-    whenModal(
-        q("TFormMOSQ"),
-        [&](QWidget* w) {
-          opened = true;
-          static_cast<QDialog*>(w)->reject();
-        },
-        5000);
-    QPushButton* mosq = menu->button(q("MosqSetupButton"));
-    QTest::mouseClick(mosq, Qt::LeftButton, {}, mosq->rect().center());
-    QTRY_VERIFY_WITH_TIMEOUT(opened, 6000);
-  }
-
-  ScratchCompany company{GetParam()};
-  data::Database& db = company.db();
-  session::YearContext context;
-  RecordingMessages messages;
-  QTemporaryDir base;
   QTemporaryDir out;
-  std::unique_ptr<ui::MainMenu> menu;
 };
 
 TEST_P(MenuRuns, AfterEveryEndOfTheIncomeTaxFormatRunThePanelShowsItsCountsAndTheMenuResponds) {

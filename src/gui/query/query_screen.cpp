@@ -244,6 +244,7 @@ void QueryScreen::clearScreen() {
   }
   m_description->clear();
   m_code.clear();
+  m_lastTried.clear();
   m_adding = false;
   m_dirty = false;
   m_valid = false;
@@ -301,6 +302,9 @@ void QueryScreen::chooseName(const QString& typed) {
   if (!m_adding && !m_code.isEmpty() && name == m_code) return;
   const bool edited = m_name->lineEdit()->isModified();
   m_name->lineEdit()->setModified(false);
+  // Return in the picker reports the name twice (edited, then activated): one answer is enough.
+  if (!edited && name == m_lastTried) return;
+  m_lastTried = name;
   if (m_adding) {
     // Leaving the name after "&New" stores the header; leaving it untouched stores nothing yet.
     if (name.isEmpty() && !edited) return;

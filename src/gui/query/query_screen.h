@@ -75,6 +75,7 @@ class QueryScreen : public QDialog {
   QTableWidget* m_fieldList;
   QPushButton* m_preview;
   QString m_code;         // the selection shown, stored
+  QString m_lastTried;    // the name last handled in the picker
   bool m_adding = false;  // after "&New", until a name is stored
   bool m_dirty = false;   // lines or description changed since shown or stored
   bool m_valid = false;   // the shown selection passed its last test

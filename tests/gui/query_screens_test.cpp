@@ -12,11 +12,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace ye;
 using namespace ye::test;
@@ -96,9 +99,12 @@ TEST_P(QueryScreens, AGeneratorSelectionIsSavedPutInForceAndCounted) {
     QTest::keyClick(grid, Qt::Key_F2);
     EXPECT_EQ(grid->item(0, Column::Value)->text(), QStringLiteral("F"));
 
-    // A line added and deleted again with F4.
-    screen->appendLine();
+    // Enter in "REL" adds a line and moves to its "NO"; F4 deletes it again.
+    grid->setCurrentCell(0, Column::Relation);
+    QTest::keyClick(grid, Qt::Key_Return);
     ASSERT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(grid->currentRow(), 1);
+    EXPECT_EQ(grid->currentColumn(), static_cast<int>(Column::No));
     messages.answers.push_back(true);
     QTest::keyClick(grid, Qt::Key_F4);
     EXPECT_TRUE(messages.asked.value(0).endsWith(m::kDeleteLine));
@@ -137,6 +143,24 @@ TEST_P(QueryScreens, AnInvalidSelectionKeepsTheGeneratorOpenAndTheMenuCanStayAsI
     typeName(w, QStringLiteral("SALES"));
     auto* grid = child<QTableWidget>(w, "ConditionGrid");
     ASSERT_EQ(grid->rowCount(), 1);
+    // A click on a title looks the field up: by number under "NO", else by heading.
+    std::vector<QStringList> offered;
+    for (int section : {static_cast<int>(Column::No), static_cast<int>(Column::Value)}) {
+      whenModal(QStringLiteral("FieldLookup"), [&](QWidget* lookup) {
+        auto* model = static_cast<ui::LookupDialog*>(lookup)->grid()->model();
+        QStringList column;
+        for (int r = 0; r < model->rowCount(); ++r)
+          column << model->index(r, section == Column::No ? 0 : 1).data().toString();
+        offered.push_back(column);
+        static_cast<QDialog*>(lookup)->reject();
+      });
+      grid->horizontalHeader()->sectionClicked(section);
+    }
+    ASSERT_EQ(offered.size(), 2u);
+    QStringList byHeading = offered[1];
+    std::sort(byHeading.begin(), byHeading.end());
+    EXPECT_EQ(offered[1], byHeading);
+    EXPECT_EQ(offered[0].value(0), QStringLiteral("1"));
     setCell(w, 0, Column::No, QString::number(hired));
     setCell(w, 0, Column::Op, QStringLiteral(">="));
     setCell(w, 0, Column::Value, QStringLiteral("31/02/2005"));
@@ -157,12 +181,17 @@ TEST_P(QueryScreens, AnInvalidSelectionKeepsTheGeneratorOpenAndTheMenuCanStayAsI
       auto rows = preview->run().rows->size();
       ASSERT_TRUE(rows.ok());
       EXPECT_EQ(*rows, expected.size());
+      EXPECT_TRUE(preview->status().ok()) << preview->status().message().toStdString();
       preview->reject();
     });
     click(w, "PreviewButton");
     EXPECT_EQ(messages.told.size(), 2) << messages.told.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(child<QPushButton>(w, "PreviewButton")->isEnabled());
 
+    // Closing on a change asks whether to keep it; No drops it.
+    child<QLineEdit>(w, "Description")->setText(QStringLiteral("changed"));
+    Q_EMIT child<QLineEdit>(w, "Description")->textEdited(QStringLiteral("changed"));
+    messages.answers.push_back(false);
     whenModal(QStringLiteral("QueryChoiceDialog"), [](QWidget* choice) {
       child<QRadioButton>(choice, "UnchangedChoice")->setChecked(true);
       static_cast<QDialog*>(choice)->accept();
@@ -172,6 +201,9 @@ TEST_P(QueryScreens, AnInvalidSelectionKeepsTheGeneratorOpenAndTheMenuCanStayAsI
   });
   menu->entry(QStringLiteral("QueryExpertAction"))->trigger();
   ASSERT_TRUE(walked);
+  EXPECT_TRUE(messages.asked.value(0).endsWith(m::kSaveQuestion));
+  EXPECT_EQ(query::findQuery(db, QStringLiteral("SALES"))->value().description,
+            QStringLiteral("SALES DEPARTMENT"));
   EXPECT_EQ(panel("QueryPanel"), QStringLiteral("Query: ALL"));
   EXPECT_EQ(panel("EmpSizePanel"), sizeBefore);
   expectTheMenuResponds();

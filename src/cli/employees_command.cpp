@@ -59,11 +59,16 @@ Result<query::Condition> adhocOf(const data::Database& db, const QString& spec, 
 }  // namespace
 
 int EmployeesCommand::run(QCommandLineParser& parser) {
+  const QString selection = parser.value(QStringLiteral("query"));
+  const QString adhoc = parser.value(QStringLiteral("adhoc"));
+  if (parser.isSet(QStringLiteral("exclude")) && adhoc.isEmpty())
+    return failure(QStringLiteral("--exclude goes with --adhoc."), kUsage);
+  if (!adhoc.isEmpty() && !selection.isEmpty())
+    return failure(QStringLiteral("--adhoc and --query each set the selection: give one."), kUsage);
   int code = kOk;
   auto session = login(parser, &code);
   if (!session) return failure(session.message(), code);
   session::YearContext& context = (*session)->context;
-  const QString selection = parser.value(QStringLiteral("query"));
   if (!selection.isEmpty()) {
     auto named = namedSelections(*(*session)->db);
     if (!named) return failure(named.message());
@@ -80,13 +85,7 @@ int EmployeesCommand::run(QCommandLineParser& parser) {
     context.selectionCondition = *condition;
     context.selectionName = selection;
   }
-  const QString adhoc = parser.value(QStringLiteral("adhoc"));
-  if (parser.isSet(QStringLiteral("exclude")) && adhoc.isEmpty())
-    return failure(QStringLiteral("--exclude goes with --adhoc."), kUsage);
   if (!adhoc.isEmpty()) {
-    if (!selection.isEmpty())
-      return failure(QStringLiteral("--adhoc and --query each set the selection: give one."),
-                     kUsage);
     auto condition =
         adhocOf(*(*session)->db, adhoc, parser.isSet(QStringLiteral("exclude")), context.year);
     if (!condition) return failure(condition.message(), kBadInput);

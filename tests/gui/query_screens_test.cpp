@@ -80,6 +80,11 @@ TEST_P(QueryScreens, AGeneratorSelectionIsSavedPutInForceAndCounted) {
     typeName(w, QStringLiteral("TERM"));
     EXPECT_EQ(messages.told.value(0), m::kReserved);
     EXPECT_FALSE(grid->isEnabled());
+    // Escape drops the name not stored yet; the screen stays.
+    QTest::keyClick(w, Qt::Key_Escape);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(child<QComboBox>(w, "QueryName")->currentText().isEmpty());
+    click(w, "NewButton");
     typeName(w, QStringLiteral("WOMEN"));
     EXPECT_EQ(messages.told.size(), 1) << messages.told.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM QUERYHD WHERE CODE = 'WOMEN'")), 1);

@@ -485,6 +485,14 @@ bool QueryScreen::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
+void QueryScreen::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && m_adding) {
+    cancel();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
 bool QueryScreen::save() {
   // What the open cell editor holds belongs to the line being saved.
   if (QWidget* editor = m_grid->indexWidget(m_grid->currentIndex()))

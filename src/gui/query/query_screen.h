@@ -51,6 +51,8 @@ class QueryScreen : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Escape after "&New" drops the name not stored yet instead of closing.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void loadNames();

@@ -43,6 +43,7 @@ TEST_P(Rights, CommandsThatChangeDataRefuseAViewOnlyLoginAndWorkForAClerk) {
       {"link-employees", {q("link-employees")}},
       {"ir8s new", {q("ir8s"), q("new"), q("000001")}},
       {"params set", {q("params"), q("set"), q("DESIGNATION"), q("FINANCE MANAGER")}},
+      {"query save", {q("query"), q("save"), q("WOMEN"), q("--rule"), q("SEX = F")}},
       {"generate itf", {q("generate"), q("itf"), q("--out"), out.path()}},
   };
   for (const auto& [name, args] : commands) {
@@ -70,6 +71,7 @@ TEST_P(Rights, AViewOnlyLoginStillComputesChecksAndPrints) {
       {"compute", {q("compute")}},
       {"generate itf --check-only", {q("generate"), q("itf"), q("--check-only")}},
       {"params show", {q("params"), q("show")}},
+      {"query test", {q("query"), q("test"), q("SALES")}},
       {"print", {q("print"), q("cpf-variance"), q("--pdf"), pdf.filePath(q("v.pdf"))}},
   };
   for (const auto& [name, args] : looks) {

@@ -10,6 +10,7 @@
 #include "session/employee_selection.h"
 #include "support/fixtures.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -177,7 +178,14 @@ TEST_P(QueryScreens, AnInvalidSelectionKeepsTheGeneratorOpenAndTheMenuCanStayAsI
     EXPECT_EQ(messages.told.size(), 2);
     EXPECT_TRUE(w->isVisible());
 
-    setCell(w, 0, Column::Value, QStringLiteral("01/01/2005"));
+    // F2 on a date field offers a calendar; the day chosen is written as DD/MM/YYYY.
+    whenModal(QStringLiteral("CalendarDialog"), [](QWidget* dialog) {
+      child<QCalendarWidget>(dialog, "Calendar")->setSelectedDate(QDate(2005, 1, 1));
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    grid->setCurrentCell(0, Column::Value);
+    QTest::keyClick(grid, Qt::Key_F2);
+    EXPECT_EQ(grid->item(0, Column::Value)->text(), QStringLiteral("01/01/2005"));
     // The listing of a valid selection: its employees by name, counted at the end.
     whenModal(QStringLiteral("ReportPreview"), [&](QWidget* p) {
       auto* preview = static_cast<ui::ReportPreview*>(p);

@@ -28,7 +28,6 @@ inline const QString kDeleteLine = QStringLiteral("Are you sure to delete this L
 inline const QString kWhatToDo = QStringLiteral("What to do with this query ?");
 inline const QString kUseQuery = QStringLiteral("Use Query");
 inline const QString kUnchanged = QStringLiteral("Current Query remain unchanged.");
-inline const QString kOpening = QStringLiteral("Opening Table.Please wait...");
 }  // namespace query_messages
 
 // A field a condition line may name: an RTABLE row of EMPLOYEE or EMPSERV numbered above 0.

@@ -44,7 +44,7 @@ QString opText(Op op) {
 }
 
 struct Condition::Node {
-  enum class Kind { Compare, Part, IsNull, Between, Bank, All, Any, Not, Sequence };
+  enum class Kind { Compare, Part, IsNull, Between, In, Bank, All, Any, Not, Sequence };
   Kind kind;
   // Leaves
   QString table, column;  // upper case, as declared
@@ -53,6 +53,7 @@ struct Condition::Node {
   bool hasOp = true;
   DatePart part = DatePart::Year;
   QVariant value, value2;
+  QVariantList values;  // In
   // Groups
   std::vector<Condition> parts;
   // Sequences: per part, brackets and the connective that follows
@@ -117,6 +118,13 @@ QString Renderer::render(const Condition::Node& n) const {
     case K::Between:
       return QStringLiteral("(%1 >= %2 AND %1 <= %3)")
           .arg(column(n), value(n.value), value(n.value2));
+    case K::In: {
+      QStringList marks;
+      for (const QVariant& v : n.values) marks << value(v);
+      return QStringLiteral("%1 IN (%2)")
+          .arg(n.textColumn ? QStringLiteral("COALESCE(%1, '')").arg(column(n)) : column(n),
+               marks.join(QStringLiteral(", ")));
+    }
     case K::Bank: {
       const QString col =
           Dialect::quote(QStringLiteral("EMP_BNK")) + QLatin1Char('.') + Dialect::quote(n.column);
@@ -243,6 +251,26 @@ Result<Condition> Condition::between(const QString& table, const QString& column
   node->column = QString::fromUtf8((*c)->name);
   node->value = from;
   node->value2 = to;
+  return Condition(node);
+}
+
+Result<Condition> Condition::in(const QString& table, const QString& column,
+                                const QVariantList& values) {
+  auto c = checkedColumn(table, column);
+  if (!c) return c.error();
+  if (values.isEmpty()) return fail(QStringLiteral("%1: no value is given.").arg(column));
+  auto node = std::make_shared<Node>();
+  node->kind = Node::Kind::In;
+  node->table = table.trimmed().toUpper();
+  node->column = QString::fromUtf8((*c)->name);
+  node->textColumn = (*c)->type == ColType::Text || (*c)->type == ColType::Memo;
+  for (const QVariant& v : values) {
+    auto typed = typedValue(**c, v);
+    if (!typed) return typed.error();
+    if (typed->isNull())
+      return fail(QStringLiteral("%1: \"%2\" is not a value.").arg(column, v.toString()));
+    node->values << *typed;
+  }
   return Condition(node);
 }
 

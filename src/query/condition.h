@@ -41,6 +41,12 @@ class Condition {
   // Employees whose bank row (EMP_BNK) has the column compared with the value, or no value.
   static Result<Condition> bank(const QString& column, std::optional<Op> op, const QVariant& value);
 
+  // TABLE.COLUMN is one of `values` (each in the column's own type, each bound). A blank text
+  // column counts as the empty text, so that the negation keeps the rows without a value. No
+  // values: none is refused.
+  static Result<Condition> in(const QString& table, const QString& column,
+                              const QVariantList& values);
+
   // Every part must hold / any part must hold.
   static Condition all(std::vector<Condition> parts);
   static Condition any(std::vector<Condition> parts);

@@ -119,18 +119,22 @@ Result<Condition> buildSelection(const data::Database& db, SelectionTable table,
                 {{QStringLiteral("CODE"), code.trimmed()}});
   if (!rows) return rows.error();
 
+  std::vector<SelectionRow> read;
+  read.reserve(rows->size());
+  for (const data::Row& r : *rows)
+    read.push_back({r.text(u"STATUS"), r.text(u"FIELD"), r.text(u"OP"), r.text(u"VALUE"),
+                    r.text(u"STATUS2"), r.text(u"RELATION"), r.text(u"TYPE")});
+  return conditionOfRows(read, QStringLiteral("Selection %1 (%2)").arg(code.trimmed(), source));
+}
+
+Result<Condition> conditionOfRows(const std::vector<SelectionRow>& rows, const QString& what) {
   SequenceBuilder seq;
   int n = 0;
-  for (const data::Row& r : *rows) {
+  for (const SelectionRow& row : rows) {
     ++n;
-    SelectionRow row{r.text(u"STATUS"),  r.text(u"FIELD"),    r.text(u"OP"),  r.text(u"VALUE"),
-                     r.text(u"STATUS2"), r.text(u"RELATION"), r.text(u"TYPE")};
     if (row.field.trimmed().isEmpty()) continue;
     auto where = [&](const QString& why) {
-      return fail(QStringLiteral("Selection %1 (%2), row %3: %4")
-                      .arg(code.trimmed(), source)
-                      .arg(n)
-                      .arg(why));
+      return fail(QStringLiteral("%1, row %2: %3").arg(what).arg(n).arg(why));
     };
     const QString open = row.status.trimmed(), close = row.status2.trimmed();
     static const QRegularExpression opens(QStringLiteral("^\\(*$")),
@@ -147,9 +151,7 @@ Result<Condition> buildSelection(const data::Database& db, SelectionTable table,
       return where(s.message());
   }
   auto done = seq.finish();
-  if (!done)
-    return fail(
-        QStringLiteral("Selection %1 (%2): %3").arg(code.trimmed(), source, done.message()));
+  if (!done) return fail(QStringLiteral("%1: %2").arg(what, done.message()));
   return done;
 }
 

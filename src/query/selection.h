@@ -22,5 +22,7 @@ struct SelectionRow {
   QString status, field, op, value, status2, relation, type;
 };
 Result<Condition> conditionOfRow(const SelectionRow& row);
+// The condition of rows in order, as buildSelection reads them; failures start with `what`.
+Result<Condition> conditionOfRows(const std::vector<SelectionRow>& rows, const QString& what);
 
 }  // namespace ye::query

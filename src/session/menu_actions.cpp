@@ -71,6 +71,17 @@ Status chooseSelection(const data::Database& db, session::YearContext& context,
   return {};
 }
 
+Status useAdhocQuery(const data::Database& db, session::YearContext& context,
+                     const query::Condition& condition) {
+  session::YearContext changed = context;
+  if (Status s = clearGroupCompany(db, changed); !s) return s;
+  changed.selectionCondition = condition;
+  changed.selectionName = kAdhocSelectionName;
+  changed.selectionDescription.clear();
+  context = std::move(changed);
+  return {};
+}
+
 Status chooseGroupCompany(session::YearContext& context, const ListEntry& company) {
   auto condition = query::Condition::compare(QStringLiteral("EMPSERV"), QStringLiteral("COMPANY"),
                                              query::Op::Eq, company.code);

@@ -48,6 +48,13 @@ Result<std::vector<ListEntry>> groupCompanies(const data::Database& db);
 Status chooseSelection(const data::Database& db, session::YearContext& context,
                        const ListEntry& selection);
 
+// Puts the ad hoc query's condition in force as the selection "AD-HOC". It replaces the whole
+// extra condition: a group company chosen before is dropped, and the menu carries the company
+// name of the year's payroll parameters again. On failure the context is left as it was.
+inline const QString kAdhocSelectionName = QStringLiteral("AD-HOC");
+Status useAdhocQuery(const data::Database& db, session::YearContext& context,
+                     const query::Condition& condition);
+
 // Restricts the lists to one company of the group; the menu then carries its name. The company
 // of the list (which names files) stays.
 Status chooseGroupCompany(session::YearContext& context, const ListEntry& company);

@@ -14,10 +14,7 @@ namespace {
 class AdjustmentCommand : public testing::TestWithParam<data::Engine> {
  protected:
   void SetUp() override {
-    for (const QString& e : site.environment()) {
-      const qsizetype eq = e.indexOf(QLatin1Char('='));
-      env.insert(e.left(eq), e.mid(eq + 1));
-    }
+    env = ye::test::environmentWith(site.environment());
     auto demo = runCli({QStringLiteral("demo"), QStringLiteral("--base"), site.base()}, env);
     ASSERT_EQ(demo.exitCode, 0) << demo.err.toStdString();
   }

@@ -24,10 +24,7 @@ using Table = std::vector<std::map<QString, QString>>;
 class Compute : public testing::TestWithParam<data::Engine> {
  protected:
   void SetUp() override {
-    for (const QString& e : site.environment()) {
-      const qsizetype eq = e.indexOf(QLatin1Char('='));
-      env.insert(e.left(eq), e.mid(eq + 1));
-    }
+    env = ye::test::environmentWith(site.environment());
     env.insert(QStringLiteral("YEAREND_PASSWORD"), QStringLiteral("demo2014"));
   }
 

@@ -25,10 +25,7 @@ QString q(const char* s) { return QString::fromLatin1(s); }
 class Generate : public testing::TestWithParam<data::Engine> {
  protected:
   void SetUp() override {
-    for (const QString& e : site.environment()) {
-      const qsizetype eq = e.indexOf(QLatin1Char('='));
-      env.insert(e.left(eq), e.mid(eq + 1));
-    }
+    env = ye::test::environmentWith(site.environment());
     env.insert(q("YEAREND_PASSWORD"), q("demo2014"));
     run({q("demo"), q("--base"), site.base(), q("--company"), q("DEMO")});
     run(login("recalc"));

@@ -27,10 +27,7 @@ QByteArray detailsLine(const char* emp, const char* from = "01/01/2014") {
 class ImportBenefits : public testing::TestWithParam<data::Engine> {
  protected:
   void SetUp() override {
-    for (const QString& e : site.environment()) {
-      const qsizetype eq = e.indexOf(QLatin1Char('='));
-      env.insert(e.left(eq), e.mid(eq + 1));
-    }
+    env = ye::test::environmentWith(site.environment());
     auto made = runCli({q("demo"), q("--base"), site.base(), q("--company"), q("DEMO")}, env);
     ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
   }

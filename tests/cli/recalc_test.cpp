@@ -19,10 +19,7 @@ namespace {
 class Recalc : public testing::TestWithParam<data::Engine> {
  protected:
   void SetUp() override {
-    for (const QString& e : site.environment()) {
-      const qsizetype eq = e.indexOf(QLatin1Char('='));
-      env.insert(e.left(eq), e.mid(eq + 1));
-    }
+    env = ye::test::environmentWith(site.environment());
     env.insert(QStringLiteral("YEAREND_PASSWORD"), QStringLiteral("demo2014"));
   }
 

@@ -20,10 +20,7 @@ QString q(const char* s) { return QString::fromLatin1(s); }
 class Rights : public testing::TestWithParam<data::Engine> {
  protected:
   void SetUp() override {
-    for (const QString& e : site.environment()) {
-      const qsizetype eq = e.indexOf(QLatin1Char('='));
-      env.insert(e.left(eq), e.mid(eq + 1));
-    }
+    env = ye::test::environmentWith(site.environment());
     auto made = runCli({q("demo"), q("--base"), site.base(), q("--company"), q("DEMO")}, env);
     ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
   }
@@ -46,6 +43,7 @@ TEST_P(Rights, CommandsThatChangeDataRefuseAViewOnlyLoginAndWorkForAClerk) {
       {"link-employees", {q("link-employees")}},
       {"ir8s new", {q("ir8s"), q("new"), q("000001")}},
       {"params set", {q("params"), q("set"), q("DESIGNATION"), q("FINANCE MANAGER")}},
+      {"query save", {q("query"), q("save"), q("WOMEN"), q("--rule"), q("SEX = F")}},
       {"generate itf", {q("generate"), q("itf"), q("--out"), out.path()}},
   };
   for (const auto& [name, args] : commands) {
@@ -73,6 +71,7 @@ TEST_P(Rights, AViewOnlyLoginStillComputesChecksAndPrints) {
       {"compute", {q("compute")}},
       {"generate itf --check-only", {q("generate"), q("itf"), q("--check-only")}},
       {"params show", {q("params"), q("show")}},
+      {"query test", {q("query"), q("test"), q("SALES")}},
       {"print", {q("print"), q("cpf-variance"), q("--pdf"), pdf.filePath(q("v.pdf"))}},
   };
   for (const auto& [name, args] : looks) {

@@ -332,6 +332,8 @@ TEST_P(Menu, SetupEntriesOpenTheirScreens) {
       {"RecalculateCpfButton", "TFormPrdInit"},
       {"ModifyIr8sButton", "TFormIR8SS"},
       {"ModifyBonusRecordAction", "TFormBonus1"},
+      {"QueryExpertAction", "TFormQuery"},
+      {"AdhocQueryAction", "TFormACQuery"},
   };
   for (const auto& [trigger, screen] : entries) {
     SCOPED_TRACE(trigger);

@@ -9,6 +9,15 @@ QString cliPath() {
   return env.isEmpty() ? QStringLiteral(YEAREND_CLI_PATH) : env;
 }
 
+QProcessEnvironment environmentWith(const QStringList& vars) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const QString& v : vars) {
+    const qsizetype eq = v.indexOf(QLatin1Char('='));
+    env.insert(v.left(eq), v.mid(eq + 1));
+  }
+  return env;
+}
+
 CliRun runCli(const QStringList& args, const QProcessEnvironment& env, const QByteArray& input) {
   QProcess p;
   QProcessEnvironment e = env;

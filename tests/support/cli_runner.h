@@ -14,6 +14,8 @@ struct CliRun {
 };
 
 QString cliPath();
+// The system's environment with each "NAME=value" of `vars` set over it.
+QProcessEnvironment environmentWith(const QStringList& vars);
 CliRun runCli(const QStringList& args,
               const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
               const QByteArray& input = {});

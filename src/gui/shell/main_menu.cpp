@@ -9,6 +9,8 @@
 #include "gui/compute/tax_line_screen.h"
 #include "gui/compute/voluntary_report_screen.h"
 #include "gui/compute/voluntary_screen.h"
+#include "gui/query/adhoc_query_screen.h"
+#include "gui/query/query_screen.h"
 #include "gui/records/adjustment_screens.h"
 #include "gui/records/benefit_list_screen.h"
 #include "gui/records/bonus_screen.h"
@@ -115,10 +117,12 @@ MainMenu::MainMenu(data::Database& db, session::YearContext& context, QWidget* p
   addButton(QStringLiteral("3.) Recalculate CPF *"), QStringLiteral("RecalculateCpfButton"), 2, 0);
   QPushButton* query =
       addButton(QStringLiteral("&Query"), QStringLiteral("QueryButton"), 2, 1, true);
-  addEntry(query->menu(), QStringLiteral("Query Expert"), QStringLiteral("QueryExpertAction"));
+  QAction* expert =
+      addEntry(query->menu(), QStringLiteral("Query Expert"), QStringLiteral("QueryExpertAction"));
   QAction* selection = addEntry(query->menu(), QStringLiteral("Query Selection"),
                                 QStringLiteral("QuerySelectionAction"));
-  addEntry(query->menu(), QStringLiteral("Adhoc Query"), QStringLiteral("AdhocQueryAction"));
+  QAction* adhoc =
+      addEntry(query->menu(), QStringLiteral("Adhoc Query"), QStringLiteral("AdhocQueryAction"));
   QAction* company = addEntry(query->menu(), QStringLiteral("Select Company"),
                               QStringLiteral("SelectCompanyAction"));
   QAction* nric = addEntry(query->menu(), QStringLiteral("Quick Search By NRIC"),
@@ -220,7 +224,10 @@ MainMenu::MainMenu(data::Database& db, session::YearContext& context, QWidget* p
   openOn<FormDialogOf<form_mode::kMedisave>>(entry(QStringLiteral("MedisaveReportAction")));
   openOn<FormDialogOf<form_mode::kLandscape>>(
       entry(QStringLiteral("CheckingReportLandscapeAction")));
-  for (QAction* a : {selection, company, nric, clear, parameters}) a->setEnabled(true);
+  for (QAction* a : {selection, company, nric, clear, parameters, expert, adhoc})
+    a->setEnabled(true);
+  connect(expert, &QAction::triggered, this, [this] { openQueryScreen<QueryScreen>(true); });
+  connect(adhoc, &QAction::triggered, this, [this] { openQueryScreen<AdhocQueryScreen>(false); });
   connect(parameters, &QAction::triggered, this, &MainMenu::editIrasParameters);
   connect(selection, &QAction::triggered, this, &MainMenu::querySelection);
   connect(company, &QAction::triggered, this, &MainMenu::selectCompany);
@@ -266,6 +273,18 @@ MainMenu::MainMenu(data::Database& db, session::YearContext& context, QWidget* p
 
   m_designedSize = QSize(760, 300);
   resize(m_designedSize);
+}
+
+template <class Screen>
+void MainMenu::openQueryScreen(bool recountAlways) {
+  Screen screen(m_db, m_context, this);
+  screen.exec();
+  if (screen.usedQuery()) {
+    m_queryLabel = kQueryChosen;
+    setWindowTitle(menuCaption(m_context));
+    showStatus();
+  }
+  if (recountAlways || screen.usedQuery()) recount();
 }
 
 template <class Screen, class Trigger>

@@ -55,6 +55,10 @@ class MainMenu : public QDialog {
   // The button or entry opens a screen of its own, modally.
   template <class Screen, class Trigger>
   void openOn(Trigger* trigger);
+  // A query screen; when it put a selection in force, the status line says so. The employee
+  // count is refreshed after the generator always, after the ad hoc query when it was used.
+  template <class Screen>
+  void openQueryScreen(bool recountAlways);
 
   data::Database& m_db;
   session::YearContext& m_context;

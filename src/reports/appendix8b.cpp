@@ -19,6 +19,8 @@ const QString kPrice = QStringLiteral("#,##0.0000");
 const QString kAmount = QStringLiteral("#,##0.00");
 const QString kGain = QStringLiteral("##,##0.00");
 
+constexpr qsizetype kSlice = 500;  // employees whose rows the E-run reads at once
+
 // An employee's page holds three rows a section; with its headings and declaration it fits one
 // sheet when each row is two lines high, room for a long company name or UEN.
 constexpr double kRow = 5.8;        // mm, a detail row: two lines of kRowPoints
@@ -641,18 +643,33 @@ Result<ERunResult> runEAppendix8b(data::Database& db, const session::YearContext
   if (Status s = ensureReportFont(); !s) return s.error();
   auto report = appendix8bReport(db, context, Appendix8bOptions{});
   if (!report) return report.error();
+  // Only the employees with rows get a document; their rows are read a slice at a time.
   data::Params params;
-  const QString sql = reportSelect(db, context, fromEmp, toEmp, false, params);
-  // Only the employees with rows get a document.
-  auto jobs = jobsByEmployee(db, sql, params);
-  if (!jobs) return jobs.error();
+  const QString sql = QStringLiteral("SELECT DISTINCT APPD8B.EMP_NO") +
+                      reportFromWhere(db, context, fromEmp, toEmp, params) +
+                      QStringLiteral(" ORDER BY APPD8B.EMP_NO");
+  QStringList employees;
+  Status listed = db.forEach(sql, params, [&](const data::Row& r) {
+    employees << r.text(u"EMP_NO");
+    return true;
+  });
+  if (!listed) return listed.error();
   const LayoutOptions layout{context.printDate, QTime::currentTime()};
-  return storeEDocuments(
-      db, context, e_form::kAppendix8b, QStringLiteral("Appendix 8B"), std::move(*jobs),
-      [&](const EDocumentJob& job) -> Result<QByteArray> {
-        auto doc = layoutReport(*report, RowsSource(job.rows), layout);
-        if (!doc) return doc.error();
-        return pdfBytes(*doc);
+  const EDocumentRenderer render = [&](const EDocumentJob& job) -> Result<QByteArray> {
+    auto doc = layoutReport(*report, RowsSource(job.rows), layout);
+    if (!doc) return doc.error();
+    return pdfBytes(*doc);
+  };
+  return storeEDocumentsInSlices(
+      db, context, e_form::kAppendix8b, QStringLiteral("Appendix 8B"), employees, kSlice,
+      [&](const QStringList& slice) -> Result<ESlice> {
+        // The slice's bounds as stored, so that the range takes in exactly its employees.
+        data::Params sliceParams;
+        auto jobs = jobsByEmployee(
+            db, reportSelect(db, context, slice.first(), slice.last(), false, sliceParams),
+            sliceParams);
+        if (!jobs) return jobs.error();
+        return ESlice{std::move(*jobs), render};
       },
       progress);
 }

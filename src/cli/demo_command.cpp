@@ -25,12 +25,15 @@ void DemoCommand::setup(QCommandLineParser& parser) {
   parser.addOption({QStringLiteral("seed"),
                     QStringLiteral("Seed of the invented data (2014); one seed, one company."),
                     QStringLiteral("S")});
+  parser.addOption({QStringLiteral("benefits-for-all"),
+                    QStringLiteral("Give every ordinary employee benefits in kind and share "
+                                   "options (for timing the appendix runs).")});
 }
 
 int DemoCommand::run(QCommandLineParser& parser) {
   static const QString kUsageText = QStringLiteral(
       "usage: yearend-cli demo --base DIR [--company CODE] [--name NAME] [--employees N] "
-      "[--seed S]");
+      "[--seed S] [--benefits-for-all]");
   DemoOptions options;
   const QString base = parser.value(QStringLiteral("base"));
   if (base.isEmpty() || !parser.positionalArguments().isEmpty()) return failure(kUsageText, kUsage);
@@ -51,6 +54,8 @@ int DemoCommand::run(QCommandLineParser& parser) {
     if (!ok)
       return failure(QStringLiteral("--seed takes a whole number from 0 to 4294967295."), kUsage);
   }
+
+  options.benefitsForAll = parser.isSet(QStringLiteral("benefits-for-all"));
 
   if (!QDir().mkpath(base))
     return failure(QStringLiteral("Cannot create the base directory %1.").arg(base));

@@ -98,7 +98,7 @@ class Rng {
 
 // Each employee draws from streams of his own: employee k is the same person in a company of
 // 60 and in one of 50,000.
-enum Salt : quint64 { kPersonStream = 1, kPayStream = 2 };
+enum Salt : quint64 { kPersonStream = 1, kPayStream = 2, kBenefitStream = 3 };
 Rng streamFor(quint32 seed, int index, Salt salt) {
   Rng mix((static_cast<quint64>(seed) << 32) ^
           (static_cast<quint64>(index) * 0xD6E8FEB86659FD93ull) ^
@@ -2019,6 +2019,7 @@ struct Grant {
   QDate granted, exercised;
   Money price, atGrant, atExercise;
   int shares;
+  const char* plan = "ESOP";  // SHARE_TYPE
 };
 
 // Share options are kept in pages of 13 rows (three per section and a remark row); rows a page
@@ -2041,7 +2042,7 @@ void writeSharePage(Output& out, const QString& empNo, const Company& c,
         const Grant& g = *mine[i];
         const Money notQualifying = ((g.atGrant - g.price) * g.shares).cutTo(2);
         const Money scheme = ((g.atExercise - g.atGrant) * g.shares).cutTo(2);
-        m.insert(QStringLiteral("SHARE_TYPE"), QStringLiteral("ESOP"));
+        m.insert(QStringLiteral("SHARE_TYPE"), latin(g.plan));
         m.insert(QStringLiteral("DATE_SOG"), g.granted);
         m.insert(QStringLiteral("DATE_ESO"), g.exercised);
         m.insert(QStringLiteral("PRICE_SO"), cash(g.price));
@@ -2072,6 +2073,98 @@ void writeSharePage(Output& out, const QString& empNo, const Company& c,
                          {"COMPY_NAME", c.name},
                          {"NUM_SHARE_ACQ", 0.0},
                          {"REMARK1", remark}}));
+}
+
+// ---- Benefits in kind and share options for every employee ----------------------------------
+
+// An ordinary employee's place of residence, benefits and share options, for companies where
+// everyone has them (timing runs of the appendices). The special cases keep their own rows.
+void writeBenefitsOf(Output& out, const Person& p, const Company& c, quint32 seed) {
+  const QDate yearStart(2014, 1, 1), yearEnd(2014, 12, 31);
+  const QDate from = std::max(p.hired, yearStart);
+  const QDate to = p.terminated.isValid() ? std::min(p.terminated, yearEnd) : yearEnd;
+  if (!p.hired.isValid() || from > to) return;  // not employed in the year
+  Rng rng = streamFor(seed, p.index, kBenefitStream);
+  struct Street {
+    const char* name;
+    int sector;
+  };
+  static constexpr Street kStreets[] = {
+      {"ORCHARD BOULEVARD", 24}, {"NASSIM ROAD", 25},        {"HOLLAND ROAD", 27},
+      {"BUKIT TIMAH ROAD", 26},  {"MEYER ROAD", 43},         {"TANJONG RHU ROAD", 43},
+      {"RIVER VALLEY ROAD", 23}, {"PASIR PANJANG ROAD", 11}, {"UPPER EAST COAST ROAD", 45},
+      {"DUNEARN ROAD", 30}};
+  auto place = [&](QVariantMap& m, QDate placeFrom, QDate placeTo) {
+    const Street& s = kStreets[rng.below(static_cast<int>(std::size(kStreets)))];
+    const int number = rng.between(1, 399);
+    const QByteArray addr1 = QStringLiteral("%1 %2").arg(number).arg(latin(s.name)).toLatin1();
+    const QByteArray addr2 = QStringLiteral("#%1-%2")
+                                 .arg(rng.between(2, 30), 2, 10, QLatin1Char('0'))
+                                 .arg(rng.between(1, 12), 2, 10, QLatin1Char('0'))
+                                 .toLatin1();
+    const QByteArray postal =
+        QStringLiteral("%1%2").arg(s.sector).arg(rng.between(1000, 9999)).toLatin1();
+    const int sharers = rng.chance(80) ? 1 : 2;
+    const Money paid = rng.chance(30) ? dollars(rng.between(10, 50) * 120) : Money();
+    residence(m, addr1.constData(), addr2.constData(), postal.constData(), placeFrom, placeTo,
+              sharers, dollars(rng.between(30, 120) * 600), rng.chance(60) ? 'F' : 'P', paid);
+    m.insert(QStringLiteral("PUBLICUTILITIES"), static_cast<double>(rng.between(6, 30) * 100));
+    if (rng.chance(60))
+      m.insert(QStringLiteral("TEL"), static_cast<double>(rng.between(2, 8) * 60));
+  };
+
+  QVariantMap first = mainAppendix8A(p.empNo);
+  // One in six moves house in the year, when his months there allow it.
+  const bool moves = from.daysTo(to) > 120 && rng.chance(16);
+  const QDate moved = moves ? rng.day(from.addDays(60), to.addDays(-60)) : QDate();
+  place(first, from, moves ? moved.addDays(-1) : to);
+  if (rng.chance(40)) {
+    first.insert(QStringLiteral("HOTEL_ACCOMMODATION"),
+                 static_cast<double>(rng.between(10, 60) * 100));
+    first.insert(QStringLiteral("HOTEL_AMT"), static_cast<double>(rng.between(0, 5) * 100));
+  }
+  if (p.occupation == QLatin1String("MGR")) {
+    first.insert(QStringLiteral("CAR_BENEFIT1"), static_cast<double>(rng.between(60, 180) * 100));
+    first.insert(QStringLiteral("BENEFIT_REMARK"), QStringLiteral("COMPANY CAR FOR PRIVATE USE"));
+  }
+  if (rng.chance(25)) {
+    first.insert(QStringLiteral("COST_OF_HOME"), static_cast<double>(rng.between(10, 60) * 100));
+    first.insert(QStringLiteral("HOME_PASSAGE_SELF"), 1.0);
+    first.insert(QStringLiteral("QHQ_STATUS"), QStringLiteral("N"));
+  }
+  if (rng.chance(20))
+    first.insert(QStringLiteral("EDUCATIOANL_EXPENSE1"),
+                 static_cast<double>(rng.between(20, 150) * 100));
+  out.put("IRDX8A", first);
+  if (moves) {
+    QVariantMap second = row({{"EMPCODE", p.empNo},
+                              {"YEAR", QStringLiteral("2014")},
+                              {"REC_ID", QStringLiteral("P")},
+                              {"REC_COUNT_ID", 2},
+                              {"OVERWRITE", false}});
+    place(second, moved, to);
+    out.put("IRDX8A", second);
+  }
+
+  // Share options: one to three grants in each of one to four sections, exercised while he was
+  // employed; one employee in four has all four sections.
+  std::vector<Grant> grants;
+  const bool all = rng.chance(25);
+  for (const char* section : {"A_ESOP", "B_EESOP", "C_CSOP", "D_ERIS"}) {
+    if (!all && !rng.chance(40) && !(grants.empty() && section[0] == 'D')) continue;
+    const int n = rng.between(1, 3);
+    for (int i = 0; i < n; ++i) {
+      const Money price = cents(rng.between(50, 500));
+      const Money atGrant = price + cents(rng.between(0, 80));
+      const Money atExercise = atGrant + cents(rng.between(5, 300));
+      grants.push_back({section, rng.day(QDate(2009, 1, 1), QDate(2013, 6, 30)), rng.day(from, to),
+                        price, atGrant, atExercise, rng.between(5, 200) * 100,
+                        rng.chance(80) ? "ESOP" : "ESOW"});
+    }
+  }
+  writeSharePage(
+      out, p.empNo, c, grants,
+      rng.chance(50) ? QStringLiteral("OPTIONS UNDER THE DEMO SHARE PLAN 2009") : QString());
 }
 
 // ---- Employees and their payroll
@@ -2368,8 +2461,11 @@ Status generateDemoCompany(data::Database& db, const DemoOptions& options, DemoS
   {
     EmployeeWriter writer(out, company, payroll, options.seed);
     for (const Person& p : specials) writer.write(p);
-    for (int i = kDemoSpecialEmployees; i < employees && out.ok(); ++i)
-      writer.write(ordinary(i, options.seed));
+    for (int i = kDemoSpecialEmployees; i < employees && out.ok(); ++i) {
+      const Person p = ordinary(i, options.seed);
+      writer.write(p);
+      if (options.benefitsForAll) writeBenefitsOf(out, p, company, options.seed);
+    }
     writer.finish();
     payRows = writer.payRows();
     cycles = writer.cycles();

@@ -44,6 +44,10 @@ struct DemoOptions {
   quint32 seed = 2014;
   QString code = QStringLiteral("DEMO");  // company code within the group (COMPANY_CODE)
   QString name = QStringLiteral("DEMO PTE LTD");
+  // Every ordinary employee employed in the year also gets a place of residence with benefits
+  // in kind (sometimes two) and a page of share options, for timing the appendix runs; the
+  // special cases keep their own. Off, only the few special cases have such rows.
+  bool benefitsForAll = false;
 };
 
 struct DemoSummary {

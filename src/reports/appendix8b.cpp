@@ -19,7 +19,14 @@ const QString kPrice = QStringLiteral("#,##0.0000");
 const QString kAmount = QStringLiteral("#,##0.00");
 const QString kGain = QStringLiteral("##,##0.00");
 
-constexpr double kRow = 3.8;  // mm, one 7-point detail line
+constexpr qsizetype kSlice = 500;  // employees whose rows the E-run reads at once
+
+// An employee's page holds three rows a section; with its headings and declaration it fits one
+// sheet when each row is two lines high, room for a long company name or UEN.
+constexpr double kRow = 5.8;        // mm, a detail row: two lines of kRowPoints
+constexpr double kRowPoints = 6.5;  // the rows and the section totals
+constexpr double kHeadingTop = 9;   // mm, the column headings' boxes within the employee header
+constexpr double kHeadingHeight = 23;
 
 struct Column {
   const char* letter;
@@ -32,64 +39,62 @@ struct Column {
 // The columns (a) to (m), left to right.
 const std::vector<Column>& columns() {
   static const std::vector<Column> all = {
-      {"(a)", {QStringLiteral("Company Registration Number / UEN")}, "RCB_NO", {}, 0, 22},
-      {"(b)", {QStringLiteral("Name of Company  ")}, "COMPY_NAME", {}, 22, 30},
+      {"(a)", {QStringLiteral("Company Registration Number / UEN")}, "RCB_NO", {}, 0, 21},
+      {"(b)", {QStringLiteral("Name of Company  ")}, "COMPY_NAME", {}, 21, 40},
       {"(c1)",
        {QStringLiteral("Indicate Type of Plan Granted"), QStringLiteral("1) ESOP        or"),
         QStringLiteral("2) ESOW")},
        "SHARE_TYPE",
        {},
-       52,
-       16},
-      {"(c2)", {QStringLiteral("Date of grant")}, "DATE_SOG", QStringLiteral("DD/MM/YYYY"), 68, 17},
+       61,
+       14},
+      {"(c2)", {QStringLiteral("Date of grant")}, "DATE_SOG", QStringLiteral("DD/MM/YYYY"), 75, 15},
       {"(d)",
-       {QStringLiteral("Date of Exercise of"), QStringLiteral("ESOP or date of"),
-        QStringLiteral("vesting of ESOW"), QStringLiteral("Plan (if applicable)"),
-        QStringLiteral("If moratorium (i.e."), QStringLiteral("Selling Restriction) "),
-        QStringLiteral("is imposed, state"), QStringLiteral("the date the"),
-        QStringLiteral("moratorium is lifted"), QStringLiteral("for the ESOP/ESOW "),
-        QStringLiteral("Plans.")},
+       {QStringLiteral("Date of Exercise of ESOP or date of vesting of ESOW Plan (if "
+                       "applicable)"),
+        QStringLiteral("If moratorium (i.e. Selling Restriction) is imposed, state the date the "
+                       "moratorium is lifted for the ESOP/ESOW Plans.")},
        "DATE_ESO",
        QStringLiteral("DD/MM/YYYY"),
-       85,
-       21},
+       90,
+       28},
       {"(e)",
        {QStringLiteral("Exercise Price of ESOP/ or Price Paid / payable per share under ESOW "
                        "Plans($)")},
        "PRICE_SO",
        kPrice,
-       106,
-       20},
+       118,
+       18},
       {"(f)",
        {QStringLiteral(
            "Open Market Value per share as at the date of Grant of ESOP/ ESOW Plan($)")},
        "MKT_VAL_SOG",
        kPrice,
-       126,
-       20},
+       136,
+       18},
       {"(g)",
        {QStringLiteral("Open Market Value Per share as at the date reflected at column (d) of "
                        "this form ($)")},
        "MKT_VAL_ESO",
        kPrice,
-       146,
-       20},
-      {"(h)", {QStringLiteral("Number of Shares Acquired")}, "NUM_SHARE_ACQ", kAmount, 166, 19},
-      {"(i)", {QStringLiteral("*ERIS (SME)")}, "EESOP", kGain, 185, 18},
-      {"(j)", {QStringLiteral("**ERIS (All Corporations)")}, "CSOP", kGain, 203, 18},
-      {"(k)", {QStringLiteral("***ERIS (Start-ups)")}, "ERIS", kGain, 221, 18},
+       154,
+       18},
+      {"(h)", {QStringLiteral("Number of Shares Acquired")}, "NUM_SHARE_ACQ", kAmount, 172, 18},
+      {"(i)", {QStringLiteral("*ERIS (SME)")}, "EESOP", kGain, 190, 17},
+      {"(j)", {QStringLiteral("**ERIS (All Corporations)")}, "CSOP", kGain, 207, 17},
+      {"(k)", {QStringLiteral("***ERIS (Start-ups)")}, "ERIS", kGain, 224, 17},
       {"(l)",
        {QStringLiteral("*****Gross Amount Not Qualifying for   Tax Exemption ($)")},
        "GROSS_NQTE",
        kAmount,
-       239,
-       23},
+       241,
+       22},
       {"(m)",
        {QStringLiteral("Gross Amount of gains from ESOP/ESOW Plan ($)")},
        "GROSS_SOG",
        kAmount,
-       262,
-       25},
+       263,
+       24},
   };
   return all;
 }
@@ -236,29 +241,29 @@ QString textOf(const data::Row* row, const char* column) {
 
 Band pageHeader(const session::YearContext& context, const Appendix8bOptions& options) {
   Band b;
-  b.height = 22;
+  b.height = 17.5;
   Item revised =
-      rightAligned(small(labelItem(QStringLiteral("revised"), QRectF(kWidth - 60, 0, 60, 7),
+      rightAligned(small(labelItem(QStringLiteral("revised"), QRectF(kWidth - 60, 0, 60, 6),
                                    QStringLiteral("REVISED COPY")),
                          12, true));
   revised.onPrint = [on = options.revised](const PrintContext&, ItemState& s) { s.visible = on; };
   b.items = {
-      small(labelItem(QStringLiteral("assessmentYear"), QRectF(0, 0, 30, 7),
+      small(labelItem(QStringLiteral("assessmentYear"), QRectF(0, 0, 30, 6),
                       context.assessmentYear()),
             14, true),
       small(
-          labelItem(QStringLiteral("appendix"), QRectF(30, 0, 80, 7),
+          labelItem(QStringLiteral("appendix"), QRectF(30, 0, 80, 6),
                     options.form8e ? QStringLiteral("Appendix 8E") : QStringLiteral("Appendix 8B")),
           14, true),
       revised,
       small(wrapped(labelItem(
-                QStringLiteral("title"), QRectF(0, 8, kWidth, 5),
+                QStringLiteral("title"), QRectF(0, 6, kWidth, 4),
                 QStringLiteral("DETAILS OF GAIN AND PROFITS FROM STOCK OPTIONS(ESOP)/OTHER FORMSOF "
                                "EMPLOYEE SHARE OWNERSHIP(ESOW) PLANS FOR THE YEAR ENDED") +
                     QStringLiteral(" 31 DEC ") + context.yearText())),
             9, true),
       small(wrapped(labelItem(
-                QStringLiteral("instruction"), QRectF(0, 14, kWidth, 7),
+                QStringLiteral("instruction"), QRectF(0, 10.5, kWidth, 7),
                 options.form8e
                     ? QStringLiteral(
                           "The Information printed on this statement is NOT REQUIRED to be "
@@ -276,8 +281,10 @@ Band pageHeader(const session::YearContext& context, const Appendix8bOptions& op
 }
 
 Band employeeHeader() {
+  const Column& gains = column("EESOP");
+  const double qualifying = column("GROSS_NQTE").x - gains.x;  // over (i) to (k)
   Band b;
-  b.height = 47;
+  b.height = kHeadingTop + kHeadingHeight;
   Item taxRef =
       small(fieldItem(QStringLiteral("taxRef"), QRectF(62, 0, 60, 4.5), QStringLiteral("NEW_IC")),
             8, true);
@@ -298,35 +305,41 @@ Band employeeHeader() {
                       QStringLiteral("Full Name of employee as per NRIC/FIN:")),
             8),
       name,
-      rectItem(QStringLiteral("gainsBox"), QRectF(185, 10, kWidth - 185, 3.5)),
-      centred(small(labelItem(QStringLiteral("gainsTitle"), QRectF(185, 10, kWidth - 185, 3.5),
-                              QStringLiteral("Gains from ESOP / ESOW Plans")),
-                    6, true)),
-      centred(small(wrapped(labelItem(QStringLiteral("qualifyingTitle"), QRectF(185, 13.5, 54, 3.5),
+      rectItem(QStringLiteral("gainsBox"), QRectF(gains.x, 2, kWidth - gains.x, 3.5)),
+      centred(
+          small(labelItem(QStringLiteral("gainsTitle"), QRectF(gains.x, 2, kWidth - gains.x, 3.5),
+                          QStringLiteral("Gains from ESOP / ESOW Plans")),
+                6, true)),
+      centred(small(wrapped(labelItem(QStringLiteral("qualifyingTitle"),
+                                      QRectF(gains.x, 5.8, qualifying, kHeadingTop - 5.8),
                                       QStringLiteral("Gross Amount Qualifing for IncomeTax "
                                                      "Exemption under:-    "))),
-                    5.5)),
+                    5)),
   };
   for (const Column& c : columns()) {
-    b.items.push_back(rectItem(QStringLiteral("headingBox"), QRectF(c.x, 17, c.width, 30)));
     b.items.push_back(
-        centred(small(labelItem(QStringLiteral("letter"), QRectF(c.x, 17.3, c.width, 3),
-                                QString::fromLatin1(c.letter)),
-                      6, true)));
+        rectItem(QStringLiteral("headingBox"), QRectF(c.x, kHeadingTop, c.width, kHeadingHeight)));
     b.items.push_back(centred(
-        small(wrapped(labelItem(QStringLiteral("heading"), QRectF(c.x + 0.5, 20.5, c.width - 1, 26),
-                                c.heading.join(u'\n'))),
-              5.5)));
+        small(labelItem(QStringLiteral("letter"), QRectF(c.x, kHeadingTop + 0.3, c.width, 3),
+                        QString::fromLatin1(c.letter)),
+              6, true)));
+    b.items.push_back(centred(small(
+        wrapped(labelItem(QStringLiteral("heading"),
+                          QRectF(c.x + 0.5, kHeadingTop + 3.3, c.width - 1, kHeadingHeight - 3.6),
+                          c.heading.join(u'\n'))),
+        5.5)));
   }
   return b;
 }
 
 Band sectionHeader() {
+  // The title and the captions of the open columns share one line: the title ends well before
+  // the first column that may be hatched.
   Band b;
-  b.height = 8;
-  Item title = small(
-      fieldItem(QStringLiteral("sectionTitle"), QRectF(0, 0.5, 180, 4), QStringLiteral("TYPE")), 7,
-      true);
+  b.height = 4.5;
+  Item title = small(fieldItem(QStringLiteral("sectionTitle"),
+                               QRectF(0, 0.5, column("MKT_VAL_SOG").x, 4), QStringLiteral("TYPE")),
+                     7, true);
   title.onPrint = [](const PrintContext& ctx, ItemState& s) {
     const Section* section = sectionOf(ctx);
     s.text = section ? section->title : QString();
@@ -335,7 +348,7 @@ Band sectionHeader() {
   auto caption = [&](const char* field, QString Section::*text) {
     const Column& c = column(field);
     Item item =
-        centred(small(labelItem(QStringLiteral("caption"), QRectF(c.x, 4.5, c.width, 3.5), {}), 6));
+        centred(small(labelItem(QStringLiteral("caption"), QRectF(c.x, 1, c.width, 3.5), {}), 6));
     item.onPrint = [field, text](const PrintContext& ctx, ItemState& s) {
       const Section* section = sectionOf(ctx);
       s.visible = section && opensIn(section, field);
@@ -348,7 +361,7 @@ Band sectionHeader() {
   caption("GROSS_SOG", &Section::grossCaption);
   for (const Column& c : columns())
     if (hatchable(c.field)) {
-      Item hatch = hatchItem(QStringLiteral("hatch"), QRectF(c.x, 4.5, c.width, 3.5));
+      Item hatch = hatchItem(QStringLiteral("hatch"), QRectF(c.x, 0.5, c.width, 4));
       hatch.onPrint = onlyWhereHatched(c.field);
       b.items.push_back(hatch);
     }
@@ -360,9 +373,11 @@ Band detail() {
   b.height = kRow;
   for (const Column& c : columns()) {
     const QString field = QString::fromLatin1(c.field);
-    Item item =
-        small(fieldItem(field, QRectF(c.x + 0.5, 0.3, c.width - 1, kRow), field, c.format), 7);
-    if (!c.format.isEmpty() && c.format.contains(u'#')) item.align = Qt::AlignRight | Qt::AlignTop;
+    // A long company name or UEN takes the row's second line; the others sit in its middle.
+    Item item = wrapped(
+        small(fieldItem(field, QRectF(c.x + 0.5, 0.3, c.width - 1, kRow - 0.6), field, c.format),
+              kRowPoints));
+    item.align = Qt::AlignVCenter | (c.format.contains(u'#') ? Qt::AlignRight : Qt::AlignLeft);
     if (field == QLatin1String("DATE_SOG") || field == QLatin1String("DATE_ESO")) {
       // Read as a date whatever the engine keeps it as (SQLite keeps text).
       item.onPrint = [field, format = c.format](const PrintContext& ctx, ItemState& s) {
@@ -388,8 +403,8 @@ Band detail() {
 Band sectionFooter() {
   Band b;
   b.height = 4.5;
-  Item title = small(fieldItem(QStringLiteral("sectionTotalTitle"), QRectF(0, 0.5, 180, 4),
-                               QStringLiteral("TYPE")),
+  Item title = small(fieldItem(QStringLiteral("sectionTotalTitle"),
+                               QRectF(0, 0.5, column("EESOP").x, 4), QStringLiteral("TYPE")),
                      7, true);
   title.onPrint = [](const PrintContext& ctx, ItemState& s) {
     const Section* section = sectionOf(ctx);
@@ -401,7 +416,7 @@ Band sectionFooter() {
     Item total = rightAligned(
         small(sumItem(QStringLiteral("sectionTotal"), QRectF(c.x + 0.5, 0.5, c.width - 1, 4),
                       sumName("section", f), kAmount),
-              7, true));
+              kRowPoints, true));
     if (hatchable(f)) total.onPrint = onlyWhereOpen(f);
     b.items.push_back(total);
   }
@@ -413,7 +428,7 @@ Band employeeFooter(const session::YearContext& context, const YearParameters& y
   const data::Row* company = year.company ? &*year.company : nullptr;
   const data::Row* params = year.params ? &*year.params : nullptr;
   Band b;
-  b.height = 62;
+  b.height = 47;
   const Column& m = column("GROSS_SOG");
   auto line = [](const char* name, double x, double y, double w, const QString& text,
                  double points = 6, bool bold = false) {
@@ -428,57 +443,57 @@ Band employeeFooter(const session::YearContext& context, const YearParameters& y
       rightAligned(small(sumItem(QStringLiteral("sectionE"), QRectF(m.x + 0.5, 1, m.width - 1, 4),
                                  QStringLiteral("employeeGross"), kAmount),
                          7, true)),
-      line("note", 0, 6, kWidth,
+      line("note", 0, 5.5, kWidth,
            QStringLiteral("*EIRS (SMEs) - This is only applicable to gains derived from the "
                           "exercise of ESOP granted on after 1 June 2000/ restricted ESOW granted "
                           "on after 1 Jan 2002 by a qualifying company under ERIS (SME)#")),
-      line("note", 0, 9, kWidth,
+      line("note", 0, 8.1, kWidth,
            QStringLiteral("** ERIS ( All CORPORATIONs) - This is only applicable to gains derived "
                           "from the exercise of ESOP granted on or after 1 April 2001/ restricted "
                           "ESOW granted on or after 1 Jan 2002 by a qualifying company under ERIS "
                           "(ALL CORPORATIONS) #")),
-      line("note", 0, 12, kWidth,
+      line("note", 0, 10.7, kWidth,
            QStringLiteral("*** ERIS (START-UPs) - This is only applicable to gains derived from "
                           "the exercise of ESOP / restricted ESOW granted on or after 16 Feb 2008 "
                           "to 15 Feb 2013 and within 3 years' of the qualifting company "
                           "incorporation.#")),
-      line("note", 0, 15, kWidth,
+      line("note", 0, 13.3, kWidth,
            QStringLiteral("**** Including any amount of discount enjoyed by an employee on ESOP / "
                           "ESOW Plan.#")),
-      line("note", 0, 18, kWidth,
+      line("note", 0, 15.9, kWidth,
            QStringLiteral("#See paragraph 4 of the Explanatory Notes of Appendix 8B")),
-      line("declaration", 0, 22, 60, QStringLiteral("DECLARATION"), 8, true),
-      line("certificate", 0, 26, kWidth,
+      line("declaration", 0, 19, 60, QStringLiteral("DECLARATION"), 8, true),
+      line("certificate", 0, 23, kWidth,
            QStringLiteral("We certify that on the date of grant of ESOP / ESOW plan, all the "
                           "conditions (with reference to each respective scheme) stated in "
                           "paragraph 4 and 5 of the Explanatory notes has been met."),
            7),
-      line("employerRef", 0, 31, 140,
+      line("employerRef", 0, 27, 140,
            QStringLiteral("Tax Ref. (Company Registration No.) : ") + textOf(employer, "CO_REG"),
            7),
-      line("employerName", 145, 31, 140,
+      line("employerName", 145, 27, 140,
            QStringLiteral("Name of Employer : ") + textOf(employer, "COMPANY"), 7),
-      line("incorporation", 0, 36, 140,
+      line("incorporation", 0, 31, 140,
            QStringLiteral("Date of Incorporation ( For ERIS (Start-ups only)) :") +
                dateText(year.params, "ERIS_DATE"),
            7),
-      line("authorised", 0, 41, 140,
+      line("authorised", 0, 35, 140,
            QStringLiteral("Name & Signature of authorised person making the declaration : ") +
                textOf(params, "AUTHORISED_PERSON"),
            7),
       small(
-          labelItem(QStringLiteral("dateTitle"), QRectF(145, 41, 12, 3), QStringLiteral("Date : ")),
+          labelItem(QStringLiteral("dateTitle"), QRectF(145, 35, 12, 3), QStringLiteral("Date : ")),
           7),
-      small(systemItem(QStringLiteral("printDate"), QRectF(157, 41, 30, 3), SystemValue::PrintDate,
+      small(systemItem(QStringLiteral("printDate"), QRectF(157, 35, 30, 3), SystemValue::PrintDate,
                        QStringLiteral("DD/MM/YYYY")),
             7),
-      line("designation", 0, 46, 140,
+      line("designation", 0, 39, 140,
            QStringLiteral("Designation :") + textOf(params, "DESIGNATION"), 7),
-      line("tel", 145, 46, 100, QStringLiteral("Tel :") + textOf(company, "CTEL_NO"), 7),
-      line("formCode", 0, 52, 60,
+      line("tel", 145, 39, 100, QStringLiteral("Tel :") + textOf(company, "CTEL_NO"), 7),
+      line("formCode", 0, 43.5, 60,
            QStringLiteral("App8B (1/") + context.assessmentYear() + QStringLiteral(")"), 7),
   };
-  Item penalty = line("penalty", 60, 52, 200,
+  Item penalty = line("penalty", 60, 43.5, 200,
                       QStringLiteral("There are penalties for failing to give a return or "
                                      "furnishing an incorrect or late return.    "),
                       7, true);
@@ -628,18 +643,33 @@ Result<ERunResult> runEAppendix8b(data::Database& db, const session::YearContext
   if (Status s = ensureReportFont(); !s) return s.error();
   auto report = appendix8bReport(db, context, Appendix8bOptions{});
   if (!report) return report.error();
+  // Only the employees with rows get a document; their rows are read a slice at a time.
   data::Params params;
-  const QString sql = reportSelect(db, context, fromEmp, toEmp, false, params);
-  // Only the employees with rows get a document.
-  auto jobs = jobsByEmployee(db, sql, params);
-  if (!jobs) return jobs.error();
+  const QString sql = QStringLiteral("SELECT DISTINCT APPD8B.EMP_NO") +
+                      reportFromWhere(db, context, fromEmp, toEmp, params) +
+                      QStringLiteral(" ORDER BY APPD8B.EMP_NO");
+  QStringList employees;
+  Status listed = db.forEach(sql, params, [&](const data::Row& r) {
+    employees << r.text(u"EMP_NO");
+    return true;
+  });
+  if (!listed) return listed.error();
   const LayoutOptions layout{context.printDate, QTime::currentTime()};
-  return storeEDocuments(
-      db, context, e_form::kAppendix8b, QStringLiteral("Appendix 8B"), std::move(*jobs),
-      [&](const EDocumentJob& job) -> Result<QByteArray> {
-        auto doc = layoutReport(*report, RowsSource(job.rows), layout);
-        if (!doc) return doc.error();
-        return pdfBytes(*doc);
+  const EDocumentRenderer render = [&](const EDocumentJob& job) -> Result<QByteArray> {
+    auto doc = layoutReport(*report, RowsSource(job.rows), layout);
+    if (!doc) return doc.error();
+    return pdfBytes(*doc);
+  };
+  return storeEDocumentsInSlices(
+      db, context, e_form::kAppendix8b, QStringLiteral("Appendix 8B"), employees, kSlice,
+      [&](const QStringList& slice) -> Result<ESlice> {
+        // The slice's bounds as stored, so that the range takes in exactly its employees.
+        data::Params sliceParams;
+        auto jobs = jobsByEmployee(
+            db, reportSelect(db, context, slice.first(), slice.last(), false, sliceParams),
+            sliceParams);
+        if (!jobs) return jobs.error();
+        return ESlice{std::move(*jobs), render};
       },
       progress);
 }

@@ -4,6 +4,7 @@
 #include "reports/render.h"
 
 #include <map>
+#include <memory>
 
 namespace ye::reports {
 
@@ -41,48 +42,37 @@ Result<EPayHistoryResult> runEPayHistory(data::Database& db, const session::Year
   if (!s) return s.error();
 
   // A slice of employees at a time: their lines worked out at once, then one document each
-  // from his share of them; memory stays that of one slice.
-  EPayHistoryResult result;
-  result.employees = employees.size();
-  progress.show(static_cast<int>(employees.size()), e_run_messages::kGenerating);
-  for (qsizetype first = 0; first < employees.size(); first += kSlice) {
-    const QStringList slice = employees.mid(first, kSlice);
-    PayHistoryParameters range = parameters;
-    range.fromEmployee = slice.first().trimmed();
-    range.toEmployee = slice.last().trimmed();
-    auto history = preparePayHistory(db, context, range);
-    if (!history) return history.error();
-    std::map<QString, PayHistory> byEmployee;
-    for (const PayHistoryEmployee& e : history->employees)
-      byEmployee[e.empNo.trimmed()].employees.push_back(e);
-    for (PayHistoryLine& line : history->lines)
-      byEmployee[line.empNo.trimmed()].lines.push_back(std::move(line));
-    history->lines.clear();
+  // from his share of them.
+  return storeEDocumentsInSlices(
+      db, context, e_form::kPayHistory, QStringLiteral("pay history"), employees, kSlice,
+      [&](const QStringList& slice) -> Result<ESlice> {
+        PayHistoryParameters range = parameters;
+        range.fromEmployee = slice.first().trimmed();
+        range.toEmployee = slice.last().trimmed();
+        auto history = preparePayHistory(db, context, range);
+        if (!history) return history.error();
+        auto byEmployee = std::make_shared<std::map<QString, PayHistory>>();
+        for (const PayHistoryEmployee& e : history->employees)
+          (*byEmployee)[e.empNo.trimmed()].employees.push_back(e);
+        for (PayHistoryLine& line : history->lines)
+          (*byEmployee)[line.empNo.trimmed()].lines.push_back(std::move(line));
+        history->lines.clear();
 
-    std::vector<EDocumentJob> jobs;
-    jobs.reserve(static_cast<size_t>(slice.size()));
-    for (const QString& emp : slice) jobs.push_back({emp.trimmed(), {}});
-    auto stored = storeEDocuments(
-        db, context, e_form::kPayHistory, QStringLiteral("pay history"), std::move(jobs),
-        [&](const EDocumentJob& job) -> Result<QByteArray> {
-          const auto found = byEmployee.find(job.empNo);
-          if (found == byEmployee.end() || found->second.lines.empty()) return QByteArray();
+        ESlice out;
+        out.jobs.reserve(static_cast<size_t>(slice.size()));
+        for (const QString& emp : slice) out.jobs.push_back({emp.trimmed(), {}});
+        out.render = [&, byEmployee](const EDocumentJob& job) -> Result<QByteArray> {
+          const auto found = byEmployee->find(job.empNo);
+          if (found == byEmployee->end() || found->second.lines.empty()) return QByteArray();
           PayHistoryParameters one = parameters;
           one.fromEmployee = one.toEmployee = job.empNo;
           auto document = payHistoryRun(context, one, found->second).layout();
           if (!document) return document.error();
           return pdfBytes(*document);
-        },
-        progress, ERunSlice{result.done, result.employees});
-    if (!stored) return stored.error();
-    result.done += stored->done;
-    result.written += stored->written;
-    if (stored->cancelled) {
-      result.cancelled = true;
-      break;
-    }
-  }
-  return result;
+        };
+        return out;
+      },
+      progress);
 }
 
 }  // namespace ye::reports

@@ -147,4 +147,28 @@ Result<ERunResult> storeEDocuments(data::Database& db, const session::YearContex
   return result;
 }
 
+Result<ERunResult> storeEDocumentsInSlices(data::Database& db, const session::YearContext& context,
+                                           const QString& type, const QString& document,
+                                           const QStringList& employees, qsizetype size,
+                                           const ESlicePreparer& prepare, Progress& progress) {
+  ERunResult result;
+  result.employees = employees.size();
+  progress.show(static_cast<int>(employees.size()), e_run_messages::kGenerating);
+  for (qsizetype first = 0; first < employees.size(); first += size) {
+    auto slice = prepare(employees.mid(first, size));
+    if (!slice) return slice.error();
+    auto stored =
+        storeEDocuments(db, context, type, document, std::move(slice->jobs), slice->render,
+                        progress, ERunSlice{result.done, result.employees});
+    if (!stored) return stored.error();
+    result.done += stored->done;
+    result.written += stored->written;
+    if (stored->cancelled) {
+      result.cancelled = true;
+      break;
+    }
+  }
+  return result;
+}
+
 }  // namespace ye::reports

@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -66,6 +67,23 @@ Result<ERunResult> storeEDocuments(data::Database& db, const session::YearContex
                                    std::vector<EDocumentJob> jobs, const EDocumentRenderer& render,
                                    Progress& progress,
                                    std::optional<ERunSlice> slice = std::nullopt);
+
+// One slice of a run done in slices: its employees' jobs and how each document is made (the
+// renderer may hold the slice's data).
+struct ESlice {
+  std::vector<EDocumentJob> jobs;
+  EDocumentRenderer render;
+};
+// Reads the data of a slice of the run's employees (in the run's order) and gives its jobs.
+using ESlicePreparer = std::function<Result<ESlice>(const QStringList& employees)>;
+
+// storeEDocuments over `employees` (in order), `size` of them at a time, each slice's data read
+// by `prepare` just before its documents are made, so that memory stays that of one slice.
+// Progress and the result count the whole run; a cancel stops after the slice it falls in.
+Result<ERunResult> storeEDocumentsInSlices(data::Database& db, const session::YearContext& context,
+                                           const QString& type, const QString& document,
+                                           const QStringList& employees, qsizetype size,
+                                           const ESlicePreparer& prepare, Progress& progress);
 
 // The rows of a selection grouped by employee (EMP_NO), in the order read; the selection must
 // order by employee.

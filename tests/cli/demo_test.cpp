@@ -269,6 +269,78 @@ TEST_P(Demo, HoldsTheCasesTheYearEndMustMeet) {
   EXPECT_EQ(exportOf(db, "EMPLOYEE"), before);
 }
 
+// With benefits for all, every ordinary employee of the year has his places of residence within
+// the days he was employed and a page of share options, while the people, their pay and the
+// special cases' own rows stay those of the plain demo.
+TEST_P(Demo, BenefitsForAllGiveEveryOrdinaryEmployeeAPlaceAndSharePage) {
+  ScratchCompany rich(GetParam());
+  DemoOptions options;
+  options.benefitsForAll = true;
+  ASSERT_TRUE(generateDemoCompany(rich.db(), options).ok());
+  for (const char* table : {"EMPLOYEE", "P_HTRX", "YTDEMPL"})
+    EXPECT_EQ(exportOf(rich.db(), table), exportOf(db, table)) << table;
+  const char* specialsOnly =
+      "SELECT * FROM IRDX8A WHERE EMPCODE <= '000030' ORDER BY EMPCODE, "
+      "REC_ID, REC_COUNT_ID";
+  EXPECT_EQ(select(rich.db(), specialsOnly).size(), select(db, specialsOnly).size());
+  EXPECT_EQ(select(rich.db(), "SELECT INC_NO FROM APPD8B WHERE EMP_NO <= '000030'").size(),
+            select(db, "SELECT INC_NO FROM APPD8B").size());
+
+  struct Benefits {
+    int mainPlaces = 0, places = 0, pageRows = 0, grants = 0;
+    QDate firstDay, lastDay;  // of the places, together
+    qint64 days = 0;
+  };
+  std::map<QString, Benefits> of;
+  for (const Row& r : select(rich.db(), "SELECT * FROM IRDX8A WHERE EMPCODE > '000030'")) {
+    Benefits& b = of[r.text(u"EMPCODE")];
+    b.mainPlaces += r.text(u"REC_ID") == QLatin1String("O");
+    ++b.places;
+    const QDate from = r.date(u"OCCP_FROM"), to = r.date(u"OCCP_TO");
+    EXPECT_EQ(r.integer(u"NO_OF_DAY"), from.daysTo(to) + 1) << r.text(u"EMPCODE").toStdString();
+    EXPECT_GT(r.money(u"RESIDENCE_VALUE"), Money()) << r.text(u"EMPCODE").toStdString();
+    b.days += from.daysTo(to) + 1;
+    b.firstDay = b.firstDay.isValid() ? std::min(b.firstDay, from) : from;
+    b.lastDay = b.lastDay.isValid() ? std::max(b.lastDay, to) : to;
+  }
+  for (const Row& r : select(rich.db(), "SELECT * FROM APPD8B WHERE EMP_NO > '000030'")) {
+    Benefits& b = of[r.text(u"EMP_NO")];
+    ++b.pageRows;
+    b.grants += r.real(u"NUM_SHARE_ACQ") != 0;
+  }
+  int employedIn2014 = 0, twoPlaces = 0, fourSections = 0;
+  for (const Row& e : select(rich.db(), "SELECT * FROM EMPLOYEE WHERE EMP_NO > '000030'")) {
+    const QString empNo = e.text(u"EMP_NO");
+    SCOPED_TRACE(empNo.toStdString());
+    const QDate hired = e.date(u"HIRED_DATE"), left = e.date(u"TERMINATION_DATE");
+    const QDate from = std::max(hired, QDate(2014, 1, 1));
+    const QDate to = left.isValid() ? std::min(left, QDate(2014, 12, 31)) : QDate(2014, 12, 31);
+    const Benefits b = of.count(empNo) ? of[empNo] : Benefits{};
+    if (from > to) {
+      EXPECT_EQ(b.places + b.pageRows, 0);
+      continue;
+    }
+    ++employedIn2014;
+    // The places follow one another over exactly the days he was employed.
+    EXPECT_EQ(b.mainPlaces, 1);
+    EXPECT_EQ(b.firstDay, from);
+    EXPECT_EQ(b.lastDay, to);
+    EXPECT_EQ(b.days, from.daysTo(to) + 1);
+    EXPECT_EQ(b.pageRows, 13);
+    EXPECT_GE(b.grants, 1);
+    twoPlaces += b.places == 2;
+    auto sections = rich->select(QStringLiteral("SELECT DISTINCT %1 FROM APPD8B WHERE EMP_NO = :E "
+                                                "AND NUM_SHARE_ACQ <> 0")
+                                     .arg(Dialect::quote("TYPE")),
+                                 {{QStringLiteral("E"), empNo}});
+    ASSERT_TRUE(sections.ok()) << sections.message().toStdString();
+    fourSections += sections->size() == 4;
+  }
+  EXPECT_GE(employedIn2014, 25);
+  EXPECT_GE(twoPlaces, 1);
+  EXPECT_GE(fourSections, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Demo, testing::ValuesIn(ye::test::engines()),
                          ye::test::engineName);
 

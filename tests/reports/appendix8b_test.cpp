@@ -6,6 +6,7 @@
 #include "reports/render.h"
 #include "support/files.h"
 #include "support/fixtures.h"
+#include "support/page_geometry.h"
 #include "support/test_db.h"
 
 #include <QProcess>
@@ -145,6 +146,64 @@ TEST_P(Appendix8b, EachPageOfEachEmployeeStartsAPage) {
     if (!p.texts(u"NUM_SHARE_ACQ").isEmpty()) firstShares << p.texts(u"NUM_SHARE_ACQ").first();
   EXPECT_EQ(firstShares,
             (QStringList{QStringLiteral("1.00"), QStringLiteral("2.00"), QStringLiteral("3.00")}));
+}
+
+// A page with its three rows in each of the four sections and the longest values the columns
+// hold prints on one sheet, every text clear of the ruled lines and the hatching.
+TEST_P(Appendix8b, AFullPageFitsOneSheet) {
+  const char* kCompany = "WORLDWIDE MANUFACTURING HOLDINGS PTE LTD";  // 40, the column's length
+  for (const char* type : {"A_ESOP", "B_EESOP", "C_CSOP", "D_ERIS"}) {
+    const bool a = QLatin1String(type) == QLatin1String("A_ESOP");
+    // Per share: (g-e) 8.642 in section A; (g-f) 7.5309 and (f-e) 1.1111 in the others.
+    for (double shares : {250000.0, 125000.0, 100000.0})
+      row("E001", 1, type, kCompany, shares, 1.2345, a ? 0 : 2.3456, 9.8765,
+          a ? 0 : 7.5309 * shares, (a ? 8.642 : 1.1111) * shares, 8.642 * shares);
+  }
+  for (auto [sql, value] :
+       {std::pair{"UPDATE APPD8B SET RCB_NO = :V", "T08LL1234ABCDEF"},
+        std::pair{"UPDATE EMPLOYEE SET EMP_NAME = :V WHERE EMP_NO = 'E001'",
+                  "MUHAMMAD ABDUL RAHMAN BIN HAJI MOHAMED A"},
+        std::pair{"UPDATE PAYPARA1 SET COMPANY = :V",
+                  "WORLDWIDE MANUFACTURING AND WAREHOUSING HOLDINGS PTE LTD"}}) {
+    auto done =
+        db.exec(QString::fromLatin1(sql), {{QStringLiteral("V"), QString::fromLatin1(value)}});
+    ASSERT_TRUE(done.ok()) << done.message().toStdString();
+  }
+
+  Appendix8bOptions options;
+  for (bool form8e : {false, true}) {
+    SCOPED_TRACE(form8e ? "FORM8E" : "Appendix 8B");
+    options.form8e = options.revised = form8e;  // the longer wording and the mark
+    auto run = appendix8bRun(db, context, options);
+    ASSERT_TRUE(run.ok()) << run.message().toStdString();
+    auto doc = run->layout();
+    ASSERT_TRUE(doc.ok()) << doc.message().toStdString();
+    ASSERT_EQ(doc->pages.size(), 1u);
+    const Page& page = doc->pages.front();
+    EXPECT_EQ(page.texts(u"COMPY_NAME").size(), 12);
+    EXPECT_EQ(test::crossings(page), QStringList{});
+    const QSizeF paper = run->report.page.size();
+    for (const PlacedItem& p : page.items) {
+      EXPECT_LE(p.box.right(), paper.width()) << p.name.toStdString();
+      for (const TextLine& line : p.lines)
+        EXPECT_LE(test::extentOf(p, line).bottom, paper.height()) << p.name.toStdString();
+    }
+
+    auto pdf = pdfBytes(*doc);
+    ASSERT_TRUE(pdf.ok()) << pdf.message().toStdString();
+    const QString text = test::pdfText(*pdf);
+    EXPECT_EQ(text.count(u'\f'), 1) << text.toStdString();
+    const QString flat = text.simplified();
+    for (const char* expected :
+         {"(I) TOTAL OF GROSS ESOP/ESOW GAINS IN SECTION A 4,104,950.00 4,104,950.00",
+          "(II) TOTAL OF GROSS ESOP/ESOW IN SECTION B 3,577,177.50 527,772.50 4,104,950.00",
+          "(III) TOTAL OF GROSS ESOP/ESOW GAINS IN SECTION C 3,577,177.50 527,772.50 "
+          "4,104,950.00",
+          "(IV) TOTAL OF GROSS ESOP/ESOW GAINS IN SECTION D 3,577,177.50 527,772.50 4,104,950.00",
+          "16,419,800.00", "MUHAMMAD ABDUL RAHMAN BIN HAJI MOHAMED A", "App8B (1/2015)"})
+      EXPECT_TRUE(flat.contains(QString::fromLatin1(expected))) << expected << "\n"
+                                                                << text.toStdString();
+  }
 }
 
 struct DuplicateCase {

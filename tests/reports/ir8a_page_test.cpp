@@ -8,6 +8,7 @@
 #include "reports/render.h"
 #include "support/files.h"
 #include "support/fixtures.h"
+#include "support/page_geometry.h"
 #include "support/test_db.h"
 
 #include <QDir>
@@ -23,6 +24,8 @@
 namespace ye::reports {
 namespace {
 
+using test::crossings;
+using test::extentOf;
 using test::put;
 
 const QString kUser = QStringLiteral("MASTER");
@@ -509,65 +512,28 @@ TEST_P(Ir8aRuns, TheCustomisedPageCarriesTheBandAndTheYearTheBonusWasDeclared) {
   }
 }
 
-// Where a text line lies on the paper, in mm.
-struct Extent {
-  double left, right, top, bottom;
-};
-
-Extent extentOf(const PlacedItem& item, const TextLine& line) {
-  const double pt = item.font.pointSize * 25.4 / 72;
-  return {line.origin.x(), line.origin.x() + line.width, line.origin.y() - 0.905 * pt,
-          line.origin.y() + 0.212 * pt};
-}
-
-// The texts that a ruled line runs through.
-QStringList crossings(const Page& page) {
-  struct Segment {
-    QString name;
-    QPointF from, to;
-  };
-  std::vector<Segment> rules;
-  for (const PlacedItem& p : page.items) {
-    const QRectF b = p.box;
-    if (p.kind == ItemKind::Line) rules.push_back({p.name, b.topLeft(), b.bottomRight()});
-    if (p.kind == ItemKind::Rect)
-      for (auto [from, to] :
-           {std::pair{b.topLeft(), b.topRight()}, std::pair{b.bottomLeft(), b.bottomRight()},
-            std::pair{b.topLeft(), b.bottomLeft()}, std::pair{b.topRight(), b.bottomRight()}})
-        rules.push_back({p.name, from, to});
-  }
-  QStringList out;
-  for (const PlacedItem& p : page.items)
-    for (const TextLine& line : p.lines) {
-      if (line.text.trimmed().isEmpty()) continue;
-      const Extent e = extentOf(p, line);
-      for (const Segment& r : rules) {
-        const bool upright = qFuzzyCompare(r.from.x(), r.to.x());
-        const bool crosses = upright ? (e.left < r.from.x() && r.from.x() < e.right &&
-                                        e.top < r.to.y() && r.from.y() < e.bottom)
-                                     : (e.top < r.from.y() && r.from.y() < e.bottom &&
-                                        e.left < r.to.x() && r.from.x() < e.right);
-        if (crosses) out << p.name + QStringLiteral(" / ") + r.name;
-      }
-    }
-  return out;
-}
-
 TEST_P(Ir8aRuns, TheRuledBoxesOfTheFormHoldEveryTextClearOfTheirLines) {
   {
-    // The check sees a text that runs through an upright or a level line.
+    // The check sees a text that runs through an upright or a level line or over hatching,
+    // and not one beside them.
     Page probe;
-    PlacedItem upright, level, text;
+    PlacedItem upright, level, hatch, clear, text;
     upright.kind = level.kind = ItemKind::Line;
     upright.name = QStringLiteral("upright");
     upright.box = QRectF(50, 0, 0, 100);
     level.name = QStringLiteral("level");
     level.box = QRectF(0, 49, 100, 0);
+    hatch.kind = ItemKind::Hatch;
+    hatch.name = QStringLiteral("hatch");
+    hatch.box = QRectF(55, 45, 10, 10);
     text.name = QStringLiteral("text");
     text.lines.push_back({QStringLiteral("x"), QPointF(40, 50), 20});
-    probe.items = {upright, level, text};
+    clear.name = QStringLiteral("clear");
+    clear.lines.push_back({QStringLiteral("x"), QPointF(66, 60), 20});
+    probe.items = {upright, level, hatch, clear, text};
     EXPECT_EQ(crossings(probe),
-              (QStringList{QStringLiteral("text / upright"), QStringLiteral("text / level")}));
+              (QStringList{QStringLiteral("text / upright"), QStringLiteral("text / level"),
+                           QStringLiteral("text / hatch")}));
   }
   fillCompany(company.db());
   prepareCustomised(company.db());

@@ -26,6 +26,7 @@ std::vector<std::unique_ptr<Command>> allCommands() {
   out.push_back(std::make_unique<Ir8sCommand>());
   out.push_back(std::make_unique<ExportXlsxCommand>());
   out.push_back(std::make_unique<EFormsCommand>());
+  out.push_back(std::make_unique<CheckFileCommand>());
   return out;
 }
 

@@ -35,6 +35,7 @@ YE_COMMAND(ImportSharesCommand)
 YE_COMMAND(SharesCommand)
 YE_COMMAND(Ir8sCommand)
 YE_COMMAND(ExportXlsxCommand)
+YE_COMMAND(CheckFileCommand)
 
 #undef YE_COMMAND
 

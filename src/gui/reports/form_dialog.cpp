@@ -597,11 +597,7 @@ void FormPrintDialog::printIr8a(const FormRequest& request) {
 
 void FormPrintDialog::printPresealed(const FormRequest& request) {
   // The stationery takes both years' forms unless "current year only" is ticked.
-  reports::FormSelection selection = request.selection;
-  if (selection.types == reports::FormTypes::Both)
-    selection.types = reports::FormTypes::Current;
-  else if (selection.types == reports::FormTypes::Current)
-    selection.types = reports::FormTypes::Both;
+  const reports::FormSelection selection = reports::currentYearOnlyAsTicked(request.selection);
   reports::PresealedOptions options;
   options.employeeNumber = request.page.employeeNumber;
   options.noServiceYears = request.page.noServiceYears;

@@ -20,6 +20,7 @@
 #include "gui/reports/appendix8b_screen.h"
 #include "gui/reports/form_dialog.h"
 #include "gui/reports/pay_history_screen.h"
+#include "gui/submission/file_checker_dialog.h"
 #include "gui/submission/itf_panel.h"
 #include "gui/widgets/lookup_dialog.h"
 #include "gui/widgets/messages.h"
@@ -170,8 +171,8 @@ MainMenu::MainMenu(data::Database& db, session::YearContext& context, QWidget* p
                                 QStringLiteral("IncomeTaxFormatAction"));
   addEntry(submission->menu(), QStringLiteral("Crimson Logic Format"),
            QStringLiteral("CrimsonLogicFormatAction"));
-  addEntry(submission->menu(), QStringLiteral("IRAS File Checker"),
-           QStringLiteral("IrasFileCheckerAction"));
+  QAction* checker = addEntry(submission->menu(), QStringLiteral("IRAS File Checker"),
+                              QStringLiteral("IrasFileCheckerAction"));
   addButton(QStringLiteral("CPF Excess/Short"), QStringLiteral("CpfExcessShortButton"), 3, 2);
   addButton(QStringLiteral("Shares Option"), QStringLiteral("SharesOptionButton"), 3, 3);
 
@@ -200,6 +201,7 @@ MainMenu::MainMenu(data::Database& db, session::YearContext& context, QWidget* p
   openOn<VoluntaryReportScreen>(voluntaryReport);
   openOn<PayHistoryScreen>(payHistory);
   openOn<ItfPanel>(incomeTax);
+  openOn<FileCheckerDialog>(checker);
   openOn<AdjustmentListScreen>(adjustments);
   openOn<ShareScreen>(button(QStringLiteral("SharesOptionButton")));
   openOn<Ir8sScreen>(button(QStringLiteral("ModifyIr8sButton")));

@@ -18,18 +18,18 @@ void CheckFileCommand::setup(QCommandLineParser& parser) {
   parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The text file."));
   parser.addOption({QStringLiteral("line"), QStringLiteral("The line, from 1 (default 1)."),
                     QStringLiteral("N")});
-  parser.addOption({QStringLiteral("from"), QStringLiteral("The first position, from 1."),
-                    QStringLiteral("P")});
-  parser.addOption({QStringLiteral("to"), QStringLiteral("The last position (included)."),
-                    QStringLiteral("Q")});
+  parser.addOption(
+      {QStringLiteral("from"), QStringLiteral("The first position, from 1."), QStringLiteral("P")});
+  parser.addOption(
+      {QStringLiteral("to"), QStringLiteral("The last position (included)."), QStringLiteral("Q")});
 }
 
 int CheckFileCommand::run(QCommandLineParser& parser) {
   const QStringList args = parser.positionalArguments();
   const bool from = parser.isSet(QStringLiteral("from")), to = parser.isSet(QStringLiteral("to"));
   if (args.size() != 1 || from != to)
-    return failure(QStringLiteral("usage: yearend-cli check-file FILE [--line N] [--from P --to Q]"),
-                   kUsage);
+    return failure(
+        QStringLiteral("usage: yearend-cli check-file FILE [--line N] [--from P --to Q]"), kUsage);
   auto line = parser.isSet(QStringLiteral("line"))
                   ? submission::checkerNumber(parser.value(QStringLiteral("line")),
                                               QStringLiteral("--line"))
@@ -37,9 +37,9 @@ int CheckFileCommand::run(QCommandLineParser& parser) {
   auto start = from ? submission::checkerNumber(parser.value(QStringLiteral("from")),
                                                 QStringLiteral("--from"))
                     : Result<int>(0);
-  auto end = to ? submission::checkerNumber(parser.value(QStringLiteral("to")),
-                                            QStringLiteral("--to"))
-                : Result<int>(0);
+  auto end =
+      to ? submission::checkerNumber(parser.value(QStringLiteral("to")), QStringLiteral("--to"))
+         : Result<int>(0);
   for (const Result<int>* n : {&line, &start, &end})
     if (!*n) return failure(n->message(), kBadInput);
 

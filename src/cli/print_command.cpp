@@ -1,4 +1,5 @@
 #include "cli/commands.h"
+#include "cli/form_choices.h"
 
 #include "compute/ir8a.h"
 #include "compute/run_state.h"
@@ -37,34 +38,6 @@ compute::VoluntarySelection voluntarySelection(const QCommandLineParser& parser)
   if (parser.isSet(QStringLiteral("period"))) selection.period = option(parser, "period").toUpper();
   selection.contributorsOnly = !parser.isSet(QStringLiteral("all"));
   return selection;
-}
-
-const char* const kSorts[] = {"number", "name", "department", "cost-centre"};
-
-// The checking reports' choices: the range and the order, both types of row.
-reports::FormSelection formSelection(const QCommandLineParser& parser) {
-  reports::FormSelection selection;
-  selection.fromEmp = option(parser, "from");
-  selection.toEmp = option(parser, "to");
-  selection.types = reports::FormTypes::Both;
-  const QString sort = option(parser, "sort");
-  if (sort == QLatin1String("name")) selection.sort = reports::FormSort::Name;
-  if (sort == QLatin1String("department")) selection.sort = reports::FormSort::Department;
-  if (sort == QLatin1String("cost-centre")) selection.sort = reports::FormSort::CostCentre;
-  return selection;
-}
-
-Status checkFormSelection(const QCommandLineParser& parser) {
-  if (parser.isSet(QStringLiteral("sort"))) {
-    const QString sort = option(parser, "sort");
-    bool known = false;
-    for (const char* s : kSorts) known = known || sort == QLatin1String(s);
-    if (!known)
-      return fail(QStringLiteral("--sort takes number, name, department or cost-centre, not "
-                                 "\"%1\".")
-                      .arg(sort));
-  }
-  return reports::checkRange(formSelection(parser));
 }
 
 // The IR8A forms' choices: those of the checking reports, and the department only on the
@@ -279,6 +252,7 @@ const Printable kPrintables[] = {
 QString printableNames() {
   QStringList names;
   for (const Printable& p : kPrintables) names << QString::fromLatin1(p.name);
+  names << QStringLiteral("dos-ir8a");
   return names.join(QLatin1String(", "));
 }
 
@@ -286,7 +260,10 @@ QString printableNames() {
 
 QString PrintCommand::name() const { return QStringLiteral("print"); }
 QString PrintCommand::summary() const {
-  return QStringLiteral("Render a listing (%1) to a PDF file.").arg(printableNames());
+  return QStringLiteral(
+             "Render a listing (%1) to a PDF file, or the line printer's IR8A forms "
+             "to a printer or a file.")
+      .arg(printableNames());
 }
 
 void PrintCommand::setup(QCommandLineParser& parser) {
@@ -329,7 +306,13 @@ void PrintCommand::setup(QCommandLineParser& parser) {
                     QStringLiteral("presealed: move every value this many mm down (or up)."),
                     QStringLiteral("MM")});
   parser.addOption({QStringLiteral("current-only"),
-                    QStringLiteral("presealed: the current year's forms only.")});
+                    QStringLiteral("presealed, dos-ir8a: the current year's forms only.")});
+  parser.addOption({QStringLiteral("out"),
+                    QStringLiteral("dos-ir8a: write the printer's bytes to this file."),
+                    QStringLiteral("FILE")});
+  parser.addOption({QStringLiteral("printer"),
+                    QStringLiteral("dos-ir8a: send them as one raw job to this printer."),
+                    QStringLiteral("NAME")});
   parser.addOption({QStringLiteral("by-name"),
                     QStringLiteral("appendix8b: in the order of the employees' names.")});
   parser.addOption({QStringLiteral("form8e"),
@@ -346,6 +329,9 @@ void PrintCommand::setup(QCommandLineParser& parser) {
 
 int PrintCommand::run(QCommandLineParser& parser) {
   const QStringList args = parser.positionalArguments();
+  // The line printer's forms are raw text, not a PDF.
+  if (args.size() == 1 && args.at(0) == QLatin1String("dos-ir8a"))
+    return DosIr8aPrintCommand().run(parser);
   const QString target = parser.value(QStringLiteral("pdf"));
   if (args.size() != 1 || target.isEmpty())
     return failure(

@@ -95,7 +95,10 @@ DosPage dosIr8aPage(const data::Row& r, const DosPageContext& dos) {
   constexpr const char* lf = PageWriter::kLf;
   // 1-3: reset the printer, set the line spacing.
   w.control(QByteArray("\x1b@\n"));
-  w.control(QByteArray("\x1b" "2" "\x1b:"));
+  w.control(
+      QByteArray("\x1b"
+                 "2"
+                 "\x1b:"));
   w.blank();
   // 4-9: the supplementary mark, the employer's and the employee's tax references.
   if (supp)
@@ -161,9 +164,7 @@ DosPage dosIr8aPage(const data::Row& r, const DosPageContext& dos) {
   w.line(blanks(5) + right(a(u"PENSIONAMT"), 85));
   // A supplementary form carries no allowances: they read NA and count nothing.
   const Money allowances = supp ? Money() : m(u"TRANSAMT") + m(u"ENTERAMT") + m(u"OTHERAMT");
-  auto allowance = [&](const char16_t* column) {
-    return supp ? QStringLiteral("NA") : a(column);
-  };
+  auto allowance = [&](const char16_t* column) { return supp ? QStringLiteral("NA") : a(column); };
   w.line(blanks(5) + right(allowance(u"TRANSAMT"), 25) + right(allowance(u"ENTERAMT"), 20) +
              right(allowance(u"OTHERAMT"), 20) + right(amount(allowances), 20),
          lf);
@@ -202,8 +203,7 @@ DosPage dosIr8aPage(const data::Row& r, const DosPageContext& dos) {
   // 45-47: the total and the tax borne by the employer.
   w.line(blanks(5) + right(a(u"TOTAL"), 85));
   w.line(blanks(5) + blanks(31) + (taxBorne ? QStringLiteral("YES") : QStringLiteral("NO ")));
-  w.line(blanks(5) + (!supp && taxBorne ? right(xText(u"TAX_REMARK"), 33) : blanks(33)) + u' ',
-         lf);
+  w.line(blanks(5) + (!supp && taxBorne ? right(xText(u"TAX_REMARK"), 33) : blanks(33)) + u' ', lf);
   // 48-55: the deductions.
   w.line(blanks(5) + right(QStringLiteral("---------------------"), 46), lf);
   const bool cpf = !supp && !m(u"CPFEE").isZero();
@@ -220,8 +220,7 @@ DosPage dosIr8aPage(const data::Row& r, const DosPageContext& dos) {
       {u"ISCDAC", QStringLiteral("---")},
       {u"ISEUCF", QStringLiteral("---")}};
   for (const auto& [flag, strike] : marks)
-    funds += supp || r.text(flag).trimmed() != QLatin1String("X") ? strike
-                                                                  : blanks(strike.size());
+    funds += supp || r.text(flag).trimmed() != QLatin1String("X") ? strike : blanks(strike.size());
   w.line(blanks(5) + funds + QStringLiteral(" ------"), lf);
   w.line(blanks(3) + right(a(u"MOSQ"), 87));
   w.blank(2);

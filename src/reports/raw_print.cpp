@@ -20,17 +20,17 @@ Result<std::unique_ptr<RawPrintJob>> RawPrintJob::open(const QString& printer,
   QString queue = printer.trimmed();
   if (queue.isEmpty()) {
     const char* byDefault = cupsGetDefault();
-    if (!byDefault) return fail(msg::error(static_cast<int>(cupsLastError()), QString(), msg::kNoPrinter));
+    if (!byDefault)
+      return fail(msg::error(static_cast<int>(cupsLastError()), QString(), msg::kNoPrinter));
     queue = QString::fromUtf8(byDefault);
   }
   const QByteArray name = queue.toUtf8(), title = document.toUtf8();
-  const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, name.constData(), title.constData(), 0,
-                                nullptr);
+  const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, name.constData(), title.constData(), 0, nullptr);
   if (job == 0) return lastError(queue);
   std::unique_ptr<RawPrintJob> out(new RawPrintJob(queue, job));
   // The raw format: the bytes go to the printer untouched, no filter renders them.
-  if (cupsStartDocument(CUPS_HTTP_DEFAULT, name.constData(), job, title.constData(), CUPS_FORMAT_RAW,
-                        1) != HTTP_STATUS_CONTINUE)
+  if (cupsStartDocument(CUPS_HTTP_DEFAULT, name.constData(), job, title.constData(),
+                        CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE)
     return lastError(queue);
   out->m_started = true;
   return out;

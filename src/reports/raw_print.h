@@ -28,8 +28,7 @@ class RawPrintJob : public DosSink {
  public:
   // Opens a job named `document` on `printer` (empty: the default printer); a printer that
   // cannot be reached or refuses the job fails with "error " and the number.
-  static Result<std::unique_ptr<RawPrintJob>> open(const QString& printer,
-                                                   const QString& document);
+  static Result<std::unique_ptr<RawPrintJob>> open(const QString& printer, const QString& document);
   ~RawPrintJob() override;  // a job not finished is cancelled
 
   Status write(const QByteArray& bytes) override;

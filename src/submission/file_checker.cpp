@@ -65,10 +65,10 @@ const FileKinds& fileKinds() {
 }
 
 void registerIncomeTaxFormatKinds(FileKinds& kinds) {
-  kinds.add(fixedKind({"Income Tax Format IR8A", kIr8aHeader, 15, "IR8A", &kIr8aDetail,
-                       &kIr8aTrailer}));
-  kinds.add(fixedKind({"Income Tax Format IR8S", ir8sHeaderLayout(), 14, "IR8S",
-                       &ir8sDetailLayout(), nullptr}));
+  kinds.add(
+      fixedKind({"Income Tax Format IR8A", kIr8aHeader, 15, "IR8A", &kIr8aDetail, &kIr8aTrailer}));
+  kinds.add(fixedKind(
+      {"Income Tax Format IR8S", ir8sHeaderLayout(), 14, "IR8S", &ir8sDetailLayout(), nullptr}));
   kinds.add(fixedKind({"Income Tax Format Appendix 8A", appendix8aHeaderLayout(), 14, "A8A",
                        &appendix8aDetailLayout(), nullptr}));
   kinds.add(fixedKind({"Income Tax Format Appendix 8B", appendix8bHeaderLayout(), 16, "A8B",
@@ -95,7 +95,8 @@ Result<CheckResult> checkFile(const QString& path, int line, int start, int end,
                               const FileKinds& kinds) {
   if (line < 1) return fail(checker_messages::badLine(line));
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return fail(checker_messages::cannotOpen(path, file.errorString()));
+  if (!file.open(QIODevice::ReadOnly))
+    return fail(checker_messages::cannotOpen(path, file.errorString()));
 
   CheckResult r;
   const FileKind* kind = nullptr;

@@ -56,8 +56,8 @@ struct FieldSpan {
 
 // A line read back as one record of its file's kind.
 struct LineRecord {
-  QString kind;    // "Income Tax Format IR8A"
-  QString record;  // "IR8A detail"
+  QString kind;            // "Income Tax Format IR8A"
+  QString record;          // "IR8A detail"
   int expectedLength = 0;  // the record's length, 0 where lines differ in length
   std::vector<FieldSpan> fields;
 };

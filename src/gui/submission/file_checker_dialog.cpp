@@ -132,7 +132,8 @@ void FileCheckerDialog::showRecord(const std::optional<submission::LineRecord>& 
   for (const submission::FieldSpan& f : record->fields) {
     const QStringList cells{f.no, f.title, QString::number(f.position), QString::number(f.width),
                             f.value};
-    for (int c = 0; c < cells.size(); ++c) m_fields->setItem(row, c, new QTableWidgetItem(cells[c]));
+    for (int c = 0; c < cells.size(); ++c)
+      m_fields->setItem(row, c, new QTableWidgetItem(cells[c]));
     ++row;
   }
   m_fields->resizeColumnsToContents();

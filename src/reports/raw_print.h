@@ -16,10 +16,11 @@
 namespace ye::reports {
 
 namespace raw_print_messages {
-// "error " and the print system's error number, as the line printer's users know it, then what
-// the number means.
+// "error " and the print system's error number, as the line printer's users know it, then the
+// printer and what the number means.
 inline QString error(int number, const QString& printer, const QString& what) {
-  return QStringLiteral("error %1: %2 (%3)").arg(number).arg(printer, what);
+  return printer.isEmpty() ? QStringLiteral("error %1: %2").arg(number).arg(what)
+                           : QStringLiteral("error %1: %2: %3").arg(number).arg(printer, what);
 }
 inline const QString kNoPrinter = QStringLiteral("no printer is chosen and none is the default");
 }  // namespace raw_print_messages

@@ -15,8 +15,6 @@
 #include "reports/render.h"
 #include "reports/voluntary_report.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QPointF>
 
 #include <cmath>
@@ -351,10 +349,7 @@ int PrintCommand::run(QCommandLineParser& parser) {
 
   // Bad choices and a bad target are refused before anything is read.
   if (Status s = chosen->check(parser); !s) return failure(s.message(), kBadInput);
-  const QFileInfo file(target);
-  if (file.isDir()) return failure(QStringLiteral("%1 is a folder.").arg(target), kBadInput);
-  if (!file.absoluteDir().exists())
-    return failure(QStringLiteral("The folder of %1 does not exist.").arg(target), kBadInput);
+  if (Status s = checkTarget(target); !s) return failure(s.message(), kBadInput);
 
   int code = kOk;
   auto session = login(parser, &code);

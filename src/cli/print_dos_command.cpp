@@ -6,9 +6,6 @@
 #include "reports/ir8a_runs.h"
 #include "reports/raw_print.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 namespace ye::cli {
 
 namespace msg = reports::dos_print_messages;
@@ -32,12 +29,8 @@ int DosIr8aPrintCommand::run(QCommandLineParser& parser) {
                        "--company CODE --user ID"),
         kUsage);
   if (Status s = checkFormSelection(parser); !s) return failure(s.message(), kBadInput);
-  if (toFile) {
-    const QFileInfo file(target);
-    if (file.isDir()) return failure(QStringLiteral("%1 is a folder.").arg(target), kBadInput);
-    if (!file.absoluteDir().exists())
-      return failure(QStringLiteral("The folder of %1 does not exist.").arg(target), kBadInput);
-  }
+  if (toFile)
+    if (Status s = checkTarget(target); !s) return failure(s.message(), kBadInput);
 
   int code = kOk;
   auto session = login(parser, &code);

@@ -134,16 +134,8 @@ DosPage dosIr8aPage(const data::Row& r, const DosPageContext& dos) {
                           : QString();
   w.line(blanks(5) + blanks(30) + left(nsp, 27) + right(a(u"GROSSWAGE"), 28), lf);
   w.blank();
-  QDate declared;
-  if (!m(u"BONUS").isZero()) {
-    if (supp)
-      declared = page.bonusDeclaredLastYear;
-    else if (x && x->date(u"DIRECTOR_APPROVAL").isValid())
-      declared = x->date(u"DIRECTOR_APPROVAL");
-    else
-      declared = page.bonusDeclared;
-  }
-  w.line(blanks(5) + right(dayMonth(declared), 26) + right(a(u"BONUS"), 59), lf);
+  w.line(blanks(5) + right(dayMonth(ir8aBonusDeclared(r, x, page)), 26) + right(a(u"BONUS"), 59),
+         lf);
   w.blank();
   const bool fee = !supp && !m(u"DIRECTORFEE").isZero();
   w.line(blanks(5) + right(fee ? dayMonth(page.directorApproval) : QString(), 37) +

@@ -636,22 +636,37 @@ void FormPrintDialog::printDos(const FormRequest& request) {
   window.setCancelMode(ProgressWindow::CancelMode::Request);
   const session::YearContext context = m_context;
   // The job is opened, written and ended on the worker: the print system's connection is its
-  // thread's. A printer that cannot be opened prints nothing, and the text is still shown.
+  // thread's. A printer that cannot be opened, or that fails on the way, prints nothing more
+  // (an unfinished job is cancelled), and the text is still shown.
+  class ToPrinter : public reports::DosSink {
+   public:
+    std::unique_ptr<reports::RawPrintJob> job;
+    QString error;
+    Status write(const QByteArray& bytes) override {
+      if (!job) return {};
+      if (Status s = job->write(bytes); !s) {
+        error = s.message();
+        job.reset();
+      }
+      return {};
+    }
+  };
   QString printerError;
   auto printed = runOnOwnConnection<reports::DosPrintResult>(
       window, m_db,
       [&](data::Database& own, Progress& progress) -> Result<reports::DosPrintResult> {
-        std::unique_ptr<reports::RawPrintJob> job;
+        ToPrinter sink;
         if (send) {
           auto opened = reports::RawPrintJob::open(printer, msg::kDocument);
           if (opened)
-            job = std::move(*opened);
+            sink.job = std::move(*opened);
           else
-            printerError = opened.message();
+            sink.error = opened.message();
         }
-        auto result = reports::printDosIr8a(own, context, selection, job.get(), progress, true);
-        if (result && job)
-          if (Status s = job->finish(); !s) printerError = s.message();
+        auto result = reports::printDosIr8a(own, context, selection, &sink, progress, true);
+        if (result && sink.job)
+          if (Status s = sink.job->finish(); !s) sink.error = s.message();
+        printerError = sink.error;
         return result;
       });
   window.finish();

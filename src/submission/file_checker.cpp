@@ -104,7 +104,9 @@ Result<CheckResult> checkFile(const QString& path, int line, int start, int end,
   while (!file.atEnd()) {
     QByteArray bytes = file.readLine(kLongestLine + 1);
     if (bytes.isEmpty() && file.error() != QFileDevice::NoError)
-      return fail(checker_messages::cannotOpen(path, file.errorString()));
+      return fail(QStringLiteral("Cannot read line %1 of %2: %3")
+                      .arg(r.lines + 1)
+                      .arg(path, file.errorString()));
     ++r.lines;
     const bool ended = bytes.endsWith('\n');
     if (!ended && !file.atEnd())
@@ -128,9 +130,7 @@ Result<CheckResult> checkFile(const QString& path, int line, int start, int end,
 
   const int from = qMax(start, 1);
   if (end >= from && from <= text.size()) r.result = text.mid(from - 1, end - from + 1);
-  if (kind && kind->read) {
-    r.record = kind->read(text);
-  }
+  if (kind && kind->read) r.record = kind->read(text);
   return r;
 }
 

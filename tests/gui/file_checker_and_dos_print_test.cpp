@@ -2,12 +2,15 @@
 // checker's result, record length and fields, its refusals; the line printer's text in the report
 // viewer, a printer that cannot be opened; the menu answering afterwards.
 
+#include "base/site.h"
+#include "compute/period_init.h"
 #include "demo_menu.h"
 #include "gui/reports/report_viewer.h"
 #include "gui_support.h"
 #include "reports/dos_ir8a.h"
 #include "submission/file_checker.h"
 #include "support/fixtures.h"
+#include "support/recording_prompter.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -79,12 +82,17 @@ TEST_P(CheckerAndDosPrint, TheCheckerShowsTheLineItsLengthAndItsFields) {
 }
 
 TEST_P(CheckerAndDosPrint, DosModeShowsTheTextAndAPrinterThatCannotBeOpenedIsSaid) {
+  // The recalculated year carries last year's bonus paid in January: supplementary forms.
+  RecordingPrompter prompter;
+  NullProgress none;
+  ASSERT_TRUE(
+      compute::runRecalculation(db, Site::forBase(base.path()), context, {}, prompter, none).ok());
   bool shown = false, viewed = false, printed = false;
   QString text, caption;
   bool printHidden = false, setupHidden = false;
   QStringList sizes;
   int fontAfter = 0;
-  qint64 forms = 0;
+  qint64 forms = 0, currentForms = 0, printedLines = 0;
   whenModal(q("TQrFormMenu"), [&](QWidget* w) {
     auto* dos = child<QCheckBox>(w, "chkDosMode");
     shown = !dos->isHidden() && dos->text() == q("Print in DOS mode ?");
@@ -101,13 +109,20 @@ TEST_P(CheckerAndDosPrint, DosModeShowsTheTextAndAPrinterThatCannotBeOpenedIsSai
       size->setCurrentIndex(size->count() - 1);
       fontAfter = child<QPlainTextEdit>(v, "Memo1")->font().pointSize();
       static_cast<QDialog*>(v)->accept();
-      // "&Print": this machine has no printer to open; the text is shown all the same.
+      // "&Print" of this year's forms only: this machine has no printer to open; the text is
+      // shown all the same.
       whenModal(q("TFormViewer"), [&](QWidget* again) {
         printed = true;
+        currentForms = count(db, q("SELECT COUNT(*) FROM IR8AR WHERE USERID = 'MASTER' AND "
+                                   "TYPE = 'C'"));
+        printedLines = child<QPlainTextEdit>(again, "Memo1")->toPlainText().count(u'\n') + 1;
         static_cast<QDialog*>(again)->accept();
         whenModal(q("TQrFormMenu"), [&](QWidget* dialog) { click(dialog, "BitBtn2"); });
       });
-      whenModal(q("TQrFormMenu"), [&](QWidget* dialog) { click(dialog, "BitBtn1"); });
+      whenModal(q("TQrFormMenu"), [&](QWidget* dialog) {
+        child<QCheckBox>(dialog, "chkCurrentYear")->setChecked(true);
+        click(dialog, "BitBtn1");
+      });
     });
     click(w, "BitBtn3");
   });
@@ -125,6 +140,9 @@ TEST_P(CheckerAndDosPrint, DosModeShowsTheTextAndAPrinterThatCannotBeOpenedIsSai
   EXPECT_EQ(text.count(u'\n') + 1, forms * reports::kDosPageLines);
   EXPECT_FALSE(text.contains(u'\x1b'));
   ASSERT_TRUE(printed);
+  // The demo has last year's bonus forms too, which "current year only" leaves out.
+  EXPECT_LT(currentForms, forms);
+  EXPECT_EQ(printedLines, currentForms * reports::kDosPageLines);
   EXPECT_TRUE(std::any_of(messages.told.begin(), messages.told.end(), [](const QString& m) {
     return m.startsWith(q("error "));
   })) << messages.told.join(u'|').toStdString();

@@ -34,6 +34,7 @@ TEST_P(CheckerAndDosPrint, TheCheckerShowsTheLineItsLengthAndItsFields) {
   ASSERT_TRUE(menu->entry(q("IrasFileCheckerAction"))->isEnabled());
   bool up = false;
   QString caption, result, length, record, firstTitle, badLine, beyond, beyondLength;
+  QStringList marked;
   int fields = -1;
   whenModal(q("TFormCheckIRAS"), [&](QWidget* w) {
     up = true;
@@ -53,6 +54,13 @@ TEST_P(CheckerAndDosPrint, TheCheckerShowsTheLineItsLengthAndItsFields) {
     auto* grid = child<QTableWidget>(w, "gridFields");
     fields = grid->rowCount();
     if (fields > 0) firstTitle = grid->item(0, 1)->text() + u'=' + grid->item(0, 4)->text();
+    // Positions 3 to 25 of a detail fall in its ID number and its name: both are marked.
+    child<QLineEdit>(w, "edLine")->setText(q("2"));
+    child<QLineEdit>(w, "EditStPos")->setText(q("3"));
+    child<QLineEdit>(w, "EditEndPos")->setText(q("25"));
+    click(w, "Button1");
+    for (const QModelIndex& i : grid->selectionModel()->selectedRows(1))
+      marked << i.data().toString();
 
     // A line that is not a number is refused and clears what was shown.
     child<QLineEdit>(w, "edLine")->setText(q("one"));
@@ -75,6 +83,7 @@ TEST_P(CheckerAndDosPrint, TheCheckerShowsTheLineItsLengthAndItsFields) {
   EXPECT_EQ(record, q("IR8A header (Income Tax Format IR8A)"));
   EXPECT_EQ(fields, 16);
   EXPECT_EQ(firstTitle, q("Record type=0"));
+  EXPECT_EQ(marked, (QStringList{q("ID number"), q("Name line 1")}));
   EXPECT_EQ(badLine, submission::checker_messages::notANumber(q("Line:"), q("one")));
   EXPECT_EQ(beyond, submission::checker_messages::beyondEnd(99, 5));
   EXPECT_EQ(beyondLength, q("Record Length : 1200"));

@@ -65,6 +65,7 @@ FileCheckerDialog::FileCheckerDialog(QWidget* parent) : QDialog(parent) {
   m_fields->verticalHeader()->hide();
   m_fields->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_fields->setSelectionBehavior(QAbstractItemView::SelectRows);
+  m_fields->setSelectionMode(QAbstractItemView::MultiSelection);
   m_fields->setFont(fixed);
   m_fields->setMinimumHeight(260);
   layout->addWidget(m_fields, 1);
@@ -116,6 +117,18 @@ bool FileCheckerDialog::check() {
   }
   m_result->setText(found->result);
   showRecord(found->record);
+  // The fields the chosen positions fall in are marked, the first in view.
+  if (!found->record) return true;
+  bool first = true;
+  int row = 0;
+  for (const submission::FieldSpan& f : found->record->fields) {
+    if (f.position <= *end && f.position + f.width - 1 >= qMax(*start, 1)) {
+      m_fields->selectRow(row);
+      if (first) m_fields->scrollToItem(m_fields->item(row, 0));
+      first = false;
+    }
+    ++row;
+  }
   return true;
 }
 

@@ -22,6 +22,9 @@ struct ItfOptions {
   bool zero = false;                    // the figures were computed as zero values
   bool excludeIr21 = true;
   bool supplement = false;  // write the IR8A supplement file
+  // The fund the employee's contributions went to, as the segment-line IR8A file names it: the
+  // CPF, or a designated pension or provident fund.
+  bool designatedFund = false;
 };
 
 struct WriterContext {

@@ -83,7 +83,7 @@ inline QString at(const QString& record, int position, int width) {
   return record.mid(position - 1, width);
 }
 
-// A golden file of a format's folder ("itf", "crimson").
+// A golden file of the Income Tax Format ("itf") or of the segment-line files ("crimson").
 inline QString goldenPath(const char* name, const char* folder = "itf") {
   return QStringLiteral(YEAREND_GOLDEN_DIR "/") + QString::fromLatin1(folder) + QLatin1Char('/') +
          QString::fromLatin1(name);

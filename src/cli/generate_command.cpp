@@ -34,6 +34,9 @@ void GenerateCommand::setup(QCommandLineParser& parser) {
       {QStringLiteral("supplement"), QStringLiteral("Also write the IR8A supplement file.")});
   parser.addOption({QStringLiteral("check-only"),
                     QStringLiteral("Run the checks and the validation; write no file.")});
+  parser.addOption({QStringLiteral("strict"),
+                    QStringLiteral("Employees sharing an identity number void the run instead of "
+                                   "being a warning.")});
   parser.addOption({QStringLiteral("errors"),
                     QStringLiteral("Also write the problems found as CSV (employee, file, "
                                    "message)."),
@@ -68,6 +71,7 @@ int GenerateCommand::run(QCommandLineParser& parser) {
   options.zero = parser.isSet(QStringLiteral("zero"));
   options.excludeIr21 = !parser.isSet(QStringLiteral("include-ir21"));
   options.supplement = parser.isSet(QStringLiteral("supplement"));
+  options.strict = parser.isSet(QStringLiteral("strict"));
   const QString errorsFile = parser.value(QStringLiteral("errors")).trimmed();
 
   int code = kOk;

@@ -22,6 +22,9 @@ struct ItfOptions {
   bool zero = false;                    // the figures were computed as zero values
   bool excludeIr21 = true;
   bool supplement = false;  // write the IR8A supplement file
+  // Two employees of the files with one identity number void the run instead of being a
+  // warning the user may go past.
+  bool strict = false;
 };
 
 struct WriterContext {

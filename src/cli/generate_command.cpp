@@ -40,6 +40,9 @@ void GenerateCommand::setup(QCommandLineParser& parser) {
                     QStringLiteral("cpf|pension")});
   parser.addOption({QStringLiteral("check-only"),
                     QStringLiteral("Run the checks and the validation; write no file.")});
+  parser.addOption({QStringLiteral("strict"),
+                    QStringLiteral("Employees sharing an identity number void the run instead of "
+                                   "being a warning.")});
   parser.addOption({QStringLiteral("errors"),
                     QStringLiteral("Also write the problems found as CSV (employee, file, "
                                    "message)."),
@@ -85,6 +88,7 @@ int GenerateCommand::run(QCommandLineParser& parser) {
       return failure(QStringLiteral("--fund takes cpf or pension, not \"%1\".").arg(fund), kUsage);
     options.designatedFund = fund == QLatin1String("pension");
   }
+  options.strict = parser.isSet(QStringLiteral("strict"));
   const QString errorsFile = parser.value(QStringLiteral("errors")).trimmed();
 
   int code = kOk;

@@ -89,6 +89,8 @@ struct Identity {
 // No identity at all is logged with `missing` (when given).
 Identity identityOf(const data::Row& employee, const QString& empNo, ErrorLog& log, bool checks,
                     const QString& missing);
+// The same without checks or messages.
+Identity identityOf(const data::Row& employee);
 
 // The address lines joined by single blanks and wrapped at `width` characters: whole words
 // where they fit, a longer word broken. Empty when the three lines are blank.

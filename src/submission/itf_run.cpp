@@ -2,6 +2,7 @@
 
 #include "compute/ir8a.h"
 #include "submission/appendix8b_file.h"
+#include "submission/duplicate_identities.h"
 #include "submission/itf_common.h"
 #include "submission/year_end_data.h"
 
@@ -121,6 +122,24 @@ class AskingProgress : public Progress {
 
 }  // namespace
 
+Result<QStringList> checkDuplicateIdentities(data::Database& db,
+                                             const session::YearContext& context,
+                                             const ItfOptions& options, ErrorLog& log,
+                                             Prompter& prompter, bool* goOn) {
+  *goOn = true;
+  auto found = duplicateIdentities(db, context);
+  if (!found) return found.error();
+  if (found->isEmpty()) return found;
+  if (options.strict) {
+    log.setFile({});
+    for (const QString& message : *found) log.log(message);
+    return found;
+  }
+  *goOn = prompter.confirm(found->join(QLatin1Char('\n')) + QLatin1Char('\n') +
+                           duplicate_messages::kGoOn);
+  return found;
+}
+
 Result<ItfResult> runSubmission(data::Database& db, const session::YearContext& context,
                                 const ItfOptions& options, const SubmissionPlan& plan,
                                 Prompter& prompter, Progress& shown, bool checkOnly) {
@@ -159,6 +178,14 @@ Result<ItfResult> runSubmission(data::Database& db, const session::YearContext& 
   auto selected = selectionCount(db, context, QString());
   if (!selected) return selected.error();
   if (*selected > kMaxEmployees) return fail(itf_messages::kTooMany);
+  bool goOn = true;
+  auto duplicates = checkDuplicateIdentities(db, context, options, log, prompter, &goOn);
+  if (!duplicates) return duplicates.error();
+  result.warnings = *duplicates;
+  if (!goOn) {
+    result.cancelled = true;
+    return result;
+  }
 
   OutputFiles files;
   WriterContext writer{db, context, options, log, progress, prompter, QDate::currentDate()};

@@ -59,9 +59,18 @@ struct ItfResult {
   bool cancelled = false;
   bool voided = false;                   // the validation logged messages: no file was kept
   QStringList messages;                  // what the validation logged, in order
+  QStringList warnings;                  // employees sharing an identity number
   std::vector<ErrorLog::Entry> entries;  // the same with their file and employee
   std::vector<ItfFile> files;            // the files in place, when the run succeeded
 };
+
+// Before the files are written, employees sharing an identity number are put to the user
+// through `prompter` with the question whether to go on (No: the run ends as cancelled); under
+// the strict option they are validation errors instead.
+Result<QStringList> checkDuplicateIdentities(data::Database& db,
+                                             const session::YearContext& context,
+                                             const ItfOptions& options, ErrorLog& log,
+                                             Prompter& prompter, bool* goOn);
 
 // What makes a run of one format: its writers in order, each with its path and the count it
 // sets, and the files it may leave.

@@ -124,6 +124,25 @@ TEST_P(Generate, AValidationMessageVoidsTheRunAndCheckOnlyWritesNothing) {
   EXPECT_EQ(files(), first);
 }
 
+TEST_P(Generate, EmployeesSharingAnIdentityAreWarnedOfAndStrictVoidsTheRun) {
+  // The demo's 000022 came back as 000023 and the two numbers were never linked.
+  auto r = run(generate({q("--strict")}), 1);
+  const QString named = q("Employees 000022 and 000023 have the same identity number");
+  EXPECT_TRUE(r.out.contains(named)) << r.out.toStdString();
+  EXPECT_TRUE(r.out.contains(q("\"Linked Employee Setup\""))) << r.out.toStdString();
+  EXPECT_TRUE(r.err.contains(q("There are validation errors reported."))) << r.err.toStdString();
+  EXPECT_TRUE(files().empty());
+
+  r = run(generate());
+  EXPECT_TRUE(r.err.contains(named)) << r.err.toStdString();
+  EXPECT_TRUE(r.out.contains(q("All files have been generated successfully.")));
+  EXPECT_EQ(files().size(), 4u);
+
+  run(login("link-employees"));
+  r = run(generate({q("--strict")}));
+  EXPECT_FALSE(r.err.contains(named)) << r.err.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, Generate, testing::ValuesIn(ye::test::engines()),
                          ye::test::engineName);
 

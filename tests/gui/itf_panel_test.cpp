@@ -10,16 +10,19 @@
 #include "records/linked_employees.h"
 #include "session/working_set.h"
 #include "submission/appendix8b_file.h"
+#include "submission/crimson_run.h"
 #include "submission/duplicate_identities.h"
 #include "submission/itf_run.h"
 #include "support/recording_prompter.h"
 #include "support/test_db.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -247,6 +250,30 @@ TEST_P(ItfPanelTest, EmployeesSharingAnIdentityAreShownBeforeWritingAndTheUserMa
     EXPECT_TRUE(panel.isVisible());
     EXPECT_TRUE(child<QPushButton>(&panel, "BitBtn2")->isEnabled());
   }
+}
+
+TEST_P(ItfPanelTest, TheCrimsonPanelHasItsOwnNamesFundAndGenderMessage) {
+  ASSERT_TRUE(db.exec(q("UPDATE EMPLOYEE SET SEX = '' WHERE EMP_NO = '000007'")).ok());
+  ui::CrimsonPanel panel(db, context);
+  panel.show();
+  EXPECT_EQ(panel.objectName(), q("TFormGenerate"));
+  EXPECT_EQ(panel.windowTitle(), q("IRAS Generator - Crimson Logic Format"));
+  for (const char* name : {"Edit1", "Edit2", "Edit3", "Edit4", "EditIR8AB"})
+    EXPECT_NE(panel.findChild<QLineEdit*>(q(name)), nullptr) << name;
+  EXPECT_EQ(panel.findChild<QLabel*>(q("lblIR21COUNT")), nullptr);
+  const submission::ItfPaths defaults = panel.paths();
+  EXPECT_TRUE(defaults.ir8a.endsWith(q("DEMO_CS_IR8A.txt"))) << defaults.ir8a.toStdString();
+  EXPECT_TRUE(defaults.appendix8b.endsWith(q("DEMO_CS_APP8B.txt")));
+  EXPECT_FALSE(panel.options().designatedFund);
+  child<QComboBox>(&panel, "wwDBComboBoxCPF")->setCurrentIndex(1);
+  EXPECT_TRUE(panel.options().designatedFund);
+
+  panel.setPaths(submission::changedCrimsonPaths(out.path(), q("DEMO")));
+  whenModal(q("TFormCodeSetupNAT"), [&](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+  EXPECT_FALSE(panel.generate());
+  EXPECT_TRUE(messages.told.contains(q("Please fill in gender to continue the IRAS submission!")))
+      << messages.told.join(q("|")).toStdString();
+  EXPECT_TRUE(written().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ItfPanelTest, testing::ValuesIn(engines()), engineName);

@@ -168,8 +168,8 @@ MainMenu::MainMenu(data::Database& db, session::YearContext& context, QWidget* p
                                       QStringLiteral("ESubmissionButton"), 3, 1, true);
   QAction* incomeTax = addEntry(submission->menu(), QStringLiteral("Income Tax Format"),
                                 QStringLiteral("IncomeTaxFormatAction"));
-  addEntry(submission->menu(), QStringLiteral("Crimson Logic Format"),
-           QStringLiteral("CrimsonLogicFormatAction"));
+  QAction* crimson = addEntry(submission->menu(), QStringLiteral("Crimson Logic Format"),
+                              QStringLiteral("CrimsonLogicFormatAction"));
   addEntry(submission->menu(), QStringLiteral("IRAS File Checker"),
            QStringLiteral("IrasFileCheckerAction"));
   addButton(QStringLiteral("CPF Excess/Short"), QStringLiteral("CpfExcessShortButton"), 3, 2);
@@ -200,6 +200,7 @@ MainMenu::MainMenu(data::Database& db, session::YearContext& context, QWidget* p
   openOn<VoluntaryReportScreen>(voluntaryReport);
   openOn<PayHistoryScreen>(payHistory);
   openOn<ItfPanel>(incomeTax);
+  openOn<CrimsonPanel>(crimson);
   openOn<AdjustmentListScreen>(adjustments);
   openOn<ShareScreen>(button(QStringLiteral("SharesOptionButton")));
   openOn<Ir8sScreen>(button(QStringLiteral("ModifyIr8sButton")));

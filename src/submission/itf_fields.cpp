@@ -1,5 +1,7 @@
 #include "submission/itf_fields.h"
 
+#include <algorithm>
+
 namespace ye::submission {
 
 namespace {
@@ -10,6 +12,24 @@ qint64 scaled(Money amount, int decimals, bool round) {
   qint64 divisor = 1;
   for (int i = decimals; i < Money::kDecimals; ++i) divisor *= 10;
   return m.units() / divisor;
+}
+
+// An amount's text in an element: padded, never cut.
+Fit amountLeft(const QString& digitsText, int width) {
+  Fit f;
+  f.overflow = digitsText.size() > width;
+  f.text = f.overflow ? digitsText : digitsText.leftJustified(width, u' ');
+  return f;
+}
+
+template <int N>
+QString shortestText(Fixed<N> value) {
+  QString s = QString::fromStdString(value.toString(N));
+  if (s.contains(u'.')) {
+    while (s.endsWith(u'0')) s.chop(1);
+    if (s.endsWith(u'.')) s.chop(1);
+  }
+  return s;
 }
 
 }  // namespace
@@ -50,6 +70,48 @@ Fit signedDigits(qint64 value, int width) {
 Fit dollars(Money amount, int width) { return signedDigits(scaled(amount, 0, false), width); }
 
 Fit cents(Money amount, int width) { return signedDigits(scaled(amount, 2, true), width); }
+
+Fit left(const QString& value, int width) {
+  Fit f;
+  f.overflow = value.size() > width;
+  f.text = f.overflow ? value.left(width) : value.leftJustified(width, u' ');
+  return f;
+}
+
+Fit right(const QString& value, int width) {
+  Fit f;
+  f.overflow = value.size() > width;
+  f.text = f.overflow ? value.left(width) : value.rightJustified(width, u' ');
+  return f;
+}
+
+Fit whole(Money amount, int width) {
+  return amountLeft(QString::number(scaled(amount, 0, false)), width);
+}
+
+Fit cents11(Money amount, int width) {
+  const qint64 c = scaled(amount, 2, true);
+  const quint64 size = c < 0 ? 0 - static_cast<quint64>(c) : static_cast<quint64>(c);
+  QString s = QString::number(size);
+  if (s.size() < 3) s = s.rightJustified(3, u'0');  // 0.05 is "005", as "0.05" without its point
+  if (c < 0) s = overpunch(s);
+  return amountLeft(s, width);
+}
+
+Fit fixedPoint(Money value, int decimals, int width) {
+  // An amount has four decimals: more are zeros.
+  QString s = QString::fromStdString(value.toString(std::min(decimals, Money::kDecimals)));
+  for (int i = Money::kDecimals; i < decimals; ++i) s += u'0';
+  return amountLeft(s, width);
+}
+
+Fit fixedPoint(Scaled5 value, int decimals, int width) {
+  return amountLeft(QString::fromStdString(value.toString(decimals)), width);
+}
+
+Fit shortest(Money value, int width) { return amountLeft(shortestText(value), width); }
+
+Fit shortest(Scaled5 value, int width) { return amountLeft(shortestText(value), width); }
 
 QString date(const QDate& d) {
   return d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : blank(8);

@@ -50,4 +50,27 @@ QString overpunch(const QString& digitString);
 // Letters a to z made capitals, nothing else touched, so that a record never changes length.
 QString upperAscii(const QString& record);
 
+// The elements of the segment-line files. Unlike the record fields above, their texts keep
+// their blanks, and an amount is never cut: one too wide for its element keeps every digit and
+// says so, for the writer to log.
+
+// The value as it is, padded on the right with blanks to `width`; a longer one keeps its first
+// `width` characters (and says so).
+Fit left(const QString& value, int width);
+// The same, padded on the left.
+Fit right(const QString& value, int width);
+// The amount cut towards zero to whole dollars, with a leading "-" when negative, then left.
+Fit whole(Money amount, int width);
+// The amount rounded to cents and written without the point; a negative one from its size with
+// the last digit overpunched; then left (11 wide in the files).
+Fit cents11(Money amount, int width = 11);
+// The number with exactly `decimals` decimals (rounded half away from zero; no point for 0), a
+// leading "-" when negative, then left.
+Fit fixedPoint(Money value, int decimals, int width);
+Fit fixedPoint(Scaled5 value, int decimals, int width);
+// The number in its shortest decimal form (no trailing zeros, no point for a whole number),
+// then left.
+Fit shortest(Money value, int width);
+Fit shortest(Scaled5 value, int width);
+
 }  // namespace ye::submission

@@ -169,8 +169,8 @@ MainMenu::MainMenu(data::Database& db, session::YearContext& context, QWidget* p
                                       QStringLiteral("ESubmissionButton"), 3, 1, true);
   QAction* incomeTax = addEntry(submission->menu(), QStringLiteral("Income Tax Format"),
                                 QStringLiteral("IncomeTaxFormatAction"));
-  addEntry(submission->menu(), QStringLiteral("Crimson Logic Format"),
-           QStringLiteral("CrimsonLogicFormatAction"));
+  QAction* crimson = addEntry(submission->menu(), QStringLiteral("Crimson Logic Format"),
+                              QStringLiteral("CrimsonLogicFormatAction"));
   QAction* checker = addEntry(submission->menu(), QStringLiteral("IRAS File Checker"),
                               QStringLiteral("IrasFileCheckerAction"));
   addButton(QStringLiteral("CPF Excess/Short"), QStringLiteral("CpfExcessShortButton"), 3, 2);
@@ -201,6 +201,7 @@ MainMenu::MainMenu(data::Database& db, session::YearContext& context, QWidget* p
   openOn<VoluntaryReportScreen>(voluntaryReport);
   openOn<PayHistoryScreen>(payHistory);
   openOn<ItfPanel>(incomeTax);
+  openOn<CrimsonPanel>(crimson);
   openOn<FileCheckerDialog>(checker);
   openOn<AdjustmentListScreen>(adjustments);
   openOn<ShareScreen>(button(QStringLiteral("SharesOptionButton")));

@@ -1,0 +1,213 @@
+#include "submission/crimson_line.h"
+
+#include "base/output_file.h"
+#include "submission/itf_fields.h"
+
+#include <algorithm>
+
+namespace ye::submission {
+
+namespace {
+
+// The Windows code page from 0x80 to 0x9F; 0 where it has no character.
+constexpr char16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+QString title(const ElementSpec& e) { return QString::fromLatin1(e.title); }
+
+Error wrongKind(const SegmentSpec& spec, const ElementSpec& e) {
+  return fail(QStringLiteral("segment %1 (%2): element %3 cannot hold a value of that kind")
+                  .arg(QString::fromLatin1(spec.no), QString::fromLatin1(spec.tag), title(e)));
+}
+
+// The text of one element with a value, or a failure when the value is of the wrong kind.
+Result<Fit> encode(const SegmentSpec& spec, const ElementSpec& e, const ElementValue& v) {
+  const bool absent = std::holds_alternative<std::monostate>(v);
+  const auto* text = std::get_if<QString>(&v);
+  const auto* money = std::get_if<Money>(&v);
+  const auto* scaled = std::get_if<Scaled5>(&v);
+  switch (e.kind) {
+    case Element::Raw:
+      if (absent) return Fit{};
+      if (!text) return wrongKind(spec, e);
+      return Fit{*text, false};
+    case Element::Left:
+    case Element::Right:
+      if (!absent && !text) return wrongKind(spec, e);
+      return e.kind == Element::Left ? left(absent ? QString() : *text, e.width)
+                                     : right(absent ? QString() : *text, e.width);
+    case Element::Date:
+      if (absent) return Fit{blank(8), false};
+      if (const auto* d = std::get_if<QDate>(&v)) return Fit{date(*d), false};
+      return wrongKind(spec, e);
+    case Element::Whole:
+    case Element::Cents11: {
+      if (!absent && !money) return wrongKind(spec, e);
+      const Money m = money ? *money : Money{};
+      return e.kind == Element::Whole ? whole(m, e.width) : cents11(m, e.width);
+    }
+    case Element::Fixed:
+    case Element::Short:
+      if (scaled)
+        return e.kind == Element::Fixed ? fixedPoint(*scaled, e.decimals, e.width)
+                                        : shortest(*scaled, e.width);
+      if (!absent && !money) return wrongKind(spec, e);
+      return e.kind == Element::Fixed ? fixedPoint(money ? *money : Money{}, e.decimals, e.width)
+                                      : shortest(money ? *money : Money{}, e.width);
+    case Element::Literal:
+    case Element::Blank:
+      break;
+  }
+  return wrongKind(spec, e);
+}
+
+int literalWidth(const ElementSpec& e) {
+  return e.literal ? static_cast<int>(qstrlen(e.literal)) : 0;
+}
+
+}  // namespace
+
+int tagWidth(QStringView tag) {
+  if (tag == u"UNB") return 156;
+  if (tag == u"UNH") return 19;
+  return 5;
+}
+
+Segment::Segment(const SegmentSpec& spec) : m_spec(&spec) {}
+
+Segment& Segment::add(ElementValue value) {
+  m_values.push_back(std::move(value));
+  return *this;
+}
+
+Result<QString> Segment::render(QStringList* overflows) const {
+  const QString tag = QString::fromLatin1(m_spec->tag);
+  QString line = tag.leftJustified(tagWidth(tag), u' ');
+  std::size_t next = 0;
+  for (const ElementSpec& e : m_spec->elements) {
+    if (e.kind == Element::Literal) {
+      line += QString::fromLatin1(e.literal);
+      continue;
+    }
+    if (e.kind == Element::Blank) {
+      line += blank(e.width);
+      continue;
+    }
+    if (next >= m_values.size())
+      return fail(QStringLiteral("segment %1 (%2): no value for element %3")
+                      .arg(QString::fromLatin1(m_spec->no), tag, title(e)));
+    const ElementValue& v = m_values[next++];
+    if (std::holds_alternative<std::monostate>(v)) {
+      if (e.omitWhenAbsent) continue;
+      if (e.absent) {
+        line += left(QString::fromLatin1(e.absent), e.width).text;
+        continue;
+      }
+    }
+    auto fit = encode(*m_spec, e, v);
+    if (!fit) return fit.error();
+    if (fit->overflow && overflows) overflows->append(title(e));
+    line += fit->text;
+  }
+  if (next != m_values.size())
+    return fail(QStringLiteral("segment %1 (%2): %3 values for %4 elements")
+                    .arg(QString::fromLatin1(m_spec->no), tag)
+                    .arg(m_values.size())
+                    .arg(next));
+  return upperLine(line);
+}
+
+QString closingLine() { return QStringLiteral("RES  ZZ"); }
+
+QString upperLine(const QString& line) {
+  QString out = line;
+  for (QChar& c : out) {
+    // Only a capital that is one character of the code page: "ß" and "ÿ" stay as they are.
+    const QChar up = c.toUpper();
+    if (up != c && (up.unicode() < 0x100 || c.unicode() >= 0x100)) c = up;
+  }
+  return out;
+}
+
+bool toWindows1252(const QString& line, QByteArray& out) {
+  out.clear();
+  out.reserve(line.size() + 2);
+  bool ok = true;
+  for (const QChar c : line) {
+    const char16_t u = c.unicode();
+    if (u < 0x80 || (u >= 0xA0 && u < 0x100)) {
+      out += static_cast<char>(u);
+      continue;
+    }
+    const auto* hit = std::find(std::begin(kHigh), std::end(kHigh), u);
+    if (u != 0 && hit != std::end(kHigh)) {
+      out += static_cast<char>(0x80 + (hit - std::begin(kHigh)));
+    } else {
+      out += '?';
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+Status writeSegmentLine(OutputFile& file, const QString& line, ErrorLog& log, const QString& who) {
+  QByteArray bytes;
+  if (!toWindows1252(upperLine(line), bytes))
+    log.log(log_messages::notLatin(who, QString::fromLatin1(line.left(5).trimmed().toLatin1())));
+  bytes += "\r\n";
+  return file.write(bytes);
+}
+
+Status writeSegment(OutputFile& file, const Segment& segment, ErrorLog& log, const QString& who) {
+  QStringList overflows;
+  auto line = segment.render(&overflows);
+  if (!line) return line.error();
+  for (const QString& element : overflows) log.log(log_messages::tooWide(who, element));
+  QByteArray bytes;
+  if (!toWindows1252(*line, bytes))
+    log.log(log_messages::notLatin(
+        who, QStringLiteral("%1 %2").arg(QString::fromLatin1(segment.spec().tag),
+                                         QString::fromLatin1(segment.spec().no))));
+  bytes += "\r\n";
+  return file.write(bytes);
+}
+
+std::vector<ElementSpan> readSegment(const SegmentSpec& spec, const QString& line) {
+  std::vector<ElementSpan> out;
+  const int tagW = tagWidth(QString::fromLatin1(spec.tag));
+  out.push_back({nullptr, 1, tagW, line.left(tagW)});
+  int pos = tagW;  // 0-based
+  for (const ElementSpec& e : spec.elements) {
+    if (pos >= line.size()) break;
+    int width = e.kind == Element::Literal ? literalWidth(e)
+                : e.kind == Element::Date  ? 8
+                                           : e.width;
+    if (e.kind == Element::Raw && width == 0) width = static_cast<int>(line.size()) - pos;
+    width = std::min(width, static_cast<int>(line.size()) - pos);
+    out.push_back({&e, pos + 1, width, line.mid(pos, width)});
+    pos += width;
+  }
+  return out;
+}
+
+const SegmentSpec* matchSegment(const std::vector<SegmentSpec>& specs, const QString& line) {
+  const SegmentSpec* best = nullptr;
+  int bestLength = -1;
+  for (const SegmentSpec& spec : specs) {
+    const QString tag = QString::fromLatin1(spec.tag);
+    QString prefix = tag.leftJustified(tagWidth(tag), u' ');
+    for (const ElementSpec& e : spec.elements) {
+      if (e.kind != Element::Literal) break;
+      prefix += QString::fromLatin1(e.literal);
+    }
+    if (line.startsWith(prefix) && prefix.size() > bestLength) {
+      best = &spec;
+      bestLength = static_cast<int>(prefix.size());
+    }
+  }
+  return best;
+}
+
+}  // namespace ye::submission

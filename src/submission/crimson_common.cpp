@@ -21,6 +21,11 @@ const SegmentSpec kTelephoneLine{"H12", "COM", {{"Telephone", Element::Left, 20}
 
 }  // namespace
 
+const std::vector<SegmentSpec>& crimsonEmployerSegments() {
+  static const std::vector<SegmentSpec> specs{kEmployerLine, kTelephoneLine};
+  return specs;
+}
+
 Status writeEmployerLines(OutputFile& file, WriterContext& ctx, const HeaderSource& source,
                           bool checkCompany) {
   if (checkCompany) {

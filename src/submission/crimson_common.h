@@ -4,6 +4,7 @@
 
 #include "base/result.h"
 #include "data/database.h"
+#include "submission/crimson_line.h"
 #include "submission/error_log.h"
 #include "submission/ir8a_file.h"
 #include "submission/itf_run.h"
@@ -72,6 +73,8 @@ inline QString noDirectorApproval(const QString& empNo) {
 // without its PAYPARA1 row is logged.
 Status writeEmployerLines(OutputFile& file, WriterContext& ctx, const HeaderSource& source,
                           bool checkCompany);
+// Their specs, for reading a header back.
+const std::vector<SegmentSpec>& crimsonEmployerSegments();
 
 // The identity of an employee in these files: the type of its "AWM" reference and the number of
 // its name line.

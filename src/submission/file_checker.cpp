@@ -2,6 +2,10 @@
 
 #include "submission/appendix8a_file.h"
 #include "submission/appendix8b_file.h"
+#include "submission/crimson_common.h"
+#include "submission/crimson_files.h"
+#include "submission/crimson_ir8a_file.h"
+#include "submission/crimson_line.h"
 #include "submission/ir8a_layouts.h"
 #include "submission/ir8s_file.h"
 
@@ -46,6 +50,55 @@ FileKind fixedKind(const FixedKind& k) {
   return kind;
 }
 
+// One segment-line file: the form its "UNB" line names and the segments of all its groups.
+FileKind segmentKind(const char* name, const char* form,
+                     std::vector<const std::vector<SegmentSpec>*> groups) {
+  auto specs = std::make_shared<std::vector<SegmentSpec>>();
+  for (const auto* g : groups) specs->insert(specs->end(), g->begin(), g->end());
+  specs->insert(specs->end(), crimsonEmployerSegments().begin(), crimsonEmployerSegments().end());
+  specs->push_back({"END", "RES", {{"Qualifier", Element::Literal, 0, 0, "ZZ"}}});
+  FileKind kind;
+  kind.name = QString::fromLatin1(name);
+  kind.recognises = [form = QString::fromLatin1(form)](const QString& first) {
+    const int tag = tagWidth(u"UNB");
+    return first.startsWith(QLatin1String("UNB ")) && first.size() > tag &&
+           first.mid(tag).trimmed() == form;
+  };
+  kind.read = [specs, name](const QString& line) -> std::optional<LineRecord> {
+    // Segments of two groups may begin alike (a header's and a detail's "RFF  AWM"): the one
+    // that reads the line to its last character is the line's, else the longest that matches.
+    const SegmentSpec* chosen = nullptr;
+    std::vector<ElementSpan> spans;
+    for (const SegmentSpec& spec : *specs) {
+      if (!matchSegment({spec}, line)) continue;
+      auto read = readSegment(spec, line);
+      if (read.size() == spec.elements.size() + 1 &&
+          read.back().position + read.back().width - 1 == line.size()) {
+        chosen = &spec;
+        spans = std::move(read);
+        break;
+      }
+    }
+    if (!chosen) {
+      chosen = matchSegment(*specs, line);
+      if (!chosen) return std::nullopt;
+      spans = readSegment(*chosen, line);
+    }
+    LineRecord r{QString::fromLatin1(name),
+                 QString::fromLatin1(chosen->no) + u' ' + QString::fromLatin1(chosen->tag),
+                 0,
+                 {}};
+    int n = 0;
+    for (const ElementSpan& e : spans) {
+      r.fields.push_back({QString::fromLatin1(chosen->no) + u'.' + QString::number(n++),
+                          e.element ? QString::fromLatin1(e.element->title) : QStringLiteral("Tag"),
+                          e.position, e.width, e.value});
+    }
+    return r;
+  };
+  return kind;
+}
+
 }  // namespace
 
 const FileKind* FileKinds::recognise(const QString& first) const {
@@ -58,7 +111,7 @@ const FileKinds& fileKinds() {
   static const FileKinds kinds = [] {
     FileKinds k;
     registerIncomeTaxFormatKinds(k);
-    // The segment-line files register here once their line groups are described as data.
+    registerSegmentLineKinds(k);
     return k;
   }();
   return kinds;
@@ -73,6 +126,15 @@ void registerIncomeTaxFormatKinds(FileKinds& kinds) {
                        &appendix8aDetailLayout(), nullptr}));
   kinds.add(fixedKind({"Income Tax Format Appendix 8B", appendix8bHeaderLayout(), 16, "A8B",
                        &appendix8bDetailLayout(), &appendix8bTrailerLayout()}));
+}
+
+void registerSegmentLineKinds(FileKinds& kinds) {
+  kinds.add(segmentKind("Segment-line IR8A", "IR8A",
+                        {&crimsonIr8aHeader(), &crimsonIr8aDetail(), &crimsonSupplementDetail(),
+                         &crimsonIr8aTrailer()}));
+  kinds.add(segmentKind("Segment-line IR8S", "IR8S", {&crimsonIr8sSegments()}));
+  kinds.add(segmentKind("Segment-line Appendix 8A", "IRA8A", {&crimsonAppendix8aSegments()}));
+  kinds.add(segmentKind("Segment-line Appendix 8B", "IRA8B", {&crimsonAppendix8bSegments()}));
 }
 
 std::vector<FieldSpan> readFixed(const Layout& layout, const QString& line) {

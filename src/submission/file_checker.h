@@ -5,10 +5,11 @@
 // their titles, positions and values.
 //
 // A kind of file is recognised from its first line (its header record): its content and its
-// length. Each format registers its kinds in a FileKinds registry; the fixed-length records of
-// the Income Tax Format register through registerIncomeTaxFormatKinds, reading a line with the
-// record layouts the writers use. A format whose lines are described otherwise (segment lines,
-// a tag and then elements) registers a FileKind of its own whose `read` gives the same spans.
+// length. Each format registers its kinds in a FileKinds registry, reading a line with the very
+// layouts its writers use: the fixed-length records of the Income Tax Format through
+// registerIncomeTaxFormatKinds, the segment lines (a tag, then elements) through
+// registerSegmentLineKinds. Another format registers a FileKind of its own whose `read` gives the
+// same spans.
 
 #include "base/result.h"
 #include "submission/record_layout.h"
@@ -88,6 +89,11 @@ const FileKinds& fileKinds();
 // Format: the header recognised by its length, its record type and its form name; each line
 // read with the layout its record type names.
 void registerIncomeTaxFormatKinds(FileKinds& kinds);
+
+// The IR8A (and its supplement), IR8S, Appendix 8A (and its additional file) and Appendix 8B
+// files of the segment-line format: recognised by the form their "UNB" line names; each line
+// read with the segment of its file's groups that reads it to its last character.
+void registerSegmentLineKinds(FileKinds& kinds);
 
 // The spans of a fixed-length record read with `layout`.
 std::vector<FieldSpan> readFixed(const Layout& layout, const QString& line);

@@ -87,6 +87,32 @@ TEST_P(DemoFiles, EveryGeneratedFileIsReadBackRecordByRecord) {
       << id.out.toStdString();
 }
 
+TEST_P(DemoFiles, EverySegmentLineFileIsReadBackSegmentBySegment) {
+  run(QStringList{q("recalc")} + login());
+  run(QStringList{q("generate"), q("crimson"), q("--out"), out.path()} + login());
+  const QDir dir(out.path());
+  const struct {
+    const char* file;
+    const char* kind;
+  } cases[] = {{"DEMO_CS_IR8A.txt", "Segment-line IR8A"},
+               {"DEMO_CS_IR8S.txt", "Segment-line IR8S"},
+               {"DEMO_CS_App8A.txt", "Segment-line Appendix 8A"},
+               {"DEMO_CS_App8A_AdditionalRecord.txt", "Segment-line Appendix 8A"},
+               {"DEMO_CS_APP8B.txt", "Segment-line Appendix 8B"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const QString path = dir.filePath(q(c.file));
+    const qsizetype lines = test::contentOf(path).count('\n');
+    ASSERT_GT(lines, 10);
+    auto first = run({q("check-file"), path});
+    EXPECT_TRUE(first.out.contains(q("H1 UNB (%1)").arg(q(c.kind)))) << first.out.toStdString();
+    auto last = run({q("check-file"), path, q("--line"), QString::number(lines), q("--from"),
+                     q("1"), q("--to"), q("7")});
+    EXPECT_TRUE(last.out.contains(q("Result : RES  ZZ\nEND RES (%1)").arg(q(c.kind))))
+        << last.out.toStdString();
+  }
+}
+
 TEST_P(DemoFiles, TheLinePrintersFormsGoToAFileOrTheirPrinterIsRefused) {
   const QString target = out.filePath(q("IR8A.txt"));
   auto r = run(QStringList{q("print"), q("dos-ir8a"), q("--out"), target} + login());

@@ -7,6 +7,8 @@
 
 #include <QTemporaryDir>
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 namespace ye::submission {
@@ -140,6 +142,52 @@ TEST(FileChecker, EveryWrittenFileIsRecognisedAndItsLinesReadBackIntoTheirRecord
   }
 }
 
+// The segment-line files: recognised by the form of their "UNB" line, each line read back into
+// the segment that reads it to its last character.
+TEST(FileChecker, EverySegmentLineFileIsRecognisedAndEachLineReadIntoItsSegment) {
+  struct Case {
+    const char* file;
+    const char* kind;
+    std::map<int, const char*> records;  // by line, for a few lines
+  } cases[] = {
+      {"ir8a.txt", "Segment-line IR8A", {{1, "H1 UNB"}, {11, "H11 NAD"}, {12, "H12 COM"}}},
+      {"supplement.txt", "Segment-line IR8A", {{2, "H2 UNH"}}},
+      {"ir8s.txt", "Segment-line IR8S", {{1, "H1 UNB"}}},
+      {"appendix8a.txt", "Segment-line Appendix 8A", {{3, "H3 BGM"}}},
+      {"appendix8a_additional.txt", "Segment-line Appendix 8A", {{1, "H1 UNB"}}},
+      {"appendix8b.txt", "Segment-line Appendix 8B", {{1, "H1 UNB"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const QString path = QStringLiteral(YEAREND_GOLDEN_DIR "/crimson/") + q(c.file);
+    int lines = 0;
+    for (int line = 1;; ++line) {
+      auto r = checkFile(path, line, 1, 1 << 20);
+      ASSERT_TRUE(r.ok()) << r.message().toStdString();
+      if (!r->found) break;
+      lines = line;
+      ASSERT_TRUE(r->record) << "line " << line << ": " << r->result.toStdString();
+      EXPECT_EQ(r->record->kind, q(c.kind));
+      // The tag, then the elements one after the other to the end of the line.
+      const auto& f = r->record->fields;
+      ASSERT_FALSE(f.empty());
+      EXPECT_EQ(f.front().title, q("Tag"));
+      QString joined;
+      for (const FieldSpan& span : f) joined += span.value.leftJustified(span.width);
+      EXPECT_EQ(joined, r->result.leftJustified(joined.size())) << "line " << line;
+      EXPECT_EQ(f.back().position + f.back().width - 1, r->length) << "line " << line;
+      if (auto it = c.records.find(line); it != c.records.end()) {
+        EXPECT_EQ(r->record->record, q(it->second)) << "line " << line;
+      }
+    }
+    EXPECT_GT(lines, 20);
+    auto last = checkFile(path, lines, 1, 99);
+    ASSERT_TRUE(last.ok() && last->record);
+    EXPECT_EQ(last->record->record, q("END RES"));
+    EXPECT_EQ(last->result, q("RES  ZZ"));
+  }
+}
+
 TEST(FileChecker, BadInputIsRefusedWithWhatAndWhere) {
   QTemporaryDir dir;
   const QString binary = dir.filePath(q("PROGRAM.TXT"));
@@ -185,6 +233,9 @@ TEST(FileChecker, MutatedFilesAreCheckedOrRefusedNeverCrash) {
   std::vector<QByteArray> inputs;
   for (const char* f : {"ir8a.txt", "ir8s.txt", "appendix8a.txt", "appendix8b_1.txt"})
     inputs.push_back(test::contentOf(golden(f)));
+  for (const char* f : {"ir8a.txt", "appendix8b.txt"})
+    inputs.push_back(
+        test::contentOf(QStringLiteral(YEAREND_GOLDEN_DIR "/crimson/") + QString::fromLatin1(f)));
   QTemporaryDir dir;
   const QString path = dir.filePath(q("MUTATED.TXT"));
   QRandomGenerator rng(20150301);
@@ -193,7 +244,8 @@ TEST(FileChecker, MutatedFilesAreCheckedOrRefusedNeverCrash) {
     const QByteArray& base = inputs[static_cast<size_t>(i) % inputs.size()];
     const QByteArray bytes = test::mutate(base, rng, inputs);
     test::put(path, bytes);
-    const int line = 1 + rng.bounded(6), start = rng.bounded(-2, 1300), end = rng.bounded(-2, 1300);
+    const int line = 1 + rng.bounded(12), start = rng.bounded(-2, 1300),
+              end = rng.bounded(-2, 1300);
     auto r = checkFile(path, line, start, end);
     if (!r.ok()) {
       ++refused;

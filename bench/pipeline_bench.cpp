@@ -1,16 +1,16 @@
 // The year-end pipeline on demo companies of several sizes: the CPF recalculation, the IR8A
-// computation and the Income Tax Format run, each next to its floor: the same process reading
-// every input row of the step once and writing every output row once with plain statements.
-// Each step and each floor runs in a child process of its own, so that its peak memory is its
-// own (on the server: the program's memory, not the server's).
+// computation, the Income Tax Format run and the segment-line run, each next to its floor: the same
+// process reading every input row of the step once and writing every output row once with plain
+// statements. Each step and each floor runs in a child process of its own, so that its peak memory
+// is its own (on the server: the program's memory, not the server's).
 //
-//   yearend-bench [--employees 1000,10000,50000] [--steps recalc,compute,itf] [--postgres]
+//   yearend-bench [--employees 1000,10000,50000] [--steps recalc,compute,itf,crimson] [--postgres]
 //                 [--recalculate-wages]
 //
 // --recalculate-wages runs the recalculation with that option, which rewrites the paid CPF wage
 // of every pay row: the demo payroll is consistent, so without it the run has few rows to write.
 //
-// A submission file holds at most 9999 employees, so the Income Tax Format step runs on slices
+// A submission file holds at most 9999 employees, so each submission step runs on slices
 // of the employees in number order, each slice a run of its own (its computation included), as
 // a company of that size submits; its time is the sum of the slices, its memory the largest.
 //
@@ -30,6 +30,7 @@
 #include "data/migrations.h"
 #include "demo/demo_company.h"
 #include "session/working_set.h"
+#include "submission/crimson_run.h"
 #include "submission/itf_run.h"
 
 #include <QCoreApplication>
@@ -251,7 +252,8 @@ std::vector<query::Condition> slices(data::Database& db) {
   return out;
 }
 
-void runItf(data::Database& db, const QString& folder) {
+// A submission run of either format over the slices.
+void runSubmission(data::Database& db, const QString& folder, bool crimson) {
   QuietPrompter prompter;
   NullProgress progress;
   int slice = 0;
@@ -260,11 +262,16 @@ void runItf(data::Database& db, const QString& folder) {
     context.selectionCondition = selection;
     const QString dir = QStringLiteral("%1/slice%2/").arg(folder).arg(++slice);
     QDir().mkpath(dir);
-    const submission::ItfPaths paths =
-        submission::defaultItfPaths(dir, context.companyCode, context.year + 1);
+    const submission::ItfOptions options;
     const auto run = need(
-        submission::generateItf(db, context, submission::ItfOptions{}, paths, prompter, progress));
-    if (run.cancelled) die(QStringLiteral("the Income Tax Format run was cancelled"));
+        crimson ? submission::generateCrimson(
+                      db, context, options,
+                      submission::defaultCrimsonPaths(dir, context.companyCode), prompter, progress)
+                : submission::generateItf(
+                      db, context, options,
+                      submission::defaultItfPaths(dir, context.companyCode, context.year + 1),
+                      prompter, progress));
+    if (run.cancelled) die(QStringLiteral("the submission run was cancelled"));
   }
 }
 
@@ -333,14 +340,16 @@ int runOne(const QString& engine, const QString& where, const QString& step, boo
         need(compute::computeIr8a(*db, context, compute::Ir8aOptions{}, prompter, progress));
       });
     }
-  } else if (step == QLatin1String("itf")) {
-    QTemporaryDir folder(workDir + QStringLiteral("/itf-XXXXXX"));
+  } else if (step == QLatin1String("itf") || step == QLatin1String("crimson")) {
+    // Both formats read and write the same rows: one floor serves them.
+    QTemporaryDir folder(workDir + QStringLiteral("/") + step + QStringLiteral("-XXXXXX"));
     if (floorOnly) {
       const data::Rows rows = userRows(*db);
       m = measure(*db, [&] { itfFloor(*db, rows, folder.path()); });
       removeFloorRows(*db);
     } else {
-      m = measure(*db, [&] { runItf(*db, folder.path()); });
+      m = measure(*db,
+                  [&] { runSubmission(*db, folder.path(), step == QLatin1String("crimson")); });
     }
   } else {
     die(QStringLiteral("unknown step %1").arg(step));
@@ -356,12 +365,17 @@ int dropSchema(const QString& schema) {
   return 0;
 }
 
-const QStringList kSteps{QStringLiteral("recalc"), QStringLiteral("compute"),
-                         QStringLiteral("itf")};
+const QStringList kSteps{QStringLiteral("recalc"), QStringLiteral("compute"), QStringLiteral("itf"),
+                         QStringLiteral("crimson")};
+
+bool isSubmission(const QString& step) {
+  return step == QLatin1String("itf") || step == QLatin1String("crimson");
+}
 
 QString stepTitle(const QString& step) {
   if (step == QLatin1String("recalc")) return QStringLiteral("recalculation");
   if (step == QLatin1String("compute")) return QStringLiteral("computation");
+  if (step == QLatin1String("crimson")) return QStringLiteral("Crimson run");
   return QStringLiteral("ITF run");
 }
 
@@ -459,21 +473,23 @@ int main(int argc, char** argv) {
       out << '\n';
       out.flush();
     };
-    // The steps in order on one company; the floor of the Income Tax Format run goes before
-    // the run, which leaves the user's rows of its last slice only.
+    // The steps in order on one company; the floor of a submission run goes before the run,
+    // which leaves the user's rows of its last slice only.
     auto pipeline = [&](const QString& engine, const QString& title, const QString& where) {
       QElapsedTimer made;
       made.start();
       child({QStringLiteral("--make"), engine, where, size});
       const double make = made.elapsed() / 1000.0;
       for (const QString& step : kSteps) {
-        // The run of the file needs the rows of a computation.
+        // The runs of the files need the rows of a computation.
         const bool reported = steps.contains(step);
-        if (!reported && !(step == QLatin1String("compute") && steps.contains(kSteps.last())))
-          continue;
+        const bool needed =
+            step == QLatin1String("compute") &&
+            (steps.contains(QStringLiteral("itf")) || steps.contains(QStringLiteral("crimson")));
+        if (!reported && !needed) continue;
         const QStringList base{QStringLiteral("--one"), engine, where, step, dir.path()};
         QStringList floor, run;
-        if (step == QLatin1String("itf")) {
+        if (isSubmission(step)) {
           floor = child(base + QStringList{QStringLiteral("floor")});
           run = child(base);
         } else {

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -70,6 +71,16 @@ Status OutputFile::open() {
 
 Status OutputFile::write(const QByteArray& bytes) {
   if (m_fd < 0) return failure("write", EBADF);
+  // Lines are gathered and written a block at a time: one system call per line would be most
+  // of the time of a file of short lines.
+  m_buffer += bytes;
+  if (m_buffer.size() < kBlock) return {};
+  return flush();
+}
+
+Status OutputFile::flush() {
+  if (m_fd < 0) return failure("write", EBADF);
+  const QByteArray bytes = std::exchange(m_buffer, QByteArray());
   const char* at = bytes.constData();
   qsizetype left = bytes.size();
   while (left > 0) {
@@ -86,6 +97,7 @@ Status OutputFile::write(const QByteArray& bytes) {
 
 Status OutputFile::finish() {
   if (m_fd < 0) return failure("write", EBADF);
+  if (Status s = flush(); !s) return s;
   if (::fsync(m_fd) != 0 && errno != EINVAL) return failure("write", errno);
   const int fd = m_fd;
   m_fd = -1;
@@ -108,6 +120,7 @@ Status OutputFile::commit() {
 }
 
 void OutputFile::abandon() {
+  m_buffer.clear();
   if (m_fd >= 0) {
     ::close(m_fd);
     m_fd = -1;

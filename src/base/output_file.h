@@ -24,6 +24,8 @@ class OutputFile {
 
   // Creates the temporary. Refuses a target that is a folder or whose folder is missing.
   Status open();
+  // The bytes are kept and written a block at a time; an error may thus be told by a later
+  // write or by finish().
   Status write(const QByteArray& bytes);
   // Everything written reaches the disk and the temporary becomes the target.
   Status commit();
@@ -39,11 +41,16 @@ class OutputFile {
   const QString& temporary() const { return m_temporary; }
 
  private:
+  static constexpr qsizetype kBlock = 64 * 1024;
+
   Status failure(const char* doing, int error) const;
+  // Writes what is kept.
+  Status flush();
 
   QString m_target;  // absolute
   QString m_temporary;
   int m_fd = -1;
+  QByteArray m_buffer;
 };
 
 // Writes `bytes` as the whole of `target` through an OutputFile.

@@ -6,6 +6,8 @@
 #include "session/working_set.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include <termios.h>
 #include <unistd.h>
@@ -29,6 +31,14 @@ int Command::failure(const QString& message, int code) {
   out().flush();
   err() << message << Qt::endl;
   return code;
+}
+
+Status Command::checkTarget(const QString& target) {
+  const QFileInfo file(target);
+  if (file.isDir()) return fail(QStringLiteral("%1 is a folder.").arg(target));
+  if (!file.absoluteDir().exists())
+    return fail(QStringLiteral("The folder of %1 does not exist.").arg(target));
+  return {};
 }
 
 void Command::addBaseOption(QCommandLineParser& parser) {

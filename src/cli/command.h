@@ -71,6 +71,8 @@ class Command {
 
   // --base DIR: the site of a base directory (its own settings file).
   static void addBaseOption(QCommandLineParser& parser);
+  // A file to be written: not a folder, in a folder that exists.
+  static Status checkTarget(const QString& target);
   static void addCompanyOption(QCommandLineParser& parser);
   // The site named by --base, or an error for a missing option.
   Result<Site> site(const QCommandLineParser& parser);

@@ -27,6 +27,7 @@ std::vector<std::unique_ptr<Command>> allCommands() {
   out.push_back(std::make_unique<ExportXlsxCommand>());
   out.push_back(std::make_unique<EFormsCommand>());
   out.push_back(std::make_unique<QueryCommand>());
+  out.push_back(std::make_unique<CheckFileCommand>());
   return out;
 }
 

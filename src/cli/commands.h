@@ -36,6 +36,9 @@ YE_COMMAND(SharesCommand)
 YE_COMMAND(Ir8sCommand)
 YE_COMMAND(ExportXlsxCommand)
 YE_COMMAND(QueryCommand)
+YE_COMMAND(CheckFileCommand)
+// Not listed on its own: "print dos-ir8a" runs it.
+YE_COMMAND(DosIr8aPrintCommand)
 
 #undef YE_COMMAND
 

@@ -4,9 +4,6 @@
 #include "compute/run_state.h"
 #include "reports/ir8a_xlsx.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 namespace ye::cli {
 
 QString ExportXlsxCommand::name() const { return QStringLiteral("export-xlsx"); }
@@ -44,10 +41,7 @@ int ExportXlsxCommand::run(QCommandLineParser& parser) {
   selection.fromEmp = parser.value(QStringLiteral("from")).trimmed();
   selection.toEmp = parser.value(QStringLiteral("to")).trimmed();
   if (Status s = reports::checkRange(selection); !s) return failure(s.message(), kBadInput);
-  const QFileInfo file(target);
-  if (file.isDir()) return failure(QStringLiteral("%1 is a folder.").arg(target), kBadInput);
-  if (!file.absoluteDir().exists())
-    return failure(QStringLiteral("The folder of %1 does not exist.").arg(target), kBadInput);
+  if (Status s = checkTarget(target); !s) return failure(s.message(), kBadInput);
 
   int code = kOk;
   auto session = login(parser, &code);

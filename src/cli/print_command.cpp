@@ -1,4 +1,5 @@
 #include "cli/commands.h"
+#include "cli/form_choices.h"
 
 #include "compute/ir8a.h"
 #include "compute/run_state.h"
@@ -14,8 +15,6 @@
 #include "reports/render.h"
 #include "reports/voluntary_report.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QPointF>
 
 #include <cmath>
@@ -37,34 +36,6 @@ compute::VoluntarySelection voluntarySelection(const QCommandLineParser& parser)
   if (parser.isSet(QStringLiteral("period"))) selection.period = option(parser, "period").toUpper();
   selection.contributorsOnly = !parser.isSet(QStringLiteral("all"));
   return selection;
-}
-
-const char* const kSorts[] = {"number", "name", "department", "cost-centre"};
-
-// The checking reports' choices: the range and the order, both types of row.
-reports::FormSelection formSelection(const QCommandLineParser& parser) {
-  reports::FormSelection selection;
-  selection.fromEmp = option(parser, "from");
-  selection.toEmp = option(parser, "to");
-  selection.types = reports::FormTypes::Both;
-  const QString sort = option(parser, "sort");
-  if (sort == QLatin1String("name")) selection.sort = reports::FormSort::Name;
-  if (sort == QLatin1String("department")) selection.sort = reports::FormSort::Department;
-  if (sort == QLatin1String("cost-centre")) selection.sort = reports::FormSort::CostCentre;
-  return selection;
-}
-
-Status checkFormSelection(const QCommandLineParser& parser) {
-  if (parser.isSet(QStringLiteral("sort"))) {
-    const QString sort = option(parser, "sort");
-    bool known = false;
-    for (const char* s : kSorts) known = known || sort == QLatin1String(s);
-    if (!known)
-      return fail(QStringLiteral("--sort takes number, name, department or cost-centre, not "
-                                 "\"%1\".")
-                      .arg(sort));
-  }
-  return reports::checkRange(formSelection(parser));
 }
 
 // The IR8A forms' choices: those of the checking reports, and the department only on the
@@ -279,6 +250,7 @@ const Printable kPrintables[] = {
 QString printableNames() {
   QStringList names;
   for (const Printable& p : kPrintables) names << QString::fromLatin1(p.name);
+  names << QStringLiteral("dos-ir8a");
   return names.join(QLatin1String(", "));
 }
 
@@ -286,7 +258,10 @@ QString printableNames() {
 
 QString PrintCommand::name() const { return QStringLiteral("print"); }
 QString PrintCommand::summary() const {
-  return QStringLiteral("Render a listing (%1) to a PDF file.").arg(printableNames());
+  return QStringLiteral(
+             "Render a listing (%1) to a PDF file, or the line printer's IR8A forms "
+             "to a printer or a file.")
+      .arg(printableNames());
 }
 
 void PrintCommand::setup(QCommandLineParser& parser) {
@@ -329,7 +304,13 @@ void PrintCommand::setup(QCommandLineParser& parser) {
                     QStringLiteral("presealed: move every value this many mm down (or up)."),
                     QStringLiteral("MM")});
   parser.addOption({QStringLiteral("current-only"),
-                    QStringLiteral("presealed: the current year's forms only.")});
+                    QStringLiteral("presealed, dos-ir8a: the current year's forms only.")});
+  parser.addOption({QStringLiteral("out"),
+                    QStringLiteral("dos-ir8a: write the printer's bytes to this file."),
+                    QStringLiteral("FILE")});
+  parser.addOption({QStringLiteral("printer"),
+                    QStringLiteral("dos-ir8a: send them as one raw job to this printer."),
+                    QStringLiteral("NAME")});
   parser.addOption({QStringLiteral("by-name"),
                     QStringLiteral("appendix8b: in the order of the employees' names.")});
   parser.addOption({QStringLiteral("form8e"),
@@ -346,6 +327,9 @@ void PrintCommand::setup(QCommandLineParser& parser) {
 
 int PrintCommand::run(QCommandLineParser& parser) {
   const QStringList args = parser.positionalArguments();
+  // The line printer's forms are raw text, not a PDF.
+  if (args.size() == 1 && args.at(0) == QLatin1String("dos-ir8a"))
+    return DosIr8aPrintCommand().run(parser);
   const QString target = parser.value(QStringLiteral("pdf"));
   if (args.size() != 1 || target.isEmpty())
     return failure(
@@ -365,10 +349,7 @@ int PrintCommand::run(QCommandLineParser& parser) {
 
   // Bad choices and a bad target are refused before anything is read.
   if (Status s = chosen->check(parser); !s) return failure(s.message(), kBadInput);
-  const QFileInfo file(target);
-  if (file.isDir()) return failure(QStringLiteral("%1 is a folder.").arg(target), kBadInput);
-  if (!file.absoluteDir().exists())
-    return failure(QStringLiteral("The folder of %1 does not exist.").arg(target), kBadInput);
+  if (Status s = checkTarget(target); !s) return failure(s.message(), kBadInput);
 
   int code = kOk;
   auto session = login(parser, &code);

@@ -73,7 +73,10 @@ QString employeeConditions(const data::Database& db, const session::YearContext&
   return sql;
 }
 
-FormQuery formQuery(const data::Database& db, const session::YearContext& context,
+namespace {
+
+// The statement without its order.
+FormQuery unordered(const data::Database& db, const session::YearContext& context,
                     const FormSelection& selection, const QString& columns) {
   FormQuery q;
   q.params.insert(QStringLiteral("USERID"), context.user);
@@ -89,6 +92,27 @@ FormQuery formQuery(const data::Database& db, const session::YearContext& contex
     else if (selection.types == FormTypes::Supplementary)
       q.sql += QStringLiteral(" AND IR8AR.TYPE = 'L'");
   }
+  return q;
+}
+
+}  // namespace
+
+FormSelection currentYearOnlyAsTicked(FormSelection selection) {
+  if (selection.types == FormTypes::Both)
+    selection.types = FormTypes::Current;
+  else if (selection.types == FormTypes::Current)
+    selection.types = FormTypes::Both;
+  return selection;
+}
+
+FormQuery formCountQuery(const data::Database& db, const session::YearContext& context,
+                         const FormSelection& selection) {
+  return unordered(db, context, selection, QStringLiteral("COUNT(*) AS N"));
+}
+
+FormQuery formQuery(const data::Database& db, const session::YearContext& context,
+                    const FormSelection& selection, const QString& columns) {
+  FormQuery q = unordered(db, context, selection, columns);
   QString order;
   if (selection.formE)
     order = selection.multiCompany

@@ -59,5 +59,14 @@ struct FormQuery {
 // `columns` is program text (column names of those tables), never user input.
 FormQuery formQuery(const data::Database& db, const session::YearContext& context,
                     const FormSelection& selection, const QString& columns);
+// The print dialog's "Print Current Year IR8A Forms Only ?" as the stationery prints read it:
+// ticked, the current year's rows only; unticked, both years'. The IR8A form reads it the other
+// way round, and the dialog's selection carries that reading; this turns it. Supplementary-only
+// stays as it is.
+FormSelection currentYearOnlyAsTicked(FormSelection selection);
+
+// SELECT COUNT(*) AS N over the rows formQuery gives.
+FormQuery formCountQuery(const data::Database& db, const session::YearContext& context,
+                         const FormSelection& selection);
 
 }  // namespace ye::reports

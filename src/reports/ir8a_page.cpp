@@ -407,6 +407,13 @@ QString ir8aCommencement(const data::Row& r, const Ir8aPageContext& page) {
   return dateText(hired);
 }
 
+QDate ir8aBonusDeclared(const data::Row& r, const data::Row* x, const Ir8aPageContext& page) {
+  if (r.money(u"BONUS").isZero()) return {};
+  if (r.text(u"TYPE").trimmed() == QLatin1String("L")) return page.bonusDeclaredLastYear;
+  if (x && x->date(u"DIRECTOR_APPROVAL").isValid()) return x->date(u"DIRECTOR_APPROVAL");
+  return page.bonusDeclared;
+}
+
 QString ir8aCessation(const data::Row& r, const Ir8aPageContext& page) {
   const QDate last = r.date(u"LAST_PAYMENT_DATE");
   const QDate ended = r.date(u"TERMINATION_DATE");
@@ -602,17 +609,8 @@ Ir8aPageTexts ir8aPageTexts(const data::Row& r, const Ir8aPageContext& page,
     t[q("nsp")] = q("(Less NSP ") + formatMoney(m(u"NSPAMT").abs(), u"####0.00") + q(")");
   t[q("bonusLabel")] = q("b) Bonus");
   if (o.customised) {
-    // The year the bonus was declared: last year's declaration for a supplementary form; for
-    // this year's, the director's approval of the employee, else the company's declaration.
-    QDate declared;
-    if (!m(u"BONUS").isZero()) {
-      if (supp)
-        declared = page.bonusDeclaredLastYear;
-      else if (x && x->date(u"DIRECTOR_APPROVAL").isValid())
-        declared = x->date(u"DIRECTOR_APPROVAL");
-      else
-        declared = page.bonusDeclared;
-    }
+    // The year the bonus was declared.
+    const QDate declared = ir8aBonusDeclared(r, x, page);
     const QString on = declared.isValid() ? QString::number(declared.year()) : QString();
     t[q("bonusNote")] = q("(non-contractual bonus declared on ") + on +
                         (supp ? q(" and/or contractual bonus for servises rendered in  ") +

@@ -64,6 +64,10 @@ QString ir8aBankName(const data::Row& row, const Ir8aPageContext& page);
 // The date of commencement (from his linked record when he has one), blank when it falls after
 // 1968 in another year than the income year.
 QString ir8aCommencement(const data::Row& row, const Ir8aPageContext& page);
+// When the bonus was declared: last year's declaration for a supplementary form; for this
+// year's, the director's approval of the employee (`irdx8a`, when he has a row), else the
+// company's declaration. None without a bonus.
+QDate ir8aBonusDeclared(const data::Row& row, const data::Row* irdx8a, const Ir8aPageContext& page);
 // The date of cessation, printed only when his last pay (else the cessation) is in the year.
 QString ir8aCessation(const data::Row& row, const Ir8aPageContext& page);
 

@@ -73,14 +73,26 @@ Money annualValue(Money employersRent, Money days, qint64 sharers, int year) {
   return Money::fromUnits(static_cast<std::int64_t>(cents * 100));
 }
 
-namespace {
+Result<bool> anyBenefitsInKind(const data::Database& db, const session::YearContext& c) {
+  auto benefits = db.selectOne(
+      QStringLiteral("SELECT COUNT(*) AS N FROM IR8AR WHERE USERID = :USERID AND VALUEINKIND "
+                     "<> 0"),
+      {{QStringLiteral("USERID"), c.user}});
+  if (!benefits) return benefits.error();
+  return *benefits && (*benefits)->integer(u"N") > 0;
+}
 
-// Whole dollars of each amount, then added.
+const QString kAppendix8aEmployeeColumns = QStringLiteral(
+    "EMPLOYEE.EMP_NO, EMPLOYEE.EMP_NAME, EMPLOYEE.NEW_IC, EMPLOYEE.INCOME_TAX_AC_NO, "
+    "EMPLOYEE.EMP_PASS_AC_NO, EMPLOYEE.PASSPORT_NO, IR8AR.VALUEINKIND");
+
 Money dollarsOf(const data::Row& r, std::initializer_list<const char16_t*> columns) {
   Money sum;
   for (const char16_t* c : columns) sum += r.money(c).cutDollar();
   return sum;
 }
+
+namespace {
 
 qint64 wholeNumber(Money m) { return m.cutDollar().units() / Money::kUnitsPerDollar; }
 
@@ -167,12 +179,9 @@ Result<FileCount> writeAppendix8aFile(WriterContext& ctx, OutputFiles& files,
                                       const QString& target) {
   const session::YearContext& c = ctx.context;
   // Without a benefit in kind anywhere there is no file (and the run removes an old one).
-  auto benefits = ctx.db.selectOne(
-      QStringLiteral("SELECT COUNT(*) AS N FROM IR8AR WHERE USERID = :USERID AND VALUEINKIND "
-                     "<> 0"),
-      {{QStringLiteral("USERID"), c.user}});
+  auto benefits = anyBenefitsInKind(ctx.db, c);
   if (!benefits) return benefits.error();
-  if (!*benefits || (*benefits)->integer(u"N") == 0) return FileCount{};
+  if (!*benefits) return FileCount{};
 
   auto employees = employeesWithinLimit(ctx);
   if (!employees) return employees.error();
@@ -191,12 +200,7 @@ Result<FileCount> writeAppendix8aFile(WriterContext& ctx, OutputFiles& files,
 
   FileCount count;
   ctx.progress.show(static_cast<int>(*employees), appendix8a_messages::kProgress);
-  SelectionBlocks blocks(
-      ctx.db, c,
-      QStringLiteral("EMPLOYEE.EMP_NO, EMPLOYEE.EMP_NAME, EMPLOYEE.NEW_IC, "
-                     "EMPLOYEE.INCOME_TAX_AC_NO, EMPLOYEE.EMP_PASS_AC_NO, EMPLOYEE.PASSPORT_NO, "
-                     "IR8AR.VALUEINKIND"),
-      QStringLiteral("C"));
+  SelectionBlocks blocks(ctx.db, c, kAppendix8aEmployeeColumns, QStringLiteral("C"));
   RowsByEmployee places;
   Status s = forEachEmployee(
       ctx, blocks, appendix8a_messages::kProgress,

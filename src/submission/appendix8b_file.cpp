@@ -31,6 +31,48 @@ QStringList appendix8bFileNames(const QString& basePath) {
   return names;
 }
 
+bool grantedBefore2003(const data::Row& grant) {
+  const QDate granted = grant.date(u"DATE_SOG");
+  return grant.text(u"SHARE_TYPE").trimmed() == QLatin1String("ESOP") && granted.isValid() &&
+         granted < QDate(2003, 1, 1);
+}
+
+Result<FileCount> forEachShareholder(
+    WriterContext& ctx, int employees, const QString& type,
+    const std::function<Result<bool>(const data::Row&, const data::Rows&)>& write) {
+  FileCount count;
+  ctx.progress.show(employees, appendix8b_messages::kProgress);
+  SelectionBlocks blocks(
+      ctx.db, ctx.context,
+      QStringLiteral("EMPLOYEE.EMP_NO, EMPLOYEE.EMP_NAME, EMPLOYEE.NEW_IC, "
+                     "EMPLOYEE.INCOME_TAX_AC_NO, EMPLOYEE.EMP_PASS_AC_NO, EMPLOYEE.PASSPORT_NO, "
+                     "EMPLOYEE.NATIONAL_CODE, EMPLOYEE.SEX, EMPLOYEE.DOB"),
+      type);
+  RowsByEmployee grants;
+  Status s = forEachEmployee(
+      ctx, blocks, appendix8b_messages::kProgress,
+      [&](const EmployeeBlock& block) -> Status {
+        auto read = rowsOfBlock(
+            ctx.db,
+            QStringLiteral("SELECT EMP_NO, GRPID, TYPE, RCB_NO, COMPY_NAME, SHARE_TYPE, DATE_SOG, "
+                           "DATE_ESO, PRICE_SO, MKT_VAL_SOG, MKT_VAL_ESO, NUM_SHARE_ACQ, EESOP, "
+                           "CSOP, ERIS, GROSS_NQTE, GROSS_SOG FROM APPD8B WHERE YEAR = :YEAR"),
+            QStringLiteral("EMP_NO"), {{QStringLiteral("YEAR"), ctx.context.yearText()}}, block,
+            QStringLiteral("ORDER BY EMP_NO, GRPID, INC_NO"));
+        if (!read) return read.error();
+        grants = std::move(*read);
+        return {};
+      },
+      [&](const data::Row& e) -> Result<qint64> {
+        auto written = write(e, rowsOf(grants, e.text(u"EMP_NO")));
+        if (!written) return written.error();
+        return *written ? 1 : 0;
+      },
+      count);
+  if (!s) return s.error();
+  return count;
+}
+
 const Layout& appendix8bHeaderLayout() {
   static const Layout layout{"Appendix 8B header",
                              9300,
@@ -56,16 +98,7 @@ const Layout& appendix8bHeaderLayout() {
 
 namespace {
 
-struct Section {
-  const char* type;              // APPD8B.TYPE
-  const char* label;             // as the messages name it
-  const char16_t* schemeColumn;  // none in section A
-  const char* letter;
-};
-constexpr Section kSections[4] = {{"A_ESOP", "Section A (EEBR)", nullptr, "A"},
-                                  {"B_EESOP", "Section B (ERIS)", u"EESOP", "B"},
-                                  {"C_CSOP", "Section C (ERIS)", u"CSOP", "C"},
-                                  {"D_ERIS", "Section D (ERIS)", u"ERIS", "D"}};
+constexpr const ShareSection* kSections = kShareSections;
 
 struct Item {
   GrantItem item;
@@ -231,7 +264,7 @@ Status FileWriter::header() {
 }
 
 Totals FileWriter::section(Record& r, int s, const QString& empNo, const data::Rows& grants) {
-  const Section& def = kSections[s - 1];
+  const ShareSection& def = kSections[s - 1];
   std::vector<const data::Row*> rows;
   for (const data::Row& g : grants) {
     const qint64 group = g.integer(u"GRPID");
@@ -243,7 +276,6 @@ Totals FileWriter::section(Record& r, int s, const QString& empNo, const data::R
 
   Totals t;
   bool schemeGains = false;
-  const QDate before2003(2003, 1, 1);
   for (int line = 1; line <= kAppendix8bLines && line <= static_cast<int>(rows.size()); ++line) {
     const data::Row& g = *rows[line - 1];
     auto field = [&](GrantItem item) { return appendix8bLineField(s, line, item); };
@@ -265,9 +297,7 @@ Totals FileWriter::section(Record& r, int s, const QString& empNo, const data::R
     const Money notQualifying = g.money(u"GROSS_NQTE").roundTo(2);
     const Money gains = g.money(u"GROSS_SOG").roundTo(2);
     r.set(field(GrantItem::NotQualifying), notQualifying).set(field(GrantItem::Gains), gains);
-    const bool old =
-        shareType.trimmed() == QLatin1String("ESOP") && granted.isValid() && granted < before2003;
-    const int half = old ? 1 : 0;
+    const int half = grantedBefore2003(g) ? 1 : 0;
     if (def.schemeColumn) {
       const Money scheme = g.money(def.schemeColumn).roundTo(2);
       r.set(field(GrantItem::SchemeGain), scheme);
@@ -334,48 +364,21 @@ Status FileWriter::trailer(qint64 details) {
 Result<FileCount> writeFile(WriterContext& ctx, OutputFiles& files, const QString& target,
                             int firstGroup, int lastGroup, const HeaderSource& source,
                             const CodeBook& codes, int employees) {
-  const session::YearContext& c = ctx.context;
   auto file = files.create(target);
   if (!file) return file.error();
   FileWriter writer(ctx, **file, source, codes, firstGroup, lastGroup);
   if (Status s = writer.header(); !s) return s.error();
 
-  FileCount count;
-  ctx.progress.show(employees, appendix8b_messages::kProgress);
-  SelectionBlocks blocks(
-      ctx.db, c,
-      QStringLiteral("EMPLOYEE.EMP_NO, EMPLOYEE.EMP_NAME, EMPLOYEE.NEW_IC, "
-                     "EMPLOYEE.INCOME_TAX_AC_NO, EMPLOYEE.EMP_PASS_AC_NO, EMPLOYEE.PASSPORT_NO, "
-                     "EMPLOYEE.NATIONAL_CODE, EMPLOYEE.SEX, EMPLOYEE.DOB"),
-      QString());
-  RowsByEmployee grants;
-  Status s = forEachEmployee(
-      ctx, blocks, appendix8b_messages::kProgress,
-      [&](const EmployeeBlock& block) -> Status {
-        // The grants of every group: an employee with shares in another file's groups still
-        // gets his (empty) detail here.
-        auto read = rowsOfBlock(
-            ctx.db,
-            QStringLiteral("SELECT EMP_NO, GRPID, TYPE, RCB_NO, COMPY_NAME, SHARE_TYPE, DATE_SOG, "
-                           "DATE_ESO, PRICE_SO, MKT_VAL_SOG, MKT_VAL_ESO, NUM_SHARE_ACQ, EESOP, "
-                           "CSOP, ERIS, GROSS_NQTE, GROSS_SOG FROM APPD8B WHERE YEAR = :YEAR"),
-            QStringLiteral("EMP_NO"), {{QStringLiteral("YEAR"), c.yearText()}}, block,
-            QStringLiteral("ORDER BY EMP_NO, GRPID, INC_NO"));
-        if (!read) return read.error();
-        grants = std::move(*read);
-        return {};
-      },
-      [&](const data::Row& e) -> Result<qint64> {
-        auto written = writer.employee(e, rowsOf(grants, e.text(u"EMP_NO")));
-        if (!written) return written.error();
-        return *written ? 1 : 0;
-      },
-      count);
-  if (!s) return s.error();
-  if (count.cancelled) return count;
-  if (Status s = writer.trailer(count.details); !s) return s.error();
-  if (count.details == 0) files.drop(target);
-  return count;
+  // The grants of every group: an employee with shares in another file's groups still gets his
+  // (empty) detail here.
+  auto count = forEachShareholder(
+      ctx, employees, QString(),
+      [&](const data::Row& e, const data::Rows& grants) { return writer.employee(e, grants); });
+  if (!count) return count.error();
+  if (count->cancelled) return *count;
+  if (Status s = writer.trailer(count->details); !s) return s.error();
+  if (count->details == 0) files.drop(target);
+  return *count;
 }
 
 }  // namespace

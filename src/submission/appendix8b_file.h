@@ -6,11 +6,17 @@
 //
 // writeAppendix8bFiles (itf_writer.h) writes them.
 
+#include "data/database.h"
+#include "session/year_context.h"
 #include "submission/itf_common.h"
+#include "submission/itf_writer.h"
 #include "submission/record_layout.h"
+#include "submission/writer_support.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace ye::submission {
 
@@ -31,6 +37,30 @@ inline QString tooManyGrants(const QString& empNo, const QString& section) {
              "Appendix 8B!");
 }
 }  // namespace appendix8b_messages
+
+// The four sections of share gains, A to D: the APPD8B type of their rows, their name in the
+// messages and the column of their scheme's own gain (none in section A).
+struct ShareSection {
+  const char* type;
+  const char* label;
+  const char16_t* schemeColumn;
+  const char* letter;
+};
+inline constexpr ShareSection kShareSections[4] = {{"A_ESOP", "Section A (EEBR)", nullptr, "A"},
+                                                   {"B_EESOP", "Section B (ERIS)", u"EESOP", "B"},
+                                                   {"C_CSOP", "Section C (ERIS)", u"CSOP", "C"},
+                                                   {"D_ERIS", "Section D (ERIS)", u"ERIS", "D"}};
+
+// A grant made before 2003 under an ESOP counts apart from the others.
+bool grantedBefore2003(const data::Row& grant);
+
+// Goes through the employees of the user's selection that have an IR8A row of `type` (empty:
+// any) with their APPD8B rows of the year in every group, in group and entry order (progress
+// and cancel as every file has them); `write` writes the employee when he has shares and says
+// whether it did. The employees written are counted.
+Result<FileCount> forEachShareholder(
+    WriterContext& ctx, int employees, const QString& type,
+    const std::function<Result<bool>(const data::Row&, const data::Rows&)>& write);
 
 inline constexpr int kAppendix8bFiles = 5;
 inline constexpr int kAppendix8bLines = 15;

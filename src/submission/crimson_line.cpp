@@ -99,7 +99,13 @@ Result<QString> Segment::render(QStringList* overflows) const {
       return fail(QStringLiteral("segment %1 (%2): no value for element %3")
                       .arg(QString::fromLatin1(m_spec->no), tag, title(e)));
     const ElementValue& v = m_values[next++];
-    if (e.omitWhenAbsent && std::holds_alternative<std::monostate>(v)) continue;
+    if (std::holds_alternative<std::monostate>(v)) {
+      if (e.omitWhenAbsent) continue;
+      if (e.absent) {
+        line += left(QString::fromLatin1(e.absent), e.width).text;
+        continue;
+      }
+    }
     auto fit = encode(*m_spec, e, v);
     if (!fit) return fit.error();
     if (fit->overflow && overflows) overflows->append(title(e));

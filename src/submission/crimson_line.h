@@ -49,6 +49,10 @@ struct ElementSpec {
   const char* literal = nullptr;  // Literal
   // Nothing at all is written when the element gets no value (an ID type the employee lacks).
   bool omitWhenAbsent = false;
+  // What an element given no value writes instead (as Left(width)): the "0" that stands for an
+  // amount the rules leave out, the zeros of an empty refund. Without it an absent amount is
+  // written as zero in its own encoding.
+  const char* absent = nullptr;
 };
 
 struct SegmentSpec {

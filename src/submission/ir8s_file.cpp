@@ -1,10 +1,9 @@
 #include "submission/ir8s_file.h"
 
-#include "base/periods.h"
+#include "submission/ir8s_figures.h"
 #include "submission/itf_common.h"
 #include "submission/itf_writer.h"
 #include "submission/writer_support.h"
-#include "submission/year_end_data.h"
 
 #include <array>
 
@@ -84,147 +83,27 @@ Layout buildDetail() {
   return l;
 }
 
-// A refund amount: rounded to whole dollars, halves away from zero.
-qint64 wholeDollars(Money m) { return m.roundDollar().units() / Money::kUnitsPerDollar; }
-
-// The figures of one employee's IR8S, read for a block of employees.
-struct BlockInputs {
-  RowsByEmployee appendix;  // the IRDX8A "O" row of the year, first place first
-  RowsByEmployee refunds;   // IRREFUND of the year, in the order they were entered
-  RowsByEmployee ir8s;      // the IR8S table's months
-  RowsByEmployee monthly;   // YTDEMPL sums per period
-  RowsByEmployee bonuses;   // EMPBONUS of the year and the next, in period order
-  RowsByEmployee pay;       // pay history of the year: one row when there is any
-};
-
-Result<BlockInputs> readBlock(const data::Database& db, const session::YearContext& c,
-                              const EmployeeBlock& block) {
-  const data::Params params{{QStringLiteral("YEAR"), c.yearText()},
-                            {QStringLiteral("P1"), c.firstPeriod()},
-                            {QStringLiteral("P2"), c.lastPeriod()},
-                            {QStringLiteral("N2"), c.assessmentYear() + QStringLiteral("12")}};
-  auto only = [&](std::initializer_list<const char*> names) {
-    data::Params p;
-    for (const char* n : names) {
-      const QString name = QString::fromLatin1(n);
-      p.insert(name, params.value(name));
-    }
-    return p;
-  };
-  const QString sums = QStringLiteral(
-      "SUM(CPFOWWAGE) AS CPFOWWAGE, SUM(OWCPFEMPER) AS OWCPFEMPER, SUM(OWCPFEMPEE) AS "
-      "OWCPFEMPEE, SUM(CPFAWWAGE) AS CPFAWWAGE, SUM(AWCPFEMPER) AS AWCPFEMPER, SUM(AWCPFEMPEE) "
-      "AS AWCPFEMPEE");
-  BlockInputs in;
-  struct Read {
-    RowsByEmployee* into;
-    QString select, column, tail;
-    data::Params params;
-  };
-  const Read reads[] = {
-      {&in.appendix,
-       QStringLiteral("SELECT EMPCODE, OVERSEA_FROM, OVERSEA_TO, OVERSEA_CONTRIBUTE, IS_CAPPING, "
-                      "PR_CONT_STATUS FROM IRDX8A WHERE YEAR = :YEAR AND REC_ID = 'O'"),
-       QStringLiteral("EMPCODE"), QStringLiteral("ORDER BY EMPCODE, COALESCE(REC_COUNT_ID, 1)"),
-       only({"YEAR"})},
-      {&in.refunds, QStringLiteral("SELECT * FROM IRREFUND WHERE YEAR1 = :YEAR"),
-       QStringLiteral("EMPCODE"), QStringLiteral("ORDER BY EMPCODE, RECNO"), only({"YEAR"})},
-      {&in.ir8s,
-       QStringLiteral("SELECT EMPCODE, PERIOD, ") + sums +
-           QStringLiteral(" FROM IR8S WHERE PERIOD >= :P1 AND PERIOD <= :P2"),
-       QStringLiteral("EMPCODE"), QStringLiteral("GROUP BY EMPCODE, PERIOD"), only({"P1", "P2"})},
-      {&in.monthly,
-       submission::monthlyCpfTotalsSelect(db.dialect()),
-       QStringLiteral("EMPCODE"),
-       QStringLiteral("GROUP BY EMPCODE, PERIOD"),
-       {{QStringLiteral("PERIOD1"), c.firstPeriod()}, {QStringLiteral("PERIOD2"), c.lastPeriod()}}},
-      {&in.bonuses,
-       QStringLiteral("SELECT EMPCODE, PERIOD, BONUS FROM EMPBONUS WHERE PERIOD >= :P1 AND "
-                      "PERIOD <= :N2"),
-       QStringLiteral("EMPCODE"), QStringLiteral("ORDER BY EMPCODE, PERIOD, CYCLE"),
-       only({"P1", "N2"})},
-      {&in.pay,
-       QStringLiteral("SELECT EMPCODE, COUNT(*) AS N FROM P_HTRX WHERE PERIOD >= :P1 AND "
-                      "PERIOD <= :P2"),
-       QStringLiteral("EMPCODE"), QStringLiteral("GROUP BY EMPCODE"), only({"P1", "P2"})},
-  };
-  for (const Read& r : reads) {
-    auto rows = rowsOfBlock(db, r.select, r.column, r.params, block, r.tail);
-    if (!rows) return rows.error();
-    *r.into = std::move(*rows);
-  }
-  return in;
-}
-
-// The bonus that the monthly totals count as additional wages of a month although it belongs
-// to another year: a month's own bonus rows are taken off; December also adds what was paid
-// in the following year.
-Money bonusAdjustment(const data::Rows& bonuses, const QString& period, bool december,
-                      const QString& year) {
-  Money adjustment;
-  for (const data::Row& b : bonuses) {
-    const QString p = b.text(u"PERIOD");
-    if (p < period) continue;
-    if (!december && p != period) break;
-    const Money bonus = b.money(u"BONUS").cutDollar();
-    if (p.startsWith(year))
-      adjustment -= bonus;
-    else
-      adjustment += bonus;
-  }
-  return adjustment;
-}
-
 class Ir8sWriter {
  public:
   Ir8sWriter(WriterContext& ctx, OutputFile& file) : m_ctx(ctx), m_file(file) {}
 
   // Writes the employee's record when he needs an IR8S; says whether he did.
-  Result<bool> employee(const data::Row& e, const BlockInputs& in);
+  Result<bool> employee(const data::Row& e, const Ir8sInputs& in);
 
  private:
-  bool qualifies(const data::Row& e, const data::Rows& refunds, bool hasPay,
-                 const data::Row* appendix) const;
-  void months(Record& r, const QString& empNo, const BlockInputs& in) const;
+  void months(Record& r, const QString& empNo, const Ir8sInputs& in) const;
   void refunds(Record& r, const QString& empNo, const data::Rows& rows) const;
 
   WriterContext& m_ctx;
   OutputFile& m_file;
 };
 
-bool Ir8sWriter::qualifies(const data::Row& e, const data::Rows& refunds, bool hasPay,
-                           const data::Row* appendix) const {
-  for (const data::Row& r : refunds)
-    if (!(r.money(u"ER_REFUND").abs() + r.money(u"EE_REFUND").abs()).isZero()) return true;
-  if (hasPay && (!e.money(u"PAYMENT_IN_LIEU").isZero() || !e.money(u"VARIANCE").isZero() ||
-                 !e.money(u"VOLEMPEE").isZero()))
-    return true;
-  return appendix && appendix->date(u"OVERSEA_FROM").isValid();
-}
-
-void Ir8sWriter::months(Record& r, const QString& empNo, const BlockInputs& in) const {
-  const session::YearContext& c = m_ctx.context;
-  const data::Rows& edited = rowsOf(in.ir8s, empNo);
-  // The months come from the IR8S table as edited when it holds January, else from the
-  // payroll's monthly totals.
-  bool fromEdited = false;
-  for (const data::Row& m : edited)
-    if (m.text(u"PERIOD") == c.firstPeriod()) fromEdited = true;
-  const data::Rows& source = fromEdited ? edited : rowsOf(in.monthly, empNo);
-  const data::Rows& bonuses = rowsOf(in.bonuses, empNo);
-
+void Ir8sWriter::months(Record& r, const QString& empNo, const Ir8sInputs& in) const {
+  const Ir8sMonths figures = ir8sMonths(empNo, in, m_ctx.context);
   std::array<Money, 6> totals{};
   for (int month = 1; month <= 12; ++month) {
-    const QString period = periodOf(c.year, month);
-    const data::Row* row = nullptr;
-    for (const data::Row& m : source)
-      if (m.text(u"PERIOD") == period) row = &m;
     for (int column = 1; column <= 6; ++column) {
-      const QString name = QString::fromLatin1(kIr8sMonthColumns[column - 1]);
-      Money value = row ? row->money(name).cutDollar() : Money();
-      if (!fromEdited && column == 4)
-        value += bonusAdjustment(bonuses, period, month == 12, c.yearText());
-      value = value.abs().cutDollar();
+      const Money value = figures[month - 1][column - 1];
       r.set(ir8sMonthField(month, column), value);
       totals[column - 1] += value;
     }
@@ -237,7 +116,7 @@ void Ir8sWriter::refunds(Record& r, const QString& empNo, const data::Rows& rows
   for (int g = 1; g <= 3; ++g) {
     const data::Row* row = g <= static_cast<int>(rows.size()) ? &rows[g - 1] : nullptr;
     auto amount = [&](const char16_t* column) -> FieldValue {
-      return row ? wholeDollars(row->money(column)) : qint64{0};
+      return row ? refundDollars(row->money(column)).units() / Money::kUnitsPerDollar : qint64{0};
     };
     auto day = [&](const char16_t* column) -> FieldValue {
       return row ? row->date(column) : QDate();
@@ -255,12 +134,11 @@ void Ir8sWriter::refunds(Record& r, const QString& empNo, const data::Rows& rows
   }
 }
 
-Result<bool> Ir8sWriter::employee(const data::Row& e, const BlockInputs& in) {
+Result<bool> Ir8sWriter::employee(const data::Row& e, const Ir8sInputs& in) {
   const QString empNo = e.text(u"EMP_NO");
-  const data::Rows& appendixRows = rowsOf(in.appendix, empNo);
-  const data::Row* appendix = appendixRows.empty() ? nullptr : &appendixRows.front();
+  const data::Row* appendix = in.appendixOf(empNo);
   const data::Rows& refundRows = rowsOf(in.refunds, empNo);
-  if (!qualifies(e, refundRows, in.pay.contains(empNo), appendix)) return false;
+  if (!needsIr8s(e, in)) return false;
 
   const QString who = QStringLiteral("Employee ") + empNo;
   Record r(ir8sDetailLayout());
@@ -280,12 +158,7 @@ Result<bool> Ir8sWriter::employee(const data::Row& e, const BlockInputs& in) {
   const QDate pr = e.date(u"PR_APPROVE_DATE");
   const bool recentPr = pr.isValid() && pr >= QDate(m_ctx.context.year - 2, 1, 1);
   r.set(17, recentPr ? QStringLiteral("Y") : QStringLiteral("N"));
-  const QString status = fromAppendix(u"PR_CONT_STATUS").trimmed();
-  QString fullRates = yesNo(status);
-  if (status.isEmpty() && pr.isValid())
-    fullRates = e.text(u"FUND_LEVY").trimmed() == QLatin1String("PR_ER") ? QStringLiteral("Y")
-                                                                         : QStringLiteral("N");
-  r.set(18, fullRates);
+  r.set(18, fullRatesFlag(e, appendix));
 
   const Money inLieu = e.money(u"PAYMENT_IN_LIEU");
   const FieldSpec* lieuField = ir8sDetailLayout().field(19);
@@ -322,36 +195,15 @@ Result<FileCount> writeIr8sFile(WriterContext& ctx, OutputFiles& files, const QS
   if (Status s = writeRecord(**file, h, ctx.log, QStringLiteral("IR8S header")); !s)
     return s.error();
 
-  FileCount count;
-  ctx.progress.show(static_cast<int>(*employees), ir8s_messages::kProgress);
   Ir8sWriter writer(ctx, **file);
-  SelectionBlocks blocks(
-      ctx.db, c,
-      QStringLiteral(
-          "EMPLOYEE.EMP_NO, EMPLOYEE.EMP_NAME, EMPLOYEE.NEW_IC, EMPLOYEE.INCOME_TAX_AC_NO, "
-          "EMPLOYEE.EMP_PASS_AC_NO, EMPLOYEE.PASSPORT_NO, EMPLOYEE.PR_APPROVE_DATE, "
-          "EMPLOYEE.FUND_LEVY, IR8AR.PAYMENT_IN_LIEU, IR8AR.VARIANCE, IR8AR.VOLEMPEE"),
-      QStringLiteral("C"));
-  BlockInputs in;
-  Status s = forEachEmployee(
-      ctx, blocks, ir8s_messages::kProgress,
-      [&](const EmployeeBlock& block) -> Status {
-        auto read = readBlock(ctx.db, c, block);
-        if (!read) return read.error();
-        in = std::move(*read);
-        return {};
-      },
-      [&](const data::Row& e) -> Result<qint64> {
-        auto written = writer.employee(e, in);
-        if (!written) return written.error();
-        return *written ? 1 : 0;
-      },
-      count);
-  if (!s) return s.error();
-  if (count.cancelled) return count;
-  if (count.details == 0) files.drop(target);
+  auto count = forEachIr8sEmployee(
+      ctx, static_cast<int>(*employees),
+      [&](const data::Row& e, const Ir8sInputs& in) { return writer.employee(e, in); });
+  if (!count) return count.error();
+  if (count->cancelled) return *count;
+  if (count->details == 0) files.drop(target);
   ctx.progress.message(ir8s_messages::kDone);
-  return count;
+  return *count;
 }
 
 }  // namespace ye::submission

@@ -71,28 +71,35 @@ Result<qint64> selectionCount(const data::Database& db, const session::YearConte
   return *row ? (*row)->integer(u"N") : 0;
 }
 
-Identity identityOf(const data::Row& employee, const QString& empNo, ErrorLog& log, bool checks,
-                    const QString& missing) {
+Identity identityOf(const data::Row& employee) {
   auto clean = [](const QString& s) { return s.trimmed().remove(QLatin1Char('/')); };
   const QString nric = employee.text(u"NEW_IC");
   if (nric.startsWith(QLatin1Char('S')) || nric.startsWith(QLatin1Char('T')))
     return {QStringLiteral("1"), clean(nric)};
   const QString fin = employee.text(u"INCOME_TAX_AC_NO").trimmed();
-  if (!fin.isEmpty()) {
-    if (checks && !fin.startsWith(QLatin1Char('F')) && !fin.startsWith(QLatin1Char('G')))
-      log.log(itf_messages::invalidFin(empNo));
-    return {QStringLiteral("2"), clean(fin)};
-  }
+  if (!fin.isEmpty()) return {QStringLiteral("2"), clean(fin)};
   const QString permit = employee.text(u"EMP_PASS_AC_NO");
-  if (!permit.trimmed().isEmpty()) {
-    if (checks && permit.size() > 1 && permit.at(1) != QLatin1Char(' '))
-      log.log(itf_messages::invalidWorkPermit(empNo));
-    return {QStringLiteral("4"), clean(permit)};
-  }
+  if (!permit.trimmed().isEmpty()) return {QStringLiteral("4"), clean(permit)};
   const QString passport = employee.text(u"PASSPORT_NO").trimmed();
   if (!passport.isEmpty()) return {QStringLiteral("6"), clean(passport)};
-  if (!missing.isEmpty()) log.log(missing);
   return {};
+}
+
+Identity identityOf(const data::Row& employee, const QString& empNo, ErrorLog& log, bool checks,
+                    const QString& missing) {
+  const Identity id = identityOf(employee);
+  if (checks && id.type == QLatin1String("2")) {
+    const QString fin = employee.text(u"INCOME_TAX_AC_NO").trimmed();
+    if (!fin.startsWith(QLatin1Char('F')) && !fin.startsWith(QLatin1Char('G')))
+      log.log(itf_messages::invalidFin(empNo));
+  }
+  if (checks && id.type == QLatin1String("4")) {
+    const QString permit = employee.text(u"EMP_PASS_AC_NO");
+    if (permit.size() > 1 && permit.at(1) != QLatin1Char(' '))
+      log.log(itf_messages::invalidWorkPermit(empNo));
+  }
+  if (id.type.isEmpty() && !missing.isEmpty()) log.log(missing);
+  return id;
 }
 
 QStringList wrapAddress(const QString& a1, const QString& a2, const QString& a3, int width) {
@@ -156,6 +163,10 @@ std::optional<QString> CodeBook::irasCode(const QString& nationality) const {
 
 QString CodeBook::occupation(const QString& code) const {
   return m_occupations.value(code.trimmed());
+}
+
+bool CodeBook::knowsOccupation(const QString& code) const {
+  return m_occupations.contains(code.trimmed());
 }
 
 Result<LinkedHireDates> LinkedHireDates::load(const data::Database& db) {

@@ -89,6 +89,8 @@ struct Identity {
 // No identity at all is logged with `missing` (when given).
 Identity identityOf(const data::Row& employee, const QString& empNo, ErrorLog& log, bool checks,
                     const QString& missing);
+// The same without checks or messages.
+Identity identityOf(const data::Row& employee);
 
 // The address lines joined by single blanks and wrapped at `width` characters: whole words
 // where they fit, a longer word broken. Empty when the three lines are blank.
@@ -107,6 +109,8 @@ class CodeBook {
   std::optional<QString> irasCode(const QString& nationality) const;
   // The occupation's description, trimmed; empty when unknown.
   QString occupation(const QString& code) const;
+  // Whether the occupation code has a row at all.
+  bool knowsOccupation(const QString& code) const;
 
  private:
   QHash<QString, QString> m_iras, m_occupations;

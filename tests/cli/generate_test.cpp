@@ -1,6 +1,6 @@
-// The Income Tax Format run from the command line on the demo company: the whole sequence ends
-// with the files; missing data stops it before any file; a validation message voids it and
-// leaves the previous files as they were.
+// The submission runs from the command line on the demo company: the whole sequence ends with
+// the files; missing data stops it before any file; a validation message voids it and leaves
+// the previous files as they were; wrong usage writes nothing.
 
 #include "base/site.h"
 #include "data/csv.h"
@@ -39,8 +39,9 @@ class Generate : public testing::TestWithParam<data::Engine> {
             q("--user"),
             q("MASTER")};
   }
-  QStringList generate(const QStringList& extra = {}) const {
-    return QStringList{q("generate"), q("itf"), q("--out"), out.path()} + login("x").mid(1) + extra;
+  QStringList generate(const QStringList& extra = {}, const char* format = "itf") const {
+    return QStringList{q("generate"), q(format), q("--out"), out.path()} + login("x").mid(1) +
+           extra;
   }
   ye::test::CliRun run(const QStringList& args, int expected = 0) {
     auto r = runCli(args, env);
@@ -118,6 +119,63 @@ TEST_P(Generate, AValidationMessageVoidsTheRunAndCheckOnlyWritesNothing) {
   sql(q("UPDATE IR8APARA SET AUTHORISED_PERSON = 'TAN AH KOW' WHERE YEAR = '2014'"));
   r = runCli(QStringList{q("generate"), q("itf"), q("--check-only")} + login("x").mid(1), env);
   EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+  EXPECT_EQ(files(), first);
+}
+
+TEST_P(Generate, EmployeesSharingAnIdentityAreWarnedOfAndStrictVoidsTheRun) {
+  // The demo's 000022 came back as 000023 and the two numbers were never linked.
+  auto r = run(generate({q("--strict")}), 1);
+  const QString named = q("Employees 000022 and 000023 have the same identity number");
+  EXPECT_TRUE(r.out.contains(named)) << r.out.toStdString();
+  EXPECT_TRUE(r.out.contains(q("\"Linked Employee Setup\""))) << r.out.toStdString();
+  EXPECT_TRUE(r.err.contains(q("There are validation errors reported."))) << r.err.toStdString();
+  EXPECT_TRUE(files().empty());
+
+  r = run(generate());
+  EXPECT_TRUE(r.err.contains(named)) << r.err.toStdString();
+  EXPECT_TRUE(r.out.contains(q("All files have been generated successfully.")));
+  EXPECT_EQ(files().size(), 4u);
+
+  run(login("link-employees"));
+  r = run(generate({q("--strict")}));
+  EXPECT_FALSE(r.err.contains(named)) << r.err.toStdString();
+}
+
+TEST_P(Generate, TheSegmentLineFormatHasTheExitCodesOfTheOther) {
+  run(login("link-employees"));
+  // Usage: a fund it does not know, a fund for the other format.
+  run(generate({q("--fund"), q("provident")}, "crimson"), 2);
+  run(generate({q("--fund"), q("cpf")}), 2);
+  run({q("generate"), q("xml"), q("--out"), out.path()}, 2);
+  EXPECT_TRUE(files().empty());
+
+  auto r = run(generate({q("--fund"), q("pension")}, "crimson"));
+  EXPECT_TRUE(r.out.contains(q("All files have been generated successfully.")))
+      << r.out.toStdString();
+  const auto first = files();
+  for (const char* name :
+       {"DEMO_CS_IR8A.txt", "DEMO_CS_IR8S.txt", "DEMO_CS_App8A.txt", "DEMO_CS_APP8B.txt"})
+    EXPECT_TRUE(first.count(q(name))) << name;
+  QFile ir8a(QDir(out.path()).filePath(q("DEMO_CS_IR8A.txt")));
+  ASSERT_TRUE(ir8a.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(ir8a.readAll().contains("FTX  AEW                          DESIGNATED PENSION/"));
+
+  // The payer's type is not one the channel takes: exit 1, the files as they were.
+  sql(q("UPDATE IR8APARA SET COMPANY_TYPE = '2' WHERE YEAR = '2014'"));
+  r = run(generate({}, "crimson"), 1);
+  EXPECT_TRUE(r.out.contains(q("Invalid Payer Company Type!"))) << r.out.toStdString();
+  EXPECT_EQ(files(), first);
+  // Checking only says the same and writes nothing.
+  r = runCli(QStringList{q("generate"), q("crimson"), q("--check-only")} + login("x").mid(1), env);
+  EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+  EXPECT_EQ(files(), first);
+
+  // A missing gender stops the run before any file, in this format's words.
+  sql(q("UPDATE IR8APARA SET COMPANY_TYPE = '6' WHERE YEAR = '2014'"));
+  sql(q("UPDATE EMPLOYEE SET SEX = '' WHERE EMP_NO = '000007'"));
+  r = run(generate({}, "crimson"), 1);
+  EXPECT_TRUE(r.out.contains(q("000007: Please fill in gender to continue the IRAS submission!")))
+      << r.out.toStdString();
   EXPECT_EQ(files(), first);
 }
 

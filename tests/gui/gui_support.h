@@ -75,14 +75,17 @@ inline void whenModal(const QString& name, std::function<void(QWidget*)> act,
 // run sees the request at its first employee.
 class PressCancelWhenShown : public QObject {
  public:
-  PressCancelWhenShown() { qApp->installEventFilter(this); }
+  // The progress window by its object name.
+  explicit PressCancelWhenShown(QString window = QStringLiteral("TFormGenIRASTxt"))
+      : m_window(std::move(window)) {
+    qApp->installEventFilter(this);
+  }
   ~PressCancelWhenShown() override { qApp->removeEventFilter(this); }
   int presses = 0;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Show &&
-        watched->objectName() == QLatin1String("TFormGenIRASTxt")) {
+    if (event->type() == QEvent::Show && watched->objectName() == m_window) {
       auto* button = watched->findChild<QPushButton*>(QStringLiteral("Button1"));
       EXPECT_NE(button, nullptr);
       if (button) {
@@ -92,6 +95,9 @@ class PressCancelWhenShown : public QObject {
     }
     return false;
   }
+
+ private:
+  QString m_window;
 };
 
 // The demo company as its users find it after they logged in: each one's working set built.

@@ -7,17 +7,22 @@
 #include "gui/submission/employee_code_dialog.h"
 #include "gui/widgets/edit_grid.h"
 #include "gui_support.h"
+#include "records/linked_employees.h"
 #include "session/working_set.h"
 #include "submission/appendix8b_file.h"
+#include "submission/crimson_run.h"
+#include "submission/duplicate_identities.h"
 #include "submission/itf_run.h"
 #include "support/recording_prompter.h"
 #include "support/test_db.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -38,6 +43,10 @@ class ItfPanelTest : public testing::TestWithParam<Engine> {
     logInToDemo(db, {"MASTER"});
     context.user = q("MASTER");
     context.companyCode = q("DEMO");
+    // The demo's re-hired employee is linked to his first number, so that the runs below are
+    // asked about nothing else (the one test of that question undoes it).
+    auto linked = records::generateLinks(db, session::kIncomeYear);
+    ASSERT_TRUE(linked.ok()) << linked.message().toStdString();
   }
   QStringList written() const {
     return QDir(out.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
@@ -217,6 +226,54 @@ TEST_P(ItfPanelTest, AFolderThatCannotBeWrittenIsNamedAndNothingIsSaidToSucceed)
   EXPECT_EQ(written(), QStringList{q("blocked")});
   EXPECT_TRUE(panel.isVisible());
   EXPECT_TRUE(child<QPushButton>(&panel, "BitBtn2")->isEnabled());
+}
+
+TEST_P(ItfPanelTest, EmployeesSharingAnIdentityAreShownBeforeWritingAndTheUserMayGoOn) {
+  // The demo's re-hired employee unlinked again: his two numbers carry one NRIC.
+  ASSERT_TRUE(db.exec(q("DELETE FROM EMPMERGE")).ok());
+  for (const bool goOn : {false, true}) {
+    SCOPED_TRACE(goOn ? "go on" : "stop");
+    RecordingMessages seen;
+    seen.answers = {goOn};
+    QTemporaryDir dir;
+    ItfPanel panel(db, context);
+    panel.show();
+    panel.setPaths(submission::changedItfPaths(dir.path(), q("DEMO")));
+    const bool generated = panel.generate();
+    ASSERT_EQ(seen.asked.size(), 1) << seen.asked.join(q("|")).toStdString();
+    EXPECT_TRUE(seen.asked[0].contains(q("Employees 000022 and 000023 have the same identity")))
+        << seen.asked[0].toStdString();
+    EXPECT_TRUE(seen.asked[0].contains(q("\"Linked Employee Setup\"")));
+    EXPECT_TRUE(seen.asked[0].endsWith(submission::duplicate_messages::kGoOn));
+    EXPECT_EQ(generated, goOn) << seen.told.join(q("|")).toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).isEmpty(), !goOn);
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_TRUE(child<QPushButton>(&panel, "BitBtn2")->isEnabled());
+  }
+}
+
+TEST_P(ItfPanelTest, TheCrimsonPanelHasItsOwnNamesFundAndGenderMessage) {
+  ASSERT_TRUE(db.exec(q("UPDATE EMPLOYEE SET SEX = '' WHERE EMP_NO = '000007'")).ok());
+  ui::CrimsonPanel panel(db, context);
+  panel.show();
+  EXPECT_EQ(panel.objectName(), q("TFormGenerate"));
+  EXPECT_EQ(panel.windowTitle(), q("IRAS Generator - Crimson Logic Format"));
+  for (const char* name : {"Edit1", "Edit2", "Edit3", "Edit4", "EditIR8AB"})
+    EXPECT_NE(panel.findChild<QLineEdit*>(q(name)), nullptr) << name;
+  EXPECT_EQ(panel.findChild<QLabel*>(q("lblIR21COUNT")), nullptr);
+  const submission::ItfPaths defaults = panel.paths();
+  EXPECT_TRUE(defaults.ir8a.endsWith(q("DEMO_CS_IR8A.txt"))) << defaults.ir8a.toStdString();
+  EXPECT_TRUE(defaults.appendix8b.endsWith(q("DEMO_CS_APP8B.txt")));
+  EXPECT_FALSE(panel.options().designatedFund);
+  child<QComboBox>(&panel, "wwDBComboBoxCPF")->setCurrentIndex(1);
+  EXPECT_TRUE(panel.options().designatedFund);
+
+  panel.setPaths(submission::changedCrimsonPaths(out.path(), q("DEMO")));
+  whenModal(q("TFormCodeSetupNAT"), [&](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+  EXPECT_FALSE(panel.generate());
+  EXPECT_TRUE(messages.told.contains(q("Please fill in gender to continue the IRAS submission!")))
+      << messages.told.join(q("|")).toStdString();
+  EXPECT_TRUE(written().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ItfPanelTest, testing::ValuesIn(engines()), engineName);

@@ -134,8 +134,8 @@ TEST_P(Menu, SixteenButtonsInFourRowsAndOnlyTheBuiltOnesWork) {
     }
   }
   QAction* checker = menu->entry(QStringLiteral("IrasFileCheckerAction"));
-  EXPECT_FALSE(checker->isEnabled());
-  EXPECT_TRUE(checker->statusTip().startsWith(QStringLiteral("Not available: ")));
+  EXPECT_TRUE(checker->isEnabled());
+  EXPECT_TRUE(checker->statusTip().isEmpty());
 }
 
 TEST_P(Menu, TheEmailDocumentsAreOfferedWhenTheSiteAsksOrToTheSuperUser) {

@@ -5,8 +5,10 @@
 
 #include "submission/itf_run.h"
 #include "demo/demo_company.h"
+#include "records/linked_employees.h"
 #include "session/working_set.h"
 #include "submission/appendix8b_file.h"
+#include "submission/duplicate_identities.h"
 #include "submission/ir8a_file.h"
 #include "submission/itf_checks.h"
 #include "submission/year_end_data.h"
@@ -118,6 +120,12 @@ class ItfRun : public testing::TestWithParam<Engine> {
     RecordingPrompter prompter;
     return run(db, user, paths, none, prompter);
   }
+  // The demo's re-hired employee linked to his first number, as the run's warning asks.
+  void linkRehired() {
+    auto linked = records::generateLinks(db, session::kIncomeYear);
+    ASSERT_TRUE(linked.ok()) << linked.message().toStdString();
+    ASSERT_EQ(linked->linked, 1);
+  }
   QStringList loggedFor(const char* user) {
     QStringList out;
     auto rows = db.select(q("SELECT MSG FROM ERRORLOG WHERE USERID = :USERID ORDER BY ID"),
@@ -133,6 +141,7 @@ class ItfRun : public testing::TestWithParam<Engine> {
 };
 
 TEST_P(ItfRun, ACancelIsAskedAtTheNextEmployeeYesKeepsThePreviousFilesNoChangesNothing) {
+  linkRehired();
   QTemporaryDir reference;
   RequestingProgress counted;
   RecordingPrompter quiet;
@@ -352,6 +361,60 @@ TEST_P(ItfRun, MissingCompanyRowsAreToldOnceAndTheRunGoesOn) {
   EXPECT_EQ(prompter.said.count(submission::year_end_messages::kNoCompanyYear), 1);
   EXPECT_EQ(prompter.said.count(submission::year_end_messages::kNoGroupCompany), 1);
   EXPECT_FALSE(prompter.said.contains(submission::year_end_messages::kNoIrasYear));
+}
+
+TEST_P(ItfRun, EmployeesSharingAnIdentityAreAskedAboutFirstAndStrictVoidsTheRun) {
+  // The demo's 000022 left and came back as 000023 with the same NRIC; the two were never
+  // linked, so both have an IR8A.
+  auto nric = db.selectOne(q("SELECT NEW_IC FROM EMPLOYEE WHERE EMP_NO = '000023'"));
+  ASSERT_TRUE(nric.ok() && *nric);
+  const QString warning = submission::duplicate_messages::sameIdentity(
+      {q("000022"), q("000023")}, (*nric)->text(u"NEW_IC").trimmed());
+  const QString question = warning + q("\n") + submission::duplicate_messages::kGoOn;
+
+  // No: nothing is written and the previous files stay.
+  QTemporaryDir dir;
+  const ItfPaths paths = pathsIn(dir);
+  writePrevious(paths);
+  const auto previous = contents(dir.path());
+  NullProgress none;
+  RecordingPrompter no;
+  no.otherwise = false;
+  auto result = run(db, "MASTER", paths, none, no);
+  ASSERT_TRUE(result.ok()) << result.message().toStdString();
+  EXPECT_EQ(no.said, QStringList{question});
+  EXPECT_EQ(result->warnings, QStringList{warning});
+  EXPECT_TRUE(result->cancelled);
+  EXPECT_EQ(contents(dir.path()), previous);
+
+  // Yes: a warning, not a void.
+  RecordingPrompter yes;
+  result = run(db, "MASTER", paths, none, yes);
+  ASSERT_TRUE(result.ok()) << result.message().toStdString();
+  EXPECT_EQ(yes.said, QStringList{question});
+  EXPECT_FALSE(result->cancelled || result->voided) << result->messages.join(q("|")).toStdString();
+  EXPECT_EQ(result->warnings, QStringList{warning});
+  EXPECT_FALSE(result->files.empty());
+  const auto written = contents(dir.path());
+
+  // Strict: a validation error that voids the run, with nothing asked.
+  submission::ItfOptions strict;
+  strict.strict = true;
+  RecordingPrompter quiet;
+  result = submission::generateItf(db, contextOf("MASTER"), strict, paths, quiet, none);
+  ASSERT_TRUE(result.ok()) << result.message().toStdString();
+  EXPECT_TRUE(quiet.said.isEmpty()) << quiet.said.join(q("|")).toStdString();
+  EXPECT_TRUE(result->voided);
+  EXPECT_EQ(result->messages, QStringList{warning});
+  EXPECT_EQ(loggedFor("MASTER"), QStringList{warning});
+  EXPECT_EQ(contents(dir.path()), written);
+
+  // Linked, the two numbers are one IR8A: nothing to say.
+  linkRehired();
+  result = run(db, "MASTER", paths, none, quiet);
+  ASSERT_TRUE(result.ok()) << result.message().toStdString();
+  EXPECT_TRUE(result->warnings.isEmpty());
+  EXPECT_TRUE(quiet.said.isEmpty()) << quiet.said.join(q("|")).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ItfRun, testing::ValuesIn(engines()), engineName);

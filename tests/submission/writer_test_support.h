@@ -83,13 +83,15 @@ inline QString at(const QString& record, int position, int width) {
   return record.mid(position - 1, width);
 }
 
-inline QString goldenPath(const char* name) {
-  return QStringLiteral(YEAREND_GOLDEN_DIR "/itf/") + QString::fromLatin1(name);
+// A golden file of the Income Tax Format ("itf") or of the segment-line files ("crimson").
+inline QString goldenPath(const char* name, const char* folder = "itf") {
+  return QStringLiteral(YEAREND_GOLDEN_DIR "/") + QString::fromLatin1(folder) + QLatin1Char('/') +
+         QString::fromLatin1(name);
 }
 
 // The file equals the golden file byte for byte; a difference is shown by line and position.
-inline void expectGolden(const QString& written, const char* golden) {
-  const QByteArray actual = readBytes(written), expected = readBytes(goldenPath(golden));
+inline void expectGolden(const QString& written, const char* golden, const char* folder = "itf") {
+  const QByteArray actual = readBytes(written), expected = readBytes(goldenPath(golden, folder));
   ASSERT_FALSE(expected.isEmpty()) << "no golden file " << golden;
   if (actual == expected) return;
   const QList<QByteArray> a = actual.split('\n'), e = expected.split('\n');

@@ -2,15 +2,18 @@
 
 #include "gui/reports/presealed_calibration.h"
 #include "gui/reports/report_preview.h"
+#include "gui/reports/report_viewer.h"
 #include "gui/widgets/lookup_dialog.h"
 #include "gui/widgets/messages.h"
 #include "gui/widgets/progress_window.h"
 #include "gui/widgets/view_only.h"
 #include "reports/appendix8a_page.h"
 #include "reports/appendix8b.h"
+#include "reports/dos_ir8a.h"
 #include "reports/ir8a_checking.h"
 #include "reports/ir8a_xlsx.h"
 #include "reports/presealed_page.h"
+#include "reports/raw_print.h"
 #include "session/employee_selection.h"
 
 #include <QApplication>
@@ -83,6 +86,10 @@ std::map<int, FormReport>& formReports() {
          if (!dialog.compute(request)) return;
          if (request.presealed) {
            dialog.printPresealed(request);
+           return;
+         }
+         if (request.dos) {
+           dialog.printDos(request);
            return;
          }
          FormRequest page = request;
@@ -264,6 +271,7 @@ FormPrintDialog::FormPrintDialog(data::Database& db, session::YearContext& conte
   m_noServiceYears = box("chkServiceYears", QStringLiteral("Do not Print the Service Years?"));
   m_postalCode = box("chkPostal", QStringLiteral("Print (POSTAL CODE )  ?"));
   m_currentYear = box("chkCurrentYear", QStringLiteral("Print Current Year IR8A Forms Only ?"));
+  m_dos = box("chkDosMode", text::kDosMode);
   m_department = box("chkDepartment", QStringLiteral("Print Department?"));
   m_customised = box("chkCustomised", QStringLiteral("Print Customised EA Form?"));
   m_removeStatement =
@@ -385,6 +393,7 @@ FormPrintDialog::FormPrintDialog(data::Database& db, session::YearContext& conte
   options->setVisible(!listing);
   m_first->setVisible(oneOf(mode, {form_mode::kIr8a, form_mode::kIr8s, form_mode::kEIr8a}));
   m_calibrate->setVisible(mode == form_mode::kIr8a);
+  m_dos->setVisible(mode == form_mode::kIr8a);
   if (oneOf(mode, {form_mode::kIr8s, form_mode::kEIr8s}))
     m_excludeIr21->setText(QStringLiteral("Staffs Excludes From IR8S Submission Run"));
   if (mode == form_mode::kIr8s)
@@ -533,6 +542,7 @@ FormRequest FormPrintDialog::request(QChar action) const {
   r.page.designatedFund = m_fund->currentIndex() == 1;
   r.page.removeStatement = !m_removeStatement->isHidden() && m_removeStatement->isChecked();
   r.presealed = m_mode == form_mode::kIr8a && m_first->isChecked();
+  r.dos = m_mode == form_mode::kIr8a && m_dos->isChecked();
   // In the IR8S mode the first option is the employee filter.
   r.ir8s.filter = m_mode == form_mode::kIr8s && m_first->isChecked();
   r.customised = !m_customised->isHidden() && m_customised->isChecked();
@@ -597,11 +607,7 @@ void FormPrintDialog::printIr8a(const FormRequest& request) {
 
 void FormPrintDialog::printPresealed(const FormRequest& request) {
   // The stationery takes both years' forms unless "current year only" is ticked.
-  reports::FormSelection selection = request.selection;
-  if (selection.types == reports::FormTypes::Both)
-    selection.types = reports::FormTypes::Current;
-  else if (selection.types == reports::FormTypes::Current)
-    selection.types = reports::FormTypes::Both;
+  const reports::FormSelection selection = reports::currentYearOnlyAsTicked(request.selection);
   reports::PresealedOptions options;
   options.employeeNumber = request.page.employeeNumber;
   options.noServiceYears = request.page.noServiceYears;
@@ -617,6 +623,63 @@ void FormPrintDialog::printPresealed(const FormRequest& request) {
   }
   for (const QString& m : missing) warn(this, m);
   output(request, *run, reports::kPresealedCaption);
+}
+
+void FormPrintDialog::printDos(const FormRequest& request) {
+  namespace msg = reports::dos_print_messages;
+  const reports::FormSelection selection = reports::currentYearOnlyAsTicked(request.selection);
+  const QString printer = printerOf(m_context);
+  const bool send = request.action == u'P';
+  ProgressWindow window(this);
+  window.setObjectName(QStringLiteral("TFormProgress"));
+  window.setWindowTitle(msg::kProgress);
+  window.setCancelMode(ProgressWindow::CancelMode::Request);
+  const session::YearContext context = m_context;
+  // The job is opened, written and ended on the worker: the print system's connection is its
+  // thread's. A printer that cannot be opened, or that fails on the way, prints nothing more
+  // (an unfinished job is cancelled), and the text is still shown.
+  class ToPrinter : public reports::DosSink {
+   public:
+    std::unique_ptr<reports::RawPrintJob> job;
+    QString error;
+    Status write(const QByteArray& bytes) override {
+      if (!job) return {};
+      if (Status s = job->write(bytes); !s) {
+        error = s.message();
+        job.reset();
+      }
+      return {};
+    }
+  };
+  QString printerError;
+  auto printed = runOnOwnConnection<reports::DosPrintResult>(
+      window, m_db,
+      [&](data::Database& own, Progress& progress) -> Result<reports::DosPrintResult> {
+        ToPrinter sink;
+        if (send) {
+          auto opened = reports::RawPrintJob::open(printer, msg::kDocument);
+          if (opened)
+            sink.job = std::move(*opened);
+          else
+            sink.error = opened.message();
+        }
+        auto result = reports::printDosIr8a(own, context, selection, &sink, progress, true);
+        if (result && sink.job)
+          if (Status s = sink.job->finish(); !s) sink.error = s.message();
+        printerError = sink.error;
+        return result;
+      });
+  window.finish();
+  if (!printed) {
+    showError(this, printed.message());
+    if (!printerError.isEmpty()) showError(this, printerError);
+    return;
+  }
+  if (!printerError.isEmpty()) showError(this, printerError);
+  for (const QString& w : printed->warnings) warn(this, w);
+  if (printed->cancelled) warn(this, msg::stopped(printed->printed, printed->rows));
+  ReportViewer viewer(printed->lines, ReportViewer::Mode::Custom, printer, this);
+  viewer.exec();
 }
 
 void FormPrintDialog::output(const FormRequest& request, const reports::ReportRun& run,

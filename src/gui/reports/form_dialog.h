@@ -31,6 +31,7 @@ inline const QString kTitle = QStringLiteral("IR8A Form Dialog");
 inline const QString kNotAvailable =
     QStringLiteral("Not available: this report is not part of this version.");
 inline const QString kPresealed = QStringLiteral("Print on presealed envelop form ?");
+inline const QString kDosMode = QStringLiteral("Print in DOS mode ?");
 }  // namespace form_dialog_text
 
 // The report modes of the menu entries.
@@ -49,6 +50,7 @@ struct FormRequest {
   reports::Ir8aPageOptions page;
   reports::Ir8sPageOptions ir8s;
   bool presealed = false;
+  bool dos = false;  // the line printer's raw text instead of the form
   bool customised = false, department = false;
   bool exportExcel = false;
   QString excelFile;
@@ -93,6 +95,9 @@ class FormPrintDialog : public QDialog {
   void printIr8a(const FormRequest& request);
   // The presealed stationery, moved by the printer's calibration offset.
   void printPresealed(const FormRequest& request);
+  // The forms as the line printer's raw text: one job to the printer ('P'), then the text in the
+  // viewer; 'V' shows the text only.
+  void printDos(const FormRequest& request);
   // The IR8S forms, likewise; and the E-IR8S run after the computation.
   void printIr8s(const FormRequest& request);
   void generateIr8s(const FormRequest& request);
@@ -117,7 +122,7 @@ class FormPrintDialog : public QDialog {
   QLineEdit* m_excelFile;
   QCheckBox *m_noRoundFunds, *m_noRoundDown, *m_removeStatement, *m_excel, *m_excludeIr21, *m_first,
       *m_supplementary, *m_ir8e, *m_employeeNumber, *m_noServiceYears, *m_postalCode, *m_department,
-      *m_customised, *m_currentYear;
+      *m_customised, *m_currentYear, *m_dos;
   QLabel *m_original, *m_amendment, *m_ir21;
   QPushButton *m_print, *m_preview, *m_generate, *m_calibrate;
 };

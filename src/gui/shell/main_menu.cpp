@@ -22,6 +22,7 @@
 #include "gui/reports/appendix8b_screen.h"
 #include "gui/reports/form_dialog.h"
 #include "gui/reports/pay_history_screen.h"
+#include "gui/submission/file_checker_dialog.h"
 #include "gui/submission/itf_panel.h"
 #include "gui/widgets/lookup_dialog.h"
 #include "gui/widgets/messages.h"
@@ -172,10 +173,10 @@ MainMenu::MainMenu(data::Database& db, session::YearContext& context, QWidget* p
                                       QStringLiteral("ESubmissionButton"), 3, 1, true);
   QAction* incomeTax = addEntry(submission->menu(), QStringLiteral("Income Tax Format"),
                                 QStringLiteral("IncomeTaxFormatAction"));
-  addEntry(submission->menu(), QStringLiteral("Crimson Logic Format"),
-           QStringLiteral("CrimsonLogicFormatAction"));
-  addEntry(submission->menu(), QStringLiteral("IRAS File Checker"),
-           QStringLiteral("IrasFileCheckerAction"));
+  QAction* crimson = addEntry(submission->menu(), QStringLiteral("Crimson Logic Format"),
+                              QStringLiteral("CrimsonLogicFormatAction"));
+  QAction* checker = addEntry(submission->menu(), QStringLiteral("IRAS File Checker"),
+                              QStringLiteral("IrasFileCheckerAction"));
   addButton(QStringLiteral("CPF Excess/Short"), QStringLiteral("CpfExcessShortButton"), 3, 2);
   addButton(QStringLiteral("Shares Option"), QStringLiteral("SharesOptionButton"), 3, 3);
 
@@ -204,6 +205,8 @@ MainMenu::MainMenu(data::Database& db, session::YearContext& context, QWidget* p
   openOn<VoluntaryReportScreen>(voluntaryReport);
   openOn<PayHistoryScreen>(payHistory);
   openOn<ItfPanel>(incomeTax);
+  openOn<CrimsonPanel>(crimson);
+  openOn<FileCheckerDialog>(checker);
   openOn<AdjustmentListScreen>(adjustments);
   openOn<ShareScreen>(button(QStringLiteral("SharesOptionButton")));
   openOn<Ir8sScreen>(button(QStringLiteral("ModifyIr8sButton")));

@@ -9,6 +9,7 @@
 #include "gui/widgets/progress_window.h"
 #include "gui/widgets/view_only.h"
 #include "reports/listings.h"
+#include "submission/crimson_run.h"
 #include "submission/itf_checks.h"
 #include "submission/itf_common.h"
 
@@ -27,10 +28,51 @@ namespace ye::ui {
 
 namespace text = itf_panel_text;
 
-ItfPanel::ItfPanel(data::Database& db, session::YearContext& context, QWidget* parent)
-    : QDialog(parent), m_db(db), m_context(context) {
-  setObjectName(QStringLiteral("TFormIRMenu"));
-  setWindowTitle(text::kTitle);
+const SubmissionPanelFormat& incomeTaxPanelFormat() {
+  static const SubmissionPanelFormat format{
+      submission::SubmissionFormat::IncomeTax,
+      "TFormIRMenu",
+      &text::kTitle,
+      "TFormGenIRASTxt",
+      {"Edit1", "edt8S", "edt8a", "edtSUPP", "EditIR8AB"},
+      true,
+      &submission::defaultItfFolder,
+      [](const QString& folder, const session::YearContext& c) {
+        return submission::defaultItfPaths(folder, c.companyCode, c.year + 1);
+      },
+      &submission::changedItfPaths,
+      [](const submission::ItfPaths& paths, const submission::ItfOptions& options) {
+        return submission::checkPaths(paths, options.supplement);
+      },
+      &submission::generateItf};
+  return format;
+}
+
+const SubmissionPanelFormat& crimsonPanelFormat() {
+  static const SubmissionPanelFormat format{
+      submission::SubmissionFormat::Crimson,
+      "TFormGenerate",
+      &text::kCrimsonTitle,
+      "TForm2",
+      {"Edit1", "Edit2", "Edit3", "Edit4", "EditIR8AB"},
+      false,
+      &submission::defaultCrimsonFolder,
+      [](const QString& folder, const session::YearContext& c) {
+        return submission::defaultCrimsonPaths(folder, c.companyCode);
+      },
+      &submission::changedCrimsonPaths,
+      [](const submission::ItfPaths& paths, const submission::ItfOptions& options) {
+        return submission::checkTargets(submission::crimsonPlan(options, paths).targets);
+      },
+      &submission::generateCrimson};
+  return format;
+}
+
+SubmissionPanel::SubmissionPanel(data::Database& db, session::YearContext& context,
+                                 const SubmissionPanelFormat& format, QWidget* parent)
+    : QDialog(parent), m_db(db), m_context(context), m_format(format) {
+  setObjectName(QString::fromLatin1(format.objectName));
+  setWindowTitle(*format.title);
   auto* layout = new QVBoxLayout(this);
 
   auto* files = new QGroupBox(QStringLiteral("File Detail"), this);
@@ -42,11 +84,11 @@ ItfPanel::ItfPanel(data::Database& db, session::YearContext& context, QWidget* p
     form->addRow(QString::fromLatin1(label), edit);
     return edit;
   };
-  m_ir8a = path("Edit1", "IR8A");
-  m_ir8s = path("edt8S", "IR8S");
-  m_appendix8a = path("edt8a", "Appendix 8A");
-  m_supplement = path("edtSUPP", "IR8A Supplement");
-  m_appendix8b = path("EditIR8AB", "IR8AB ");
+  m_ir8a = path(format.pathNames[0], "IR8A");
+  m_ir8s = path(format.pathNames[1], "IR8S");
+  m_appendix8a = path(format.pathNames[2], "Appendix 8A");
+  m_supplement = path(format.pathNames[3], "IR8A Supplement");
+  m_appendix8b = path(format.pathNames[4], "IR8AB ");
   auto* change = new QPushButton(QStringLiteral("..."), files);
   change->setObjectName(QStringLiteral("Button3"));
   change->setToolTip(QStringLiteral("Change Path"));
@@ -92,7 +134,7 @@ ItfPanel::ItfPanel(data::Database& db, session::YearContext& context, QWidget* p
   m_countSupplement = label("LabelIR8ASUP", "Total IR8A Supplement Employee Count : 0 ");
   m_countAppendix8b = label("LabelCountIR8AB", "Total   IR8AB Employee Count :  0");
   m_amendment = label("lblAmendment", "Amendment : 0");
-  label("lblIR21COUNT", "Total   IR21 Employee Count :  0 NOT ACTIVE");
+  if (format.ir21Count) label("lblIR21COUNT", "Total   IR21 Employee Count :  0 NOT ACTIVE");
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
@@ -104,15 +146,15 @@ ItfPanel::ItfPanel(data::Database& db, session::YearContext& context, QWidget* p
   buttons->addWidget(m_generate);
   buttons->addWidget(close);
   layout->addLayout(buttons);
-  connect(change, &QPushButton::clicked, this, &ItfPanel::changePath);
+  connect(change, &QPushButton::clicked, this, &SubmissionPanel::changePath);
   connect(m_generate, &QPushButton::clicked, this, [this] { generate(); });
-  connect(close, &QPushButton::clicked, this, &ItfPanel::reject);
+  connect(close, &QPushButton::clicked, this, &SubmissionPanel::reject);
   applyViewOnly(m_context, this, {m_generate});
 
   // The default folder and names; the folder is made when missing.
-  const QString folder = submission::defaultItfFolder();
+  const QString folder = format.folder();
   QDir().mkpath(folder);
-  setPaths(submission::defaultItfPaths(folder, m_context.companyCode, m_context.year + 1));
+  setPaths(format.defaults(folder, m_context));
   // The supplement only when a bonus of the previous year was paid in this one.
   auto parameters = submission::yearParameters(m_db, m_context.yearText());
   const bool previousBonus = parameters && *parameters &&
@@ -121,12 +163,12 @@ ItfPanel::ItfPanel(data::Database& db, session::YearContext& context, QWidget* p
   m_supplementBox->setChecked(previousBonus);
 }
 
-submission::ItfPaths ItfPanel::paths() const {
+submission::ItfPaths SubmissionPanel::paths() const {
   return {m_ir8a->text().trimmed(), m_ir8s->text().trimmed(), m_appendix8a->text().trimmed(),
           m_supplement->text().trimmed(), m_appendix8b->text().trimmed()};
 }
 
-void ItfPanel::setPaths(const submission::ItfPaths& p) {
+void SubmissionPanel::setPaths(const submission::ItfPaths& p) {
   m_ir8a->setText(QDir::toNativeSeparators(p.ir8a));
   m_ir8s->setText(QDir::toNativeSeparators(p.ir8s));
   m_appendix8a->setText(QDir::toNativeSeparators(p.appendix8a));
@@ -134,19 +176,20 @@ void ItfPanel::setPaths(const submission::ItfPaths& p) {
   m_appendix8b->setText(QDir::toNativeSeparators(p.appendix8b));
 }
 
-submission::ItfOptions ItfPanel::options() const {
+submission::ItfOptions SubmissionPanel::options() const {
   submission::ItfOptions o;
   o.batch = m_batch->currentData().toString();
   o.zero = m_zero->isChecked();
   o.excludeIr21 = m_ir21->isChecked();
   o.supplement = m_supplementBox->isChecked();
+  o.designatedFund = m_fund->currentData().toString() == QLatin1String("1");
   return o;
 }
 
-void ItfPanel::changePath() {
+void SubmissionPanel::changePath() {
   const auto folder = selectPath(this, QFileInfo(m_ir8a->text()).absolutePath());
   if (!folder) return;
-  setPaths(submission::changedItfPaths(*folder, m_context.companyCode));
+  setPaths(m_format.changed(*folder, m_context.companyCode));
 }
 
 namespace {
@@ -155,8 +198,9 @@ namespace {
 // codes, then a dialog where the user completes the employees a check found.
 class ScreenFindings : public submission::PreparationFindings {
  public:
-  ScreenFindings(data::Database& db, session::YearContext& context, QWidget* panel)
-      : m_db(db), m_context(context), m_panel(panel) {}
+  ScreenFindings(data::Database& db, session::YearContext& context, QWidget* panel,
+                 submission::SubmissionFormat format)
+      : m_db(db), m_context(context), m_panel(panel), m_format(format) {}
   void unmappedNationalities(const QStringList&) override {
     inform(m_panel, submission::check_messages::kMappingUndefined);
     NationalityCodeScreen mapping(m_db, m_context, m_panel);
@@ -169,7 +213,7 @@ class ScreenFindings : public submission::PreparationFindings {
                       std::vector<submission::CheckRow> rows) override {
     EmployeeCodeDialog dialog(m_db, m_context, check, std::move(rows), m_panel);
     dialog.exec();
-    inform(m_panel, submission::checkDefinition(check).stopMessage);
+    inform(m_panel, submission::stopMessageOf(check, m_format));
   }
   bool checksEverything() const override { return false; }
 
@@ -177,22 +221,23 @@ class ScreenFindings : public submission::PreparationFindings {
   data::Database& m_db;
   session::YearContext& m_context;
   QWidget* m_panel;
+  submission::SubmissionFormat m_format;
 };
 
 }  // namespace
 
-bool ItfPanel::generate() {
+bool SubmissionPanel::generate() {
   if (Status s = session::requireChangeRight(m_context, submission::run_messages::kWhat); !s) {
     showError(this, s.message());
     return false;
   }
-  if (Status s = submission::checkPaths(paths(), options().supplement); !s) {
+  if (Status s = m_format.checkPaths(paths(), options()); !s) {
     showError(this, s.message());
     return false;
   }
   // Each check that finds something opens its dialog and ends the press; the next press of
   // "&Generate" finds nothing left to fix.
-  ScreenFindings findings(m_db, m_context, this);
+  ScreenFindings findings(m_db, m_context, this, m_format.format);
   auto ready = submission::prepareItf(m_db, m_context, findings);
   if (!ready) {
     showError(this, ready.message());
@@ -202,12 +247,12 @@ bool ItfPanel::generate() {
   return writeFiles();
 }
 
-bool ItfPanel::writeFiles() {
+bool SubmissionPanel::writeFiles() {
   // The panel stays up under the progress window (hiding a modal dialog would end its event
   // loop and leave the menu below it blocked); it shows the counts once the run is over.
   m_generate->setEnabled(false);
   ProgressWindow window(this);
-  window.setObjectName(QStringLiteral("TFormGenIRASTxt"));
+  window.setObjectName(QString::fromLatin1(m_format.progressName));
   window.setWindowTitle(text::kProgressTitle);
   window.setCancelMode(ProgressWindow::CancelMode::Request);
   // The run goes on a worker thread with a connection of its own, so that the window repaints
@@ -220,7 +265,7 @@ bool ItfPanel::writeFiles() {
   const auto run = runOnOwnConnection<submission::ItfResult>(
       window, m_db,
       [&](data::Database& own, Progress& progress) {
-        return submission::generateItf(own, context, chosen, where, prompter, progress);
+        return m_format.run(own, context, chosen, where, prompter, progress, false);
       },
       AfterRun::KeepShown);
   bool ok = false;
@@ -258,7 +303,7 @@ bool ItfPanel::writeFiles() {
   return ok;
 }
 
-void ItfPanel::showCounts(const submission::ItfResult& r) {
+void SubmissionPanel::showCounts(const submission::ItfResult& r) {
   m_countIr8a->setText(QStringLiteral("Total IR8A Employee Count : %1").arg(r.ir8a));
   m_countIr8s->setText(QStringLiteral("Total IR8S Employee Count : %1").arg(r.ir8s));
   m_countAppendix8a->setText(QStringLiteral("Total  AP8A  Employee Count :%1").arg(r.appendix8a));

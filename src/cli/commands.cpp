@@ -26,6 +26,9 @@ std::vector<std::unique_ptr<Command>> allCommands() {
   out.push_back(std::make_unique<Ir8sCommand>());
   out.push_back(std::make_unique<ExportXlsxCommand>());
   out.push_back(std::make_unique<EFormsCommand>());
+  out.push_back(std::make_unique<MailProfileCommand>());
+  out.push_back(std::make_unique<PasswordsCommand>());
+  out.push_back(std::make_unique<MailCommand>());
   return out;
 }
 

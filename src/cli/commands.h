@@ -35,6 +35,9 @@ YE_COMMAND(ImportSharesCommand)
 YE_COMMAND(SharesCommand)
 YE_COMMAND(Ir8sCommand)
 YE_COMMAND(ExportXlsxCommand)
+YE_COMMAND(MailProfileCommand)
+YE_COMMAND(PasswordsCommand)
+YE_COMMAND(MailCommand)
 
 #undef YE_COMMAND
 

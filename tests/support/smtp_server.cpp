@@ -5,7 +5,7 @@
 
 namespace ye::test {
 
-SmtpServer::SmtpServer() {
+SmtpServer::SmtpServer(const QStringList& refused) {
   const QString cert = caFile(), key = m_dir.filePath(QStringLiteral("key.pem"));
   QProcess openssl;
   openssl.start(
@@ -22,7 +22,7 @@ SmtpServer::SmtpServer() {
   QDir(m_dir.path()).mkdir(QStringLiteral("mail"));
   m_process.start(QStringLiteral("/usr/bin/python3"),
                   {QStringLiteral(YEAREND_SMTP_SERVER_SCRIPT), cert, key, kUser, kPassword,
-                   m_dir.filePath(QStringLiteral("mail"))});
+                   m_dir.filePath(QStringLiteral("mail")), refused.join(QLatin1Char(','))});
   if (!m_process.waitForStarted(10000) || !m_process.waitForReadyRead(30000)) {
     m_error = QStringLiteral("the SMTP server did not start: ") +
               QString::fromUtf8(m_process.readAllStandardError());

@@ -15,7 +15,8 @@ class SmtpServer {
   static inline const QString kUser = QStringLiteral("mailer");
   static inline const QString kPassword = QStringLiteral("s3cret-pw");
 
-  SmtpServer();
+  // `refused`: recipients the server refuses besides those starting with "refused".
+  explicit SmtpServer(const QStringList& refused = {});
   ~SmtpServer();
   bool ok() const { return m_port > 0; }
   QString error() const { return m_error; }

@@ -4,10 +4,11 @@ given user and password, and every accepted message kept as a file in the given 
 Each message is also taken apart by Python's own mail parser into NNNN.parts/: body.txt, and
 for each attachment N.bin with its name and type on line N of names.txt.
 
-Recipients whose address starts with "refused" are refused with 550. Prints the port it listens
+Recipients whose address starts with "refused", or is one of the optional comma-separated
+REFUSED addresses, are refused with 550. Prints the port it listens
 on, then serves until its standard input closes.
 
-usage: smtp_server.py CERT KEY USER PASSWORD FOLDER
+usage: smtp_server.py CERT KEY USER PASSWORD FOLDER [REFUSED]
 """
 import email
 import email.policy
@@ -20,6 +21,7 @@ from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import AuthResult, LoginPassword
 
 cert, key, user, password, folder = sys.argv[1:6]
+refused = set(a.strip().lower() for a in (sys.argv[6] if len(sys.argv) > 6 else "").split(",") if a.strip())
 
 
 class Keeper:
@@ -27,7 +29,7 @@ class Keeper:
         self.count = 0
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
-        if address.lower().startswith("refused"):
+        if address.lower().startswith("refused") or address.lower() in refused:
             return "550 5.1.1 <%s>: mailbox unavailable" % address
         envelope.rcpt_tos.append(address)
         return "250 OK"

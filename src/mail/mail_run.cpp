@@ -46,10 +46,7 @@ QString orderColumn(ListOrder order) {
   return QStringLiteral("EMPLOYEE.EMP_NO");
 }
 
-struct Document {
-  QString type;
-  QByteArray pdf;
-};
+using Document = StoredDocument;
 
 // The employees and documents of a slice of the ticked list: two statements a slice, so that a
 // run's statements do not grow employee by employee and its memory stays with the slice.
@@ -188,6 +185,30 @@ QString documentName(Channel channel, const QString& year, const QString& shortN
 
 QString archiveDocumentName(const QString& year, const QString& shortName, const QString& empNo) {
   return QStringLiteral("KVL5300_%1_%2_%3_%3.PDF").arg(shortName, cleanEmployeeNumber(empNo), year);
+}
+
+Result<std::vector<StoredDocument>> documentsOf(const data::Database& db, const QString& year,
+                                                const QString& empNo) {
+  auto slice = loadSlice(db, year, {empNo.trimmed()}, true);
+  if (!slice) return slice.error();
+  std::vector<StoredDocument> out;
+  for (const Document& d : slice->documents.value(empNo.trimmed())) out.push_back({d.type, d.pdf});
+  return out;
+}
+
+std::vector<Outcome> sentListing(const MailRunResult& run, const std::vector<Recipient>& list,
+                                 const QDate& today) {
+  QHash<QString, QDate> left;
+  for (const Recipient& r : list) left.insert(r.empNo, r.terminated);
+  const QDate monthStart(today.year(), today.month(), 1);
+  std::vector<Outcome> out;
+  for (const Outcome& o : run.outcomes) {
+    if (o.kind != Outcome::Kind::Sent || o.empNo.isEmpty()) continue;
+    const QDate gone = left.value(o.empNo);
+    if (gone.isValid() && gone < monthStart) continue;
+    out.push_back(o);
+  }
+  return out;
 }
 
 Result<bool> perEmployeeSmtp(const data::Database& db) {

@@ -14,6 +14,7 @@
 #include "session/year_context.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -120,6 +121,26 @@ struct MailRunResult {
   // "12 sent, 1 failed: ..." and never "completed" after a failure.
   QString summary(const QString& completed) const;
 };
+
+struct StoredDocument {
+  QString type;
+  QByteArray pdf;
+};
+// One employee's documents of the year, by form, as generated (unprotected): for the preview.
+Result<std::vector<StoredDocument>> documentsOf(const data::Database& db, const QString& year,
+                                                const QString& empNo);
+
+// The sent listing of a run: the employees mailed, leaving out those who left before the month
+// of `today`.
+std::vector<Outcome> sentListing(const MailRunResult& run, const std::vector<Recipient>& list,
+                                 const QDate& today);
+inline QString sentListingHeading(bool passwords, const QString& period) {
+  const QDate month =
+      QDate::fromString(period.left(6) + QStringLiteral("01"), QStringLiteral("yyyyMMdd"));
+  return (passwords ? QStringLiteral("Mail IRAS Password ") : QStringLiteral("Mail IRAS Form ")) +
+         QLocale::c().toString(month, QStringLiteral("MMM yyyy")) + QStringLiteral(" ") +
+         QStringLiteral("successful send out employee listing");
+}
 
 enum class RunKind { Documents, Passwords };
 

@@ -2,6 +2,8 @@
 
 #include <qt6keychain/keychain.h>
 #include <QEventLoop>
+#include <QHash>
+#include <QMutex>
 #include <QTimer>
 
 namespace ye::mail {
@@ -61,7 +63,35 @@ class Keychain : public SecretStore {
   }
 };
 
+class MemorySecrets : public SecretStore {
+ public:
+  Result<std::optional<QString>> read(const QString& key) override {
+    QMutexLocker lock(&m_mutex);
+    auto it = m_secrets.constFind(key);
+    return it == m_secrets.cend() ? std::optional<QString>() : std::optional<QString>(*it);
+  }
+  Status write(const QString& key, const QString& secret) override {
+    QMutexLocker lock(&m_mutex);
+    m_secrets.insert(key, secret);
+    return {};
+  }
+  Status remove(const QString& key) override {
+    QMutexLocker lock(&m_mutex);
+    m_secrets.remove(key);
+    return {};
+  }
+
+ private:
+  QMutex m_mutex;
+  QHash<QString, QString> m_secrets;
+};
+
 }  // namespace
+
+SecretStore& runSecrets() {
+  static MemorySecrets secrets;
+  return secrets;
+}
 
 std::unique_ptr<SecretStore> desktopKeychain() { return std::make_unique<Keychain>(); }
 

@@ -28,6 +28,10 @@ class SecretStore {
 // Qt event dispatcher on the calling thread's application.
 std::unique_ptr<SecretStore> desktopKeychain();
 
+// The secrets kept in memory for this run of the program only: where there is no keychain the
+// program asks once and remembers the answer here.
+SecretStore& runSecrets();
+
 // The key of a company's server password.
 QString secretKey(const QString& companyCode, SecretKind kind);
 

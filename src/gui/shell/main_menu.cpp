@@ -9,6 +9,7 @@
 #include "gui/compute/tax_line_screen.h"
 #include "gui/compute/voluntary_report_screen.h"
 #include "gui/compute/voluntary_screen.h"
+#include "gui/mail/mail_window.h"
 #include "gui/records/adjustment_screens.h"
 #include "gui/records/benefit_list_screen.h"
 #include "gui/records/bonus_screen.h"
@@ -209,6 +210,7 @@ MainMenu::MainMenu(data::Database& db, session::YearContext& context, QWidget* p
   openOn<Appendix8bScreen>(entry(QStringLiteral("Appendix8BReportAction")));
   openOn<FormDialogOf<form_mode::kEAppendix8b>>(entry(QStringLiteral("EAppendix8BAction")));
   openOn<EPayHistoryScreen>(entry(QStringLiteral("EPayHistoryAction")));
+  openOn<MailWindow>(entry(QStringLiteral("MailEIrasAction")));
   openOn<FormDialogOf<form_mode::kAppendix8a>>(button(QStringLiteral("Appendix8AButton")));
   openOn<FormDialogOf<form_mode::kEAppendix8a>>(entry(QStringLiteral("EAppendix8AAction")));
   openOn<FormDialogOf<form_mode::kIr8s>>(button(QStringLiteral("Ir8sReportButton")));

@@ -1,0 +1,207 @@
+// The mailing window from the demo company's menu: documents mailed to a real SMTP server from a
+// worker thread, the employee refused by the server still ticked afterwards and the window and
+// the menu answering; the profile editor's one row and its unsaved close; the password list; the
+// preview in the program's own viewer.
+
+#include "gui/mail/mail_window.h"
+#include "demo_menu.h"
+#include "gui/mail/password_list.h"
+#include "gui/mail/profile_editor.h"
+#include "mail/mail_profile.h"
+#include "mail/mail_secrets.h"
+#include "reports/ir8a_runs.h"
+#include "support/files.h"
+#include "support/fixtures.h"
+#include "support/recording_prompter.h"
+#include "support/smtp_server.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace ye;
+using namespace ye::test;
+
+namespace {
+
+QString q(const char* s) { return QString::fromLatin1(s); }
+
+class MailWindowTest : public DemoMenuTest {
+ protected:
+  void SetUp() override {
+    // Never the keychain of the machine the tests run on.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+    DemoMenuTest::SetUp();
+    RecordingPrompter prompter;
+    NullProgress quiet;
+    ASSERT_TRUE(reports::computeForForms(db, context, {}, prompter, quiet).ok());
+    auto stored = reports::runEIr8a(db, context, {}, {}, quiet);
+    ASSERT_TRUE(stored.ok()) << stored.message().toStdString();
+    ASSERT_GT(stored->written, 3);
+  }
+  void useServer(const SmtpServer& server) {
+    mail::MailProfile p;
+    p.userId = p.name = SmtpServer::kUser;
+    p.ip = server.server();
+    p.email = q("hr@demo.test");
+    p.dataPath = files.path();
+    p.loginRequired = q("TRUE");
+    p.desc1 = q("Forms");
+    ASSERT_TRUE(mail::saveProfile(db, p).ok());
+    ASSERT_TRUE(db.exec(q("INSERT INTO CUSTOM (MODULE, PARAMETER, PARAMETER_VALUE) VALUES "
+                          "('CUSTOMID1', 'KZQ', 'KZQ')"))
+                    .ok());
+    put(QDir(context.baseDir).filePath(q("mpayslip.ini")),
+        "[SMTP]\nCAFILE=" + server.caFile().toUtf8() + "\n");
+    // Typed once earlier in this run of the program.
+    ASSERT_TRUE(mail::runSecrets()
+                    .write(mail::secretKey(context.companyCode, mail::SecretKind::Smtp),
+                           SmtpServer::kPassword)
+                    .ok());
+  }
+  QString emailOf(const QString& empNo) {
+    auto row =
+        db.selectOne(q("SELECT EMAIL_AC_NO FROM EMPLOYEE WHERE EMP_NO = :E"), {{q("E"), empNo}});
+    return row.ok() && *row ? (*row)->text(u"EMAIL_AC_NO") : QString();
+  }
+  QTemporaryDir files;
+};
+
+TEST_P(MailWindowTest, DocumentsGoFromTheMenuAndTheWindowStaysUsable) {
+  ASSERT_TRUE(db.exec(q("UPDATE EMPLOYEE SET E_PASS = '12345678'")).ok());
+  // The first three employees of the list; the server refuses the second one's address.
+  auto list = mail::mailingList(db, context);
+  ASSERT_TRUE(list.ok());
+  ASSERT_GE(list->size(), 3u);
+  const QString e1 = (*list)[0].empNo, e2 = (*list)[1].empNo, e3 = (*list)[2].empNo;
+  SmtpServer server({emailOf(e2)});
+  ASSERT_TRUE(server.ok()) << server.error().toStdString();
+  useServer(server);
+
+  bool shown = false;
+  QStringList stillTicked, afterClear;
+  QString state;
+  whenModal(q("TForm1"), [&](QWidget* w) {
+    shown = true;
+    auto* window = static_cast<ui::MailWindow*>(w);
+    EXPECT_EQ(window->windowTitle(), q("Zorel Software : Mail E - IRAS"));
+    auto* pages = child<QTabWidget>(window, "PageControl1");
+    EXPECT_TRUE(pages->isTabVisible(1));   // SMTP
+    EXPECT_FALSE(pages->isTabVisible(2));  // MS Exchange
+    EXPECT_FALSE(pages->isTabVisible(3));  // Lotus Notes
+    EXPECT_EQ(child<QLabel>(window, "StatusServer")->text(), q("Server:") + server.server());
+    for (const QString& e : {e1, e2, e3}) window->setTicked(e, true);
+    click(window, "ButtonSmtpDocument");
+    stillTicked = window->ticked();
+    state = window->statusText();
+    // The window answers after the run: another command works at once.
+    QTest::mouseClick(child<QPushButton>(window, "ButtonClearSelection"), Qt::LeftButton);
+    afterClear = window->ticked();
+    window->reject();
+  });
+  menu->entry(q("MailEIrasAction"))->trigger();
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(stillTicked, QStringList{e2});
+  EXPECT_TRUE(afterClear.isEmpty());
+  EXPECT_EQ(state, q("Send Completed"));
+  ASSERT_FALSE(messages.told.isEmpty());
+  EXPECT_TRUE(messages.told.last().contains(q("2 sent, 1 failed")))
+      << messages.told.join(q("|")).toStdString();
+  const auto mails = server.received();
+  ASSERT_EQ(mails.size(), 2);
+  EXPECT_EQ(mails[0].header("X-Envelope-To"), emailOf(e1));
+  ASSERT_EQ(mails[0].files.size(), 1);
+  EXPECT_EQ(mails[0].files[0].name, q("WQX_YA2014_IR8A_") + e1 + q(".pdf"));
+  expectTheMenuResponds();
+}
+
+TEST_P(MailWindowTest, TheProfileEditorKeepsOneRowAndSavesOnClose) {
+  ui::ProfileEditor editor(db, context);
+  editor.show();
+  EXPECT_EQ(editor.windowTitle(), q("Zorel Software : User Profile "));
+  EXPECT_FALSE(child<QPushButton>(&editor, "ButtonSave")->isEnabled());
+  click(&editor, "ButtonNew");
+  ASSERT_TRUE(editor.editing());
+  EXPECT_FALSE(child<QPushButton>(&editor, "ButtonNew")->isEnabled());
+  child<QLineEdit>(&editor, "EditIp")->setText(q("smtp.example.test:587"));
+  child<QLineEdit>(&editor, "EditPassword")->setText(q("typed-secret"));
+  child<QPlainTextEdit>(&editor, "MemoBody")->setPlainText(q("Dear $EMPLOYEE_NAME$"));
+  click(&editor, "ButtonSave");
+  EXPECT_FALSE(editor.editing());
+  auto saved = mail::loadProfile(db);
+  ASSERT_TRUE(saved.ok() && *saved);
+  EXPECT_EQ((*saved)->ip, q("smtp.example.test:587"));
+  EXPECT_EQ((*saved)->memo, q("Dear $EMPLOYEE_NAME$"));
+  // The password went to the keychain or, without one, this run's memory: never the table.
+  EXPECT_EQ(count(db, q("SELECT COUNT(*) FROM EMAILPROFILE WHERE COALESCE(PWD, '') <> ''")), 0);
+  auto remembered =
+      mail::runSecrets().read(mail::secretKey(context.companyCode, mail::SecretKind::Smtp));
+  ASSERT_TRUE(remembered.ok() && *remembered);
+  EXPECT_EQ(**remembered, q("typed-secret"));
+
+  messages.told.clear();
+  click(&editor, "ButtonNew");
+  EXPECT_EQ(messages.told, QStringList{q("System only allow one User Profile for administrator.")});
+  EXPECT_EQ(count(db, q("SELECT COUNT(*) FROM EMAILPROFILE")), 1);
+
+  click(&editor, "ButtonEdit");
+  child<QLineEdit>(&editor, "EditDesc1")->setText(q("Left unsaved"));
+  messages.told.clear();
+  editor.reject();
+  EXPECT_EQ(messages.told,
+            QStringList{q("Data has not saved yet. System will save your last transaction.")});
+  saved = mail::loadProfile(db);
+  EXPECT_EQ((*saved)->desc1, q("Left unsaved"));
+}
+
+TEST_P(MailWindowTest, PasswordsAreEditedInTheListAndDocumentsPreviewedInTheProgram) {
+  auto list = mail::mailingList(db, context);
+  ASSERT_TRUE(list.ok() && list->size() >= 2);
+  const QString e1 = (*list)[0].empNo, e2 = (*list)[1].empNo;
+  ASSERT_TRUE(db.exec(q("UPDATE EMPLOYEE SET TERMINATION_DATE = :D WHERE EMP_NO = :E"),
+                      {{q("D"), QDate::currentDate().addMonths(-2)}, {q("E"), e2}})
+                  .ok());
+  {
+    ui::PasswordList passwords(db, {e1, e2}, QDate::currentDate());
+    passwords.show();
+    auto* grid = child<QTableWidget>(&passwords, "GridPassword");
+    ASSERT_EQ(grid->rowCount(), 1);  // the one who left is not shown
+    EXPECT_EQ(grid->item(0, 0)->text(), e1);
+    grid->item(0, 2)->setText(q("new-pass"));
+    click(&passwords, "ButtonClose");
+  }
+  auto typed = db.selectOne(q("SELECT E_PASS FROM EMPLOYEE WHERE EMP_NO = :E"), {{q("E"), e1}});
+  ASSERT_TRUE(typed.ok() && *typed);
+  EXPECT_EQ((*typed)->text(u"E_PASS"), q("new-pass"));
+
+  ui::MailWindow window(db, context);
+  window.show();
+  auto* grid = child<QTableWidget>(&window, "wwDBGrid1");
+  ASSERT_GT(grid->rowCount(), 0);
+  grid->setCurrentCell(0, 1);
+  int pages = -1, tabs = -1;
+  whenModal(q("PreviewDialog"), [&](QWidget* w) {
+    tabs = child<QTabWidget>(w, "PreviewPages")->count();
+    auto* view = w->findChild<QPdfView*>();
+    if (view && view->document()) pages = view->document()->pageCount();
+    static_cast<QDialog*>(w)->reject();
+  });
+  window.preview();
+  EXPECT_EQ(tabs, 1);
+  EXPECT_GT(pages, 0);
+
+  // Regenerated passwords: eight digits for everybody.
+  messages.answers = {true};
+  window.generatePasswords();
+  EXPECT_EQ(count(db, q("SELECT COUNT(*) FROM EMPLOYEE WHERE LENGTH(E_PASS) <> 8")), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, MailWindowTest, testing::ValuesIn(engines()), engineName);
+
+}  // namespace

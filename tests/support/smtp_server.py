@@ -1,7 +1,7 @@
 """A real SMTP server for the mail tests: STARTTLS with the given certificate, a login with the
 given user and password, and every accepted message kept as a file in the given folder.
 
-Each message is also taken apart by Python's own mail parser into NNNN.parts/: body.txt, and
+Unless SMTP_SERVER_RAW_ONLY is set (the benchmark), each message is also taken apart by Python's own mail parser into NNNN.parts/: body.txt, and
 for each attachment N.bin with its name and type on line N of names.txt.
 
 Recipients whose address starts with "refused", or is one of the optional comma-separated
@@ -42,6 +42,9 @@ class Keeper:
             f.write(("X-Envelope-To: %s\r\n" % ",".join(envelope.rcpt_tos)).encode())
             f.write(("X-Authenticated: %s\r\n" % (session.authenticated and "yes" or "no")).encode())
             f.write(envelope.original_content)
+        if os.environ.get("SMTP_SERVER_RAW_ONLY"):
+            os.rename(name + ".part", name)
+            return "250 Message accepted"
         parts = name[:-4] + ".parts"
         os.mkdir(parts)
         message = email.message_from_bytes(envelope.original_content, policy=email.policy.default)

@@ -121,6 +121,70 @@ TEST_P(MailWindowTest, DocumentsGoFromTheMenuAndTheWindowStaysUsable) {
   expectTheMenuResponds();
 }
 
+TEST_P(MailWindowTest, ExchangeKeepsItsConnectionListsWhoWasMailedAndADryRunSendsNothing) {
+  ASSERT_TRUE(db.exec(q("UPDATE EMPLOYEE SET E_PASS = '12345678'")).ok());
+  SmtpServer server;
+  ASSERT_TRUE(server.ok()) << server.error().toStdString();
+  useServer(server);
+  ASSERT_TRUE(db.exec(q("UPDATE EMAILPROFILE SET PROTOCAL = '0'")).ok());
+  auto list = mail::mailingList(db, context);
+  ASSERT_TRUE(list.ok() && list->size() >= 2);
+  const QString e1 = (*list)[0].empNo, e2 = (*list)[1].empNo;
+
+  ui::MailWindow window(db, context);
+  window.show();
+  auto* pages = child<QTabWidget>(&window, "PageControl1");
+  EXPECT_TRUE(pages->isTabVisible(2));
+  EXPECT_FALSE(pages->isTabVisible(1));
+  window.logoffExchange();
+  window.loginExchange();
+  window.loginExchange();
+  EXPECT_EQ(messages.told,
+            (QStringList{q("User not logon into MS Exchange Server. MS Exchanges server connection "
+                           "not yet established."),
+                         q("MS Exchanges server connection already established.")}));
+
+  // A dry run first: the messages land in the folder, none at the server.
+  QTemporaryDir dry;
+  window.setDryRun(dry.path());
+  window.setTicked(e1, true);
+  bool listed = false;
+  whenModal(q("ReportPreview"), [&](QWidget* w) {
+    listed = true;
+    static_cast<QDialog*>(w)->reject();
+  });
+  auto tried = window.sendDocuments();
+  ASSERT_TRUE(tried);
+  EXPECT_TRUE(listed);
+  EXPECT_EQ(QDir(dry.path()).entryList(QDir::Files).size(), 1);
+  EXPECT_TRUE(server.received().isEmpty());
+
+  window.setDryRun({});
+  window.setTicked(e1, true);
+  window.setTicked(e2, true);
+  listed = false;
+  QString heading;
+  whenModal(q("ReportPreview"), [&](QWidget* w) {
+    listed = true;
+    heading = w->windowTitle();
+    static_cast<QDialog*>(w)->reject();
+  });
+  messages.told.clear();
+  auto sent = window.sendDocuments();
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->count(mail::Outcome::Kind::Sent), 2);
+  EXPECT_TRUE(listed);
+  EXPECT_EQ(heading, q("Mail IRAS Form Dec 2014 successful send out employee listing"));
+  ASSERT_FALSE(messages.told.isEmpty());
+  EXPECT_TRUE(messages.told.first().startsWith(q("IRAS Sending completed.")))
+      << messages.told.join(q("|")).toStdString();
+  const auto mails = server.received();
+  ASSERT_EQ(mails.size(), 2);
+  ASSERT_EQ(mails[0].files.size(), 1);
+  EXPECT_EQ(mails[0].files[0].name, e1 + q("IR8A.pdf"));
+  EXPECT_TRUE(window.ticked().isEmpty());
+}
+
 TEST_P(MailWindowTest, TheProfileEditorKeepsOneRowAndSavesOnClose) {
   ui::ProfileEditor editor(db, context);
   editor.show();

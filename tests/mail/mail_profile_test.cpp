@@ -150,6 +150,26 @@ TEST(MailTexts, AttachmentNamesKeepOnlyLettersAndDigitsOfTheEmployeeNumber) {
             q("KVL5300_IR8A_E001_2014_2014.PDF"));
 }
 
+TEST(MailTexts, TheSentListingLeavesOutFailuresAndThoseWhoLeftBeforeThisMonth) {
+  MailRunResult run;
+  run.outcomes = {{q("E1"), q("One"), q("1@x"), Outcome::Kind::Sent, {}},
+                  {q("E2"), q("Two"), q("2@x"), Outcome::Kind::Failed, q("550")},
+                  {q("E3"), q("Three"), q("3@x"), Outcome::Kind::Sent, {}},
+                  {q("E4"), q("Four"), q("4@x"), Outcome::Kind::Sent, {}}};
+  std::vector<Recipient> list(4);
+  list[0].empNo = q("E1");
+  list[1].empNo = q("E2");
+  list[2].empNo = q("E3");
+  list[2].terminated = QDate(2015, 1, 31);  // last month
+  list[3].empNo = q("E4");
+  list[3].terminated = QDate(2015, 2, 1);  // this month
+  QStringList shown;
+  for (const Outcome& o : sentListing(run, list, QDate(2015, 2, 20))) shown << o.empNo;
+  EXPECT_EQ(shown, (QStringList{q("E1"), q("E4")}));
+  EXPECT_EQ(sentListingHeading(true, q("201412")),
+            q("Mail IRAS Password Dec 2014 successful send out employee listing"));
+}
+
 TEST(MailProtection, AnEmptyPasswordOpensFreelyButKeepsTheRestrictions) {
   auto pdf = protectPdf(ye::test::tinyPdf("hello"), q(""));
   ASSERT_TRUE(pdf.ok()) << pdf.message().toStdString();

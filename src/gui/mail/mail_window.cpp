@@ -2,14 +2,19 @@
 
 #include "gui/mail/password_list.h"
 #include "gui/mail/profile_editor.h"
+#include "gui/reports/report_preview.h"
+#include "gui/widgets/folder_dialogs.h"
 #include "gui/widgets/messages.h"
 #include "gui/widgets/progress_window.h"
 #include "mail/mail_passwords.h"
 #include "mail/mail_secrets.h"
 #include "query/selection.h"
+#include "reports/data_source.h"
+#include "reports/layout.h"
 #include "session/menu_actions.h"
 
 #include <QBuffer>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -276,6 +281,27 @@ MailWindow::MailWindow(data::Database& db, session::YearContext& context, QWidge
   bottom->addWidget(none);
   layout->addLayout(bottom);
 
+  // A clerk may look at what would go before mailing thousands.
+  auto* dry = new QHBoxLayout;
+  m_dryRun = new QCheckBox(QStringLiteral("Dry run: write the messages into this folder instead "
+                                          "of sending them"),
+                           this);
+  m_dryRun->setObjectName(QStringLiteral("CheckDryRun"));
+  dry->addWidget(m_dryRun);
+  m_dryRunFolder = new QLineEdit(this);
+  m_dryRunFolder->setObjectName(QStringLiteral("EditDryRunFolder"));
+  dry->addWidget(m_dryRunFolder, 1);
+  auto* browse = new QPushButton(QStringLiteral("..."), this);
+  browse->setObjectName(QStringLiteral("ButtonDryRunFolder"));
+  connect(browse, &QPushButton::clicked, this, [this] {
+    if (auto chosen = DirectorySearchDialog::choose(this)) {
+      m_dryRunFolder->setText(*chosen);
+      m_dryRun->setChecked(true);
+    }
+  });
+  dry->addWidget(browse);
+  layout->addLayout(dry);
+
   auto* status = new QStatusBar(this);
   status->setObjectName(QStringLiteral("StatusBar1"));
   status->setSizeGripEnabled(false);
@@ -396,7 +422,20 @@ bool MailWindow::refreshQuery() {
 
 QString MailWindow::statusText() const { return m_state->text(); }
 
+void MailWindow::setDryRun(const QString& folder) {
+  m_dryRunFolder->setText(folder);
+  m_dryRun->setChecked(!folder.isEmpty());
+}
+
 std::unique_ptr<mail::Transport> MailWindow::openTransport() {
+  if (m_dryRun->isChecked()) {
+    auto dry = mail::dryRunTransport(m_dryRunFolder->text().trimmed());
+    if (!dry || m_dryRunFolder->text().trimmed().isEmpty()) {
+      showError(this, dry ? QStringLiteral("Name the folder for the dry run.") : dry.message());
+      return nullptr;
+    }
+    return std::move(*dry);
+  }
   const mail::MailProfile& p = *m_profile;
   const bool notes = p.channel() == mail::Channel::LotusNotes;
   const mail::SmtpSettings probe = mail::smtpSettingsFor(p, m_settings, {});
@@ -454,7 +493,7 @@ std::optional<mail::MailRunResult> MailWindow::runMail(mail::RunKind kind) {
   const mail::Channel channel = m_profile->channel();
   std::unique_ptr<mail::Transport> own;
   mail::Transport* transport = nullptr;
-  if (channel == mail::Channel::Exchange && m_exchange) {
+  if (channel == mail::Channel::Exchange && m_exchange && !m_dryRun->isChecked()) {
     transport = m_exchange.get();
   } else {
     own = openTransport();
@@ -476,7 +515,8 @@ std::optional<mail::MailRunResult> MailWindow::runMail(mail::RunKind kind) {
       window, m_db, [&](data::Database& db, Progress& progress) {
         return mail::runMail(db, context, profile, request, *transport, prompter, progress);
       });
-  if (channel == mail::Channel::Exchange && own) m_exchange = std::move(own);
+  if (channel == mail::Channel::Exchange && own && !m_dryRun->isChecked())
+    m_exchange = std::move(own);
   if (!run) {
     m_state->setText(mail::run_messages::kReady);
     showError(this, run.message());
@@ -541,30 +581,35 @@ void MailWindow::afterRun(const mail::MailRunResult& result, const QString& comp
 }
 
 void MailWindow::showSentListing(const mail::MailRunResult& result, bool passwords) {
-  QDialog listing(this);
-  listing.setObjectName(QStringLiteral("SentListing"));
   const QString heading = mail::sentListingHeading(passwords, m_context.currentPeriod);
-  listing.setWindowTitle(heading);
-  auto* layout = new QVBoxLayout(&listing);
-  auto* title = new QLabel(m_context.companyName + QStringLiteral("\n") + heading, &listing);
-  title->setObjectName(QStringLiteral("SentListingHeading"));
-  layout->addWidget(title);
   const auto rows = mail::sentListing(result, m_list, QDate::currentDate());
-  auto* grid = new QTableWidget(static_cast<int>(rows.size()), 3, &listing);
-  grid->setObjectName(QStringLiteral("SentListingGrid"));
-  grid->setHorizontalHeaderLabels({QStringLiteral("Employee No"), QStringLiteral("Employee Name"),
-                                   QStringLiteral("Email Address")});
-  for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
-    const mail::Outcome& o = rows[static_cast<size_t>(i)];
-    grid->setItem(i, 0, new QTableWidgetItem(o.empNo));
-    grid->setItem(i, 1, new QTableWidgetItem(o.name));
-    grid->setItem(i, 2, new QTableWidgetItem(o.email));
-  }
-  layout->addWidget(grid);
-  auto* close = new QDialogButtonBox(QDialogButtonBox::Close, &listing);
-  connect(close, &QDialogButtonBox::rejected, &listing, &QDialog::reject);
-  layout->addWidget(close);
-  listing.exec();
+  std::vector<std::vector<QVariant>> values;
+  for (const mail::Outcome& o : rows) values.push_back({o.empNo, o.name, o.email});
+  reports::Report r;
+  r.name = heading;
+  r.pageHeader.height = 24;
+  reports::Item company =
+      reports::labelItem(QStringLiteral("company"), QRectF(0, 0, 180, 7), m_context.companyName);
+  company.font.bold = true;
+  r.pageHeader.items = {
+      company, reports::labelItem(QStringLiteral("heading"), QRectF(0, 7, 180, 7), heading),
+      reports::labelItem(QStringLiteral("empNoCaption"), QRectF(0, 17, 30, 6),
+                         QStringLiteral("Employee No")),
+      reports::labelItem(QStringLiteral("nameCaption"), QRectF(32, 17, 80, 6),
+                         QStringLiteral("Employee Name")),
+      reports::labelItem(QStringLiteral("emailCaption"), QRectF(114, 17, 70, 6),
+                         QStringLiteral("Email Address"))};
+  r.detail.height = 6;
+  r.detail.items = {
+      reports::fieldItem(QStringLiteral("empNo"), QRectF(0, 0, 30, 6), q("EMP_NO")),
+      reports::fieldItem(QStringLiteral("name"), QRectF(32, 0, 80, 6), q("EMP_NAME")),
+      reports::fieldItem(QStringLiteral("email"), QRectF(114, 0, 70, 6), q("EMAIL_AC_NO"))};
+  auto source = std::make_shared<reports::RowsSource>(
+      reports::RowsSource::fromValues({q("EMP_NO"), q("EMP_NAME"), q("EMAIL_AC_NO")}, values));
+  if (Status s = showPreview(reports::ReportRun{std::move(r), std::move(source), {}}, heading, this,
+                             printerOf(m_context));
+      !s)
+    showError(this, s.message());
 }
 
 void MailWindow::preview() {

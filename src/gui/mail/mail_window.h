@@ -17,7 +17,9 @@
 #include <memory>
 #include <optional>
 
+class QCheckBox;
 class QComboBox;
+class QLineEdit;
 class QLabel;
 class QMenu;
 class QTabWidget;
@@ -66,6 +68,8 @@ class MailWindow : public QDialog {
   void logoffExchange();
 
   QString statusText() const;
+  // A dry run writes each message as a .eml file into the folder instead of sending it.
+  void setDryRun(const QString& folder);
 
  private:
   void readProfile();
@@ -91,6 +95,8 @@ class MailWindow : public QDialog {
   QTabWidget* m_pages;
   QTableWidget* m_grid;
   QComboBox* m_queries;
+  QCheckBox* m_dryRun;
+  QLineEdit* m_dryRunFolder;
   QLabel *m_state, *m_period, *m_server;
   QMenu* m_send;
 };

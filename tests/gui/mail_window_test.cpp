@@ -15,6 +15,7 @@
 #include "support/recording_prompter.h"
 #include "support/smtp_server.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -232,7 +233,7 @@ TEST_P(MailWindowTest, PasswordsAreEditedInTheListAndDocumentsPreviewedInTheProg
                       {{q("D"), QDate::currentDate().addMonths(-2)}, {q("E"), e2}})
                   .ok());
   {
-    ui::PasswordList passwords(db, {e1, e2}, QDate::currentDate());
+    ui::PasswordList passwords(db, context, {e1, e2}, QDate::currentDate());
     passwords.show();
     auto* grid = child<QTableWidget>(&passwords, "GridPassword");
     ASSERT_EQ(grid->rowCount(), 1);  // the one who left is not shown
@@ -264,6 +265,59 @@ TEST_P(MailWindowTest, PasswordsAreEditedInTheListAndDocumentsPreviewedInTheProg
   messages.answers = {true};
   window.generatePasswords();
   EXPECT_EQ(count(db, q("SELECT COUNT(*) FROM EMPLOYEE WHERE LENGTH(E_PASS) <> 8")), 0);
+}
+
+TEST_P(MailWindowTest, AStoredQueryTicksAndNarrowsTheList) {
+  ui::MailWindow window(db, context);
+  window.show();
+  QStringList sales;
+  for (const QString& e : window.listed()) {
+    auto row =
+        db.selectOne(q("SELECT DEPARTMENT_CODE FROM EMPLOYEE WHERE EMP_NO = :E"), {{q("E"), e}});
+    ASSERT_TRUE(row.ok() && *row);
+    if ((*row)->text(u"DEPARTMENT_CODE") == q("SALES")) sales << e;
+  }
+  ASSERT_FALSE(sales.isEmpty());
+  const int everybody = static_cast<int>(window.listed().size());
+  ASSERT_GT(everybody, sales.size());
+
+  // Without a query the Option page's "Select All" ticks nobody, the bottom one everybody.
+  click(&window, "ButtonOptionSelectAll");
+  EXPECT_TRUE(window.ticked().isEmpty());
+  click(&window, "ButtonSelectAll");
+  EXPECT_EQ(window.ticked().size(), everybody);
+  click(&window, "ButtonUnselectAll");
+
+  auto* queries = child<QComboBox>(&window, "ComboQuery");
+  queries->setCurrentIndex(queries->findData(q("SALES")));
+  ASSERT_GT(queries->currentIndex(), 0);
+  click(&window, "ButtonSelectAll");
+  EXPECT_EQ(window.ticked(), sales);
+  EXPECT_EQ(window.listed().size(), everybody);
+  ASSERT_TRUE(window.refreshQuery());
+  EXPECT_EQ(window.listed(), sales);
+}
+
+TEST_P(MailWindowTest, AViewOnlyLoginChangesNoPasswordAndNoProfile) {
+  context.rights.viewData = q("T");
+  ui::MailWindow window(db, context);
+  EXPECT_FALSE(child<QPushButton>(&window, "ButtonGeneratePassword")->isEnabled());
+  ui::ProfileEditor editor(db, context);
+  EXPECT_FALSE(child<QPushButton>(&editor, "ButtonNew")->isEnabled());
+  const QString e1 = window.listed().value(0);
+  ASSERT_FALSE(e1.isEmpty());
+  auto before = db.selectOne(q("SELECT E_PASS FROM EMPLOYEE WHERE EMP_NO = :E"), {{q("E"), e1}});
+  ASSERT_TRUE(before.ok() && *before);
+  {
+    ui::PasswordList passwords(db, context, {e1}, QDate::currentDate());
+    auto* grid = child<QTableWidget>(&passwords, "GridPassword");
+    ASSERT_EQ(grid->rowCount(), 1);
+    grid->item(0, 2)->setText(q("changed"));
+    click(&passwords, "ButtonClose");
+  }
+  auto after = db.selectOne(q("SELECT E_PASS FROM EMPLOYEE WHERE EMP_NO = :E"), {{q("E"), e1}});
+  ASSERT_TRUE(after.ok() && *after);
+  EXPECT_EQ((*after)->text(u"E_PASS"), (*before)->text(u"E_PASS"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MailWindowTest, testing::ValuesIn(engines()), engineName);

@@ -6,6 +6,7 @@
 #include "gui/widgets/folder_dialogs.h"
 #include "gui/widgets/messages.h"
 #include "gui/widgets/progress_window.h"
+#include "gui/widgets/view_only.h"
 #include "mail/mail_passwords.h"
 #include "mail/mail_secrets.h"
 #include "query/selection.h"
@@ -178,8 +179,8 @@ MailWindow::MailWindow(data::Database& db, session::YearContext& context, QWidge
   option->setObjectName(QStringLiteral("MenuOption"));
   action(option, "Preview IRAS Report", "ActionPreview", [this] { preview(); });
   action(option, "View/Edit Password", "ActionViewPassword", [this] { editPasswords(); });
-  action(option, "Generate password for all employees", "ActionGeneratePassword",
-         [this] { generatePasswords(); });
+  QAction* generate = action(option, "Generate password for all employees",
+                             "ActionGeneratePassword", [this] { generatePasswords(); });
 
   m_pages = new QTabWidget(this);
   m_pages->setObjectName(QStringLiteral("PageControl1"));
@@ -202,11 +203,9 @@ MailWindow::MailWindow(data::Database& db, session::YearContext& context, QWidge
   button(options, "&User \r\nProfile", "ButtonUserProfile", [this] { editProfile(); });
   button(options, "Pre&view\r\n", "ButtonPreview", [this] { preview(); });
   button(options, "&Mail \r\nPassword", "ButtonMailPassword", [this] { editPasswords(); });
-  button(options, "&Generate\r\nPassword", "ButtonGeneratePassword",
-         [this] { generatePasswords(); });
-  button(options, "Select\r\n&All", "ButtonOptionSelectAll", [this] {
-    if (!m_query.isEmpty()) selectAll();
-  });
+  QPushButton* generateButton = button(options, "&Generate\r\nPassword", "ButtonGeneratePassword",
+                                       [this] { generatePasswords(); });
+  button(options, "Select\r\n&All", "ButtonOptionSelectAll", [this] { selectByQuery(true); });
   button(options, "Clea&r\r\nSelection", "ButtonClearSelection", [this] { unselectAll(); });
   button(options, "E&xit", "ButtonExit", [this] { reject(); });
   QWidget* smtp = page("SMTP", "PageSmtp");
@@ -273,7 +272,7 @@ MailWindow::MailWindow(data::Database& db, session::YearContext& context, QWidge
   bottom->addWidget(refresh);
   auto* all = new QPushButton(QStringLiteral("Select &All"), this);
   all->setObjectName(QStringLiteral("ButtonSelectAll"));
-  connect(all, &QPushButton::clicked, this, &MailWindow::selectAll);
+  connect(all, &QPushButton::clicked, this, [this] { selectByQuery(false); });
   bottom->addWidget(all);
   auto* none = new QPushButton(QStringLiteral("Unselect All"), this);
   none->setObjectName(QStringLiteral("ButtonUnselectAll"));
@@ -320,6 +319,7 @@ MailWindow::MailWindow(data::Database& db, session::YearContext& context, QWidge
       QDir(m_context.baseDir).filePath(QLatin1String(mail::kMailSettingsFileName)));
   readProfile();
   reload(mail::ListOrder::EmpNo);
+  if (applyViewOnly(m_context, this, {generateButton})) generate->setEnabled(false);
   resize(820, 600);
 }
 
@@ -400,6 +400,35 @@ void MailWindow::selectAll() {
 
 void MailWindow::unselectAll() {
   for (int i = 0; i < m_grid->rowCount(); ++i) m_grid->item(i, kTick)->setCheckState(Qt::Unchecked);
+}
+
+void MailWindow::selectByQuery(bool needsQuery) {
+  const QString code = m_queries->currentData().toString();
+  if (code.isEmpty()) {
+    if (!needsQuery) selectAll();
+    return;
+  }
+  auto built =
+      query::buildSelection(m_db, query::SelectionTable::Query, code, m_context.currentPeriod);
+  if (!built) {
+    showError(this, mail_window_text::kQueryError + QStringLiteral("\n") + built.message());
+    return;
+  }
+  auto found = mail::mailingList(m_db, m_context, *built, m_order);
+  if (!found) {
+    showError(this, found.message());
+    return;
+  }
+  ProgressWindow window(this);
+  window.setObjectName(QStringLiteral("TFormProgress"));
+  Progress& progress = window.progress();
+  progress.show(static_cast<int>(found->size()), QString());
+  for (const mail::Recipient& r : *found) {
+    progress.message(QStringLiteral("Process Employee# ") + r.empNo);
+    setTicked(r.empNo, true);
+    if (!progress.step()) break;
+  }
+  progress.close();
 }
 
 bool MailWindow::refreshQuery() {
@@ -632,12 +661,17 @@ void MailWindow::editProfile() {
 }
 
 void MailWindow::editPasswords() {
-  PasswordList list(m_db, listed(), QDate::currentDate(), this);
+  PasswordList list(m_db, m_context, listed(), QDate::currentDate(), this);
   list.exec();
   reload(m_order);
 }
 
 void MailWindow::generatePasswords() {
+  if (Status s = session::requireChangeRight(m_context, QStringLiteral("Generating the passwords"));
+      !s) {
+    showError(this, s.message());
+    return;
+  }
   if (!confirm(this, mail::password_messages::kGenerateQuestion)) return;
   auto n = mail::generateMailPasswords(m_db);
   if (!n) {

@@ -52,6 +52,10 @@ class MailWindow : public QDialog {
   void setTicked(const QString& empNo, bool on);
   void selectAll();
   void unselectAll();
+  // "Select &All": ticks the listed employees the chosen stored query selects (all of them
+  // without one), employee by employee in the progress window; `needsQuery`: nothing without a
+  // query.
+  void selectByQuery(bool needsQuery);
   void reload(mail::ListOrder order);
 
   // The runs; nothing when a check stopped them before they began.

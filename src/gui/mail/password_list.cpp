@@ -1,6 +1,7 @@
 #include "gui/mail/password_list.h"
 
 #include "gui/widgets/messages.h"
+#include "gui/widgets/view_only.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -10,8 +11,8 @@
 
 namespace ye::ui {
 
-PasswordList::PasswordList(data::Database& db, const QStringList& listed, const QDate& today,
-                           QWidget* parent)
+PasswordList::PasswordList(data::Database& db, const session::YearContext& context,
+                           const QStringList& listed, const QDate& today, QWidget* parent)
     : QDialog(parent), m_db(db) {
   setObjectName(QStringLiteral("TFormPassword"));
   setWindowTitle(mail::password_messages::kListTitle);
@@ -51,9 +52,11 @@ PasswordList::PasswordList(data::Database& db, const QStringList& listed, const 
   buttons->addWidget(close);
   layout->addLayout(buttons);
   connect(close, &QPushButton::clicked, this, &PasswordList::reject);
+  m_viewOnly = applyViewOnly(context, this, {}, {m_grid});
 }
 
 bool PasswordList::store() {
+  if (m_viewOnly) return true;
   for (int i = 0; i < static_cast<int>(m_entries.size()); ++i) {
     mail::PasswordEntry& e = m_entries[static_cast<size_t>(i)];
     const QString typed = m_grid->item(i, 2)->text();

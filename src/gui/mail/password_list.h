@@ -4,6 +4,7 @@
 
 #include "data/database.h"
 #include "mail/mail_passwords.h"
+#include "session/year_context.h"
 
 #include <QDate>
 #include <QDialog>
@@ -16,8 +17,8 @@ namespace ye::ui {
 class PasswordList : public QDialog {
   Q_OBJECT
  public:
-  PasswordList(data::Database& db, const QStringList& listed, const QDate& today,
-               QWidget* parent = nullptr);
+  PasswordList(data::Database& db, const session::YearContext& context, const QStringList& listed,
+               const QDate& today, QWidget* parent = nullptr);
   // Stores the passwords changed; false (and the list stays) when one was refused.
   bool store();
 
@@ -28,6 +29,7 @@ class PasswordList : public QDialog {
   data::Database& m_db;
   std::vector<mail::PasswordEntry> m_entries;
   QTableWidget* m_grid;
+  bool m_viewOnly = false;
 };
 
 }  // namespace ye::ui

@@ -2,6 +2,7 @@
 
 #include "gui/widgets/folder_dialogs.h"
 #include "gui/widgets/messages.h"
+#include "gui/widgets/view_only.h"
 #include "mail/mail_secrets.h"
 
 #include <QButtonGroup>
@@ -157,6 +158,7 @@ ProfileEditor::ProfileEditor(data::Database& db, const session::YearContext& con
   connect(m_delete, &QPushButton::clicked, this, &ProfileEditor::remove);
   connect(m_login, &QCheckBox::toggled, this, &ProfileEditor::loginToggled);
   load();
+  m_viewOnly = applyViewOnly(m_context, this, {m_new, m_edit, m_delete, m_login});
 }
 
 void ProfileEditor::load() {
@@ -201,9 +203,9 @@ void ProfileEditor::setEditing(bool editing) {
   for (QWidget* w : {static_cast<QWidget*>(m_save), static_cast<QWidget*>(m_cancel),
                      static_cast<QWidget*>(m_browse), m_functions})
     w->setEnabled(editing);
-  m_new->setEnabled(!editing);
-  m_delete->setEnabled(!editing && m_profile.has_value());
-  m_edit->setEnabled(!editing && m_profile.has_value());
+  m_new->setEnabled(!editing && !m_viewOnly);
+  m_delete->setEnabled(!editing && m_profile.has_value() && !m_viewOnly);
+  m_edit->setEnabled(!editing && m_profile.has_value() && !m_viewOnly);
   for (auto& [column, edit] : m_lines) edit->setReadOnly(!editing);
   for (QPlainTextEdit* memo : {m_memo, m_memo2, m_memo3}) memo->setReadOnly(!editing);
   m_password->setReadOnly(!editing);

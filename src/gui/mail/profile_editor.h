@@ -66,6 +66,7 @@ class ProfileEditor : public QDialog {
   bool m_editing = false;
   bool m_adding = false;
   bool m_loading = false;
+  bool m_viewOnly = false;
 };
 
 }  // namespace ye::ui

@@ -227,14 +227,18 @@ int MailCommand::run(QCommandLineParser& parser) {
 
   const mail::MailSettings settings = mail::MailSettings::read(
       QDir(context.baseDir).filePath(QLatin1String(mail::kMailSettingsFileName)));
-  const bool archive =
-      what == QLatin1String("documents") && profile->value().channel() == mail::Channel::Smtp;
-  bool perEmployee = true;
-  if (archive) {
+  const mail::Channel channel = profile->value().channel();
+  const mail::RunKind kind =
+      what == QLatin1String("documents") ? mail::RunKind::Documents : mail::RunKind::Passwords;
+  bool perEmployee = false;
+  if (channel == mail::Channel::Smtp) {
     auto setting = mail::perEmployeeSmtp(db);
     if (!setting) return failure(setting.message());
     perEmployee = *setting;
   }
+  const bool archive =
+      kind == mail::RunKind::Documents && channel == mail::Channel::Smtp && !perEmployee;
+  const QString completed = mail::completedText(channel, kind, perEmployee);
 
   std::unique_ptr<mail::Transport> transport;
   const QString dryRun = parser.value(QStringLiteral("dry-run")).trimmed();
@@ -273,8 +277,7 @@ int MailCommand::run(QCommandLineParser& parser) {
 
   NullProgress quiet;
   Result<mail::MailRunResult> result = fail(QString());
-  QString completed;
-  if (archive && !perEmployee) {
+  if (archive) {
     QString zipPassword = secretFromEnvironment("YEAREND_ARCHIVE_PASSWORD");
     if (zipPassword.isEmpty()) {
       auto first = promptPassword(QStringLiteral("Password for the archive: "));
@@ -288,20 +291,13 @@ int MailCommand::run(QCommandLineParser& parser) {
     }
     result = mail::runArchive(db, context, **profile, ticked, zipPassword, *transport, quiet);
     zipPassword.fill(QLatin1Char(' '));
-    completed = mail::run_messages::kProcessCompleted;
   } else {
     mail::RunRequest request;
-    request.kind =
-        what == QLatin1String("documents") ? mail::RunKind::Documents : mail::RunKind::Passwords;
+    request.kind = kind;
     request.empNos = ticked;
     request.encryptedPdf = settings.encryptedPdf;
     SkippingPrompter prompter(err());
     result = mail::runMail(db, context, **profile, request, *transport, prompter, quiet);
-    completed = archive ? mail::run_messages::kEmailCompleted
-                        : (profile->value().channel() == mail::Channel::Exchange &&
-                                   request.kind == mail::RunKind::Documents
-                               ? mail::run_messages::kIrasCompleted
-                               : mail::run_messages::kPasswordCompleted);
   }
   if (!result) return failure(result.message(), kBadInput);
   for (const mail::Outcome& o : result->outcomes) {

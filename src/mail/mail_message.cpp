@@ -15,14 +15,24 @@ bool isAscii(const QString& s) {
   return true;
 }
 
+// Control characters (line breaks above all) never reach a header.
+QString oneLine(const QString& text) {
+  QString s = text;
+  for (QChar& c : s)
+    if (c.unicode() < 32 || c.unicode() == 127) c = u' ';
+  return s;
+}
+
 // A header value: as it is when plain ASCII, else an RFC 2047 encoded word.
-QByteArray headerText(const QString& s) {
+QByteArray headerText(const QString& text) {
+  const QString s = oneLine(text);
   if (isAscii(s)) return s.toUtf8();
   return "=?UTF-8?B?" + s.toUtf8().toBase64() + "?=";
 }
 
 // A quoted file name parameter; names beyond ASCII go as RFC 2231 UTF-8.
-QByteArray nameParameter(const char* key, const QString& name) {
+QByteArray nameParameter(const char* key, const QString& text) {
+  const QString name = oneLine(text);
   if (isAscii(name)) {
     QString quoted = name;
     quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
@@ -57,6 +67,16 @@ QString domainOf(const QString& address) {
 
 }  // namespace
 
+bool isPlainAddress(const QString& address) {
+  const qsizetype at = address.indexOf(QLatin1Char('@'));
+  if (at <= 0 || at != address.lastIndexOf(QLatin1Char('@')) || at == address.size() - 1)
+    return false;
+  for (QChar c : address)
+    if (c.unicode() <= 32 || c.unicode() == 127 || QStringLiteral("<>\"(),;:[]\\").contains(c))
+      return false;
+  return true;
+}
+
 QStringList recipientsOf(const QString& to) {
   QStringList out;
   for (const QString& part : to.split(QRegularExpression(QStringLiteral("[;,]"))))
@@ -65,6 +85,9 @@ QStringList recipientsOf(const QString& to) {
 }
 
 Result<QByteArray> mimeText(const MailMessage& m, const QDateTime& date) {
+  for (const QString& address : QStringList{m.from.trimmed()} + recipientsOf(m.to))
+    if (!isPlainAddress(address))
+      return fail(QStringLiteral("The e-mail address \"%1\" is not valid.").arg(oneLine(address)));
   QRandomGenerator* random = QRandomGenerator::system();
   const QByteArray boundary = "=_yearend_" + QByteArray::number(random->generate64(), 36) +
                               QByteArray::number(random->generate64(), 36);

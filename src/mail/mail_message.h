@@ -27,10 +27,17 @@ struct MailMessage {
   QString tag;  // names the message in a dry run's folder (the employee number)
 };
 
+// A bare address "user@domain": one "@" with text on both sides, no blank, control character,
+// bracket, quote, comma or semicolon (which could reach the envelope or the headers as more than
+// an address).
+bool isPlainAddress(const QString& address);
+
 // The addresses of a To text, trimmed, empty ones left out.
 QStringList recipientsOf(const QString& to);
 
-// The message as sent (CRLF lines); a missing attachment file is an error that names it.
+// The message as sent (CRLF lines). A sender or recipient that is not a plain address, or a
+// missing attachment file, is an error that names it; line breaks in the subject and in file
+// names become blanks.
 Result<QByteArray> mimeText(const MailMessage& message, const QDateTime& date);
 
 }  // namespace ye::mail

@@ -276,6 +276,15 @@ QString MailRunResult::summary(const QString& completed) const {
   return lines.join(QLatin1Char('\n'));
 }
 
+QString completedText(Channel channel, RunKind kind, bool perEmployeeSmtp) {
+  if (channel == Channel::Smtp)
+    return perEmployeeSmtp              ? run_messages::kEmailCompleted
+           : kind == RunKind::Documents ? run_messages::kProcessCompleted
+                                        : run_messages::kPasswordCompleted;
+  if (kind == RunKind::Passwords) return run_messages::kPasswordCompleted;
+  return channel == Channel::Exchange ? run_messages::kIrasCompleted : run_messages::kSendCompleted;
+}
+
 Result<MailRunResult> runMail(const data::Database& db, const session::YearContext& context,
                               const MailProfile& profile, const RunRequest& request,
                               Transport& transport, Prompter& prompter, Progress& progress) {

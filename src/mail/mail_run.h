@@ -151,6 +151,12 @@ struct RunRequest {
   QDate today = QDate::currentDate();
 };
 
+// What the end of a run says when everybody was mailed: the SMTP runs of a site that mails
+// employee by employee "Email Sending completed.", the archive run "Process Completed", the
+// Exchange document run "IRAS Sending completed.", the Lotus Notes one its status, the other
+// password runs "Password Sending completed.".
+QString completedText(Channel channel, RunKind kind, bool perEmployeeSmtp);
+
 // A document or password run. Attachment files live in a private folder that is removed when
 // the run ends, however it ends.
 Result<MailRunResult> runMail(const data::Database& db, const session::YearContext& context,

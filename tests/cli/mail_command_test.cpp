@@ -148,7 +148,7 @@ TEST_P(MailCommand, DocumentsAndPasswordsGoToTheServerOneLineAnEmployee) {
 
   auto passwords = run({q("mail"), q("passwords"), q("--employees"), e3}, SmtpServer::kPassword);
   EXPECT_EQ(passwords.exitCode, 0) << passwords.out.toStdString() << passwords.err.toStdString();
-  EXPECT_TRUE(passwords.out.contains(q("Password Sending completed.")));
+  EXPECT_TRUE(passwords.out.contains(q("Email Sending completed."))) << passwords.out.toStdString();
 
   const auto mails = server.received();
   ASSERT_EQ(mails.size(), 3);

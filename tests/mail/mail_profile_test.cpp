@@ -170,6 +170,38 @@ TEST(MailTexts, TheSentListingLeavesOutFailuresAndThoseWhoLeftBeforeThisMonth) {
             q("Mail IRAS Password Dec 2014 successful send out employee listing"));
 }
 
+TEST(MailTexts, AddressesAndHeadersCannotCarryMoreThanTheyShould) {
+  struct Case {
+    const char* from;
+    const char* to;
+    bool ok;
+  };
+  for (const Case& c :
+       {Case{"hr@x.test", "a@b.test; c@d.test", true},
+        Case{"hr@x.test", "a@b.test\r\nBcc: spy@evil.test", false},
+        Case{"hr@x.test", "<a@b.test>", false}, Case{"hr@x.test", "no-at-sign", false},
+        Case{"hr@x.test\r\nRCPT TO:<spy@evil.test>", "a@b.test", false},
+        Case{"hr@x.test", "a@@b.test", false}}) {
+    MailMessage m;
+    m.from = q(c.from);
+    m.to = q(c.to);
+    auto text = mimeText(m, QDateTime(QDate(2015, 2, 1), QTime(9, 0), Qt::UTC));
+    EXPECT_EQ(text.ok(), c.ok) << c.from << " / " << c.to;
+    if (!c.ok) {
+      EXPECT_TRUE(text.message().contains(q("is not valid"))) << text.message().toStdString();
+    }
+  }
+  MailMessage m;
+  m.from = q("hr@x.test");
+  m.to = q("a@b.test");
+  m.subject = q("Forms\r\nBcc: spy@evil.test");
+  auto text = mimeText(m, QDateTime(QDate(2015, 2, 1), QTime(9, 0), Qt::UTC));
+  ASSERT_TRUE(text.ok());
+  EXPECT_TRUE(text->contains("Subject: Forms  Bcc: spy@evil.test\r\n"));
+  EXPECT_FALSE(text->contains("\nBcc:"));
+  EXPECT_TRUE(text->contains("Date: Sun, 01 Feb 2015 09:00:00 +0000\r\n"));
+}
+
 TEST(MailProtection, AnEmptyPasswordOpensFreelyButKeepsTheRestrictions) {
   auto pdf = protectPdf(ye::test::tinyPdf("hello"), q(""));
   ASSERT_TRUE(pdf.ok()) << pdf.message().toStdString();

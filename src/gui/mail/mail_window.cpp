@@ -552,11 +552,13 @@ std::optional<mail::MailRunResult> MailWindow::runMail(mail::RunKind kind) {
     return std::nullopt;
   }
   const bool documents = kind == mail::RunKind::Documents;
-  QString completed = mail::run_messages::kPasswordCompleted;
-  if (channel == mail::Channel::Smtp && documents) completed = mail::run_messages::kEmailCompleted;
-  if (channel == mail::Channel::Exchange && documents)
-    completed = mail::run_messages::kIrasCompleted;
-  afterRun(*run, completed, channel != mail::Channel::Smtp && documents, !documents);
+  bool perEmployee = false;
+  if (channel == mail::Channel::Smtp) {
+    auto setting = mail::perEmployeeSmtp(m_db);
+    perEmployee = setting && *setting;
+  }
+  afterRun(*run, mail::completedText(channel, kind, perEmployee),
+           channel != mail::Channel::Smtp && documents, !documents);
   return *run;
 }
 

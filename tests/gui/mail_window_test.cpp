@@ -5,6 +5,7 @@
 
 #include "gui/mail/mail_window.h"
 #include "demo_menu.h"
+#include "gui/mail/field_editor.h"
 #include "gui/mail/password_list.h"
 #include "gui/mail/profile_editor.h"
 #include "mail/mail_profile.h"
@@ -318,6 +319,26 @@ TEST_P(MailWindowTest, AViewOnlyLoginChangesNoPasswordAndNoProfile) {
   auto after = db.selectOne(q("SELECT E_PASS FROM EMPLOYEE WHERE EMP_NO = :E"), {{q("E"), e1}});
   ASSERT_TRUE(after.ok() && *after);
   EXPECT_EQ((*after)->text(u"E_PASS"), (*before)->text(u"E_PASS"));
+}
+
+TEST(MailFieldEditor, ListsTheSettingsFilesColumnsAndWritesNothingBack) {
+  QTemporaryDir dir;
+  const QString ini = dir.filePath(q("mpayslip.ini"));
+  const QByteArray text =
+      "[FIELD]\nEMP_NO=Y\nEMP_NAME=YES\nDEPT=N\nEMAIL=\n[FIELDDIS]\nEMP_NO=Employee No\n"
+      "DEPT=Dept. Code\n";
+  put(ini, text);
+  ui::FieldEditor editor(ini);
+  EXPECT_EQ(editor.windowTitle(), q("Field Editor"));
+  // In the order of the keys' names.
+  EXPECT_EQ(editor.shown(), (QStringList{q("EMP_NAME"), q("Employee No")}));
+  EXPECT_EQ(editor.hidden(), (QStringList{q("Dept. Code"), q("EMAIL")}));
+  editor.moveAll(true);
+  EXPECT_TRUE(editor.shown().isEmpty());
+  EXPECT_EQ(editor.hidden(),
+            (QStringList{q("Dept. Code"), q("EMAIL"), q("EMP_NAME"), q("Employee No")}));
+  click(&editor, "ButtonClose");
+  EXPECT_EQ(contentOf(ini), text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MailWindowTest, testing::ValuesIn(engines()), engineName);

@@ -1,5 +1,6 @@
 #include "gui/mail/mail_window.h"
 
+#include "gui/mail/field_editor.h"
 #include "gui/mail/password_list.h"
 #include "gui/mail/profile_editor.h"
 #include "gui/reports/report_preview.h"
@@ -219,6 +220,14 @@ MailWindow::MailWindow(data::Database& db, session::YearContext& context, QWidge
   button(notes, "Se&nd\r\nDocument", "ButtonLotusDocument", [this] { sendDocuments(); });
   button(notes, "Send\r\nP&assword", "ButtonLotusPassword", [this] { sendPasswords(); });
 
+  auto* fields = new QPushButton(QStringLiteral("Field Editor"), this);
+  fields->setObjectName(QStringLiteral("ButtonFieldEditor"));
+  connect(fields, &QPushButton::clicked, this, [this] {
+    FieldEditor editor(QDir(m_context.baseDir).filePath(QLatin1String(mail::kMailSettingsFileName)),
+                       this);
+    editor.exec();
+  });
+  layout->addWidget(fields, 0, Qt::AlignLeft);
   m_grid = new QTableWidget(this);
   m_grid->setObjectName(QStringLiteral("wwDBGrid1"));
   m_grid->setColumnCount(5);

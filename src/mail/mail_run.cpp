@@ -303,7 +303,12 @@ Result<MailRunResult> runMail(const data::Database& db, const session::YearConte
   for (qsizetype start = 0; start < request.empNos.size() && !result.stopped; start += kSlice) {
     const QStringList slice = request.empNos.mid(start, kSlice);
     auto loaded = loadSlice(db, year, slice, documents);
-    if (!loaded) return loaded.error();
+    if (!loaded) {
+      // What was sent so far is still reported.
+      result.stopped = true;
+      result.stopReason = loaded.message();
+      break;
+    }
     for (const QString& empNo : slice) {
       auto found = loaded->employees.constFind(empNo);
       if (found == loaded->employees.cend()) {
@@ -323,8 +328,10 @@ Result<MailRunResult> runMail(const data::Database& db, const session::YearConte
         outcome.kind = Outcome::Kind::Skipped;
         outcome.reason = QStringLiteral("no password");
         result.outcomes.push_back(outcome);
-        if (!progress.step()) break;
-        continue;
+        if (progress.step()) continue;
+        result.stopped = true;
+        result.stopReason = QStringLiteral("Cancelled after employee %1.").arg(empNo);
+        break;
       }
       MailMessage m;
       m.from = profile.email.trimmed();

@@ -289,6 +289,25 @@ TEST_P(MailRun, ADryRunKeepsEachMessageAndBlankPasswordsAreAskedAbout) {
     EXPECT_TRUE(prompter.said.isEmpty());
     EXPECT_EQ(result->count(Outcome::Kind::Sent), 1);
   }
+  // A cancel stops the run after the employee being mailed.
+  {
+    QDir(out).removeRecursively();
+    auto dry = dryRunTransport(out);
+    ASSERT_TRUE(dry.ok());
+    ye::test::RecordingPrompter prompter;
+    prompter.otherwise = false;
+    struct StopAtFirst : NullProgress {
+      bool step() override { return false; }
+    } stop;
+    RunRequest request;
+    request.empNos = {q("E/002"), q("E001"), q("E003")};
+    auto result = runMail(company.db(), context, profile, request, **dry, prompter, stop);
+    ASSERT_TRUE(result.ok());
+    EXPECT_TRUE(result->stopped);
+    ASSERT_EQ(result->outcomes.size(), 1u);
+    EXPECT_EQ(result->outcomes[0].kind, Outcome::Kind::Skipped);
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
+  }
   // An employee gone from EMPLOYEE stops the run.
   {
     auto removed = company->exec(q("DELETE FROM EMPLOYEE WHERE EMP_NO = 'E003'"));

@@ -453,6 +453,13 @@ bool MailWindow::refreshQuery() {
     showError(this, mail_window_text::kQueryError + QStringLiteral("\n") + built.message());
     return false;
   }
+  // A query the list cannot be read with leaves the list as it was.
+  auto list = mail::mailingList(m_db, m_context, *built, m_order);
+  if (!list) {
+    showError(this, mail_window_text::kQueryError + QStringLiteral("\n") + built->display() +
+                        QStringLiteral("\n") + list.message());
+    return false;
+  }
   m_query = *built;
   reload(m_order);
   return true;

@@ -289,6 +289,31 @@ TEST(MailChannels, PlainTextOnlyToARelayOnThisMachine) {
   EXPECT_FALSE(isLoopback(q("127.0.0.1.example.test")));
 }
 
+TEST(MailChannels, EachChannelSubmitsToItsOwnServer) {
+  MailProfile p = ye::test::smtpProfile(q("smtp.example.test"), q("/tmp"));
+  p.loginRequired = q("FALSE");
+  p.lotusServer = q("notes.example.test:587");
+  p.lotusUser = q("notes-user");
+  MailSettings settings;
+  settings.caFile = q("/etc/site-ca.pem");
+  struct Case {
+    const char* protocal;
+    const char* server;
+    const char* user;
+    bool login;
+  };
+  for (const Case& c : {Case{"2", "smtp.example.test", "mailer", false},
+                        Case{"0", "smtp.example.test", "mailer", true},
+                        Case{"1", "notes.example.test:587", "notes-user", true}}) {
+    p.protocal = q(c.protocal);
+    const SmtpSettings s = smtpSettingsFor(p, settings, q("pw"));
+    EXPECT_EQ(s.server, q(c.server)) << c.protocal;
+    EXPECT_EQ(s.user, q(c.user)) << c.protocal;
+    EXPECT_EQ(s.login, c.login) << c.protocal;
+    EXPECT_EQ(s.caFile, q("/etc/site-ca.pem"));
+  }
+}
+
 // A keychain that answers from memory, one that is not there.
 class MemoryStore : public SecretStore {
  public:

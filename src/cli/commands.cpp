@@ -28,6 +28,9 @@ std::vector<std::unique_ptr<Command>> allCommands() {
   out.push_back(std::make_unique<EFormsCommand>());
   out.push_back(std::make_unique<QueryCommand>());
   out.push_back(std::make_unique<CheckFileCommand>());
+  out.push_back(std::make_unique<MailProfileCommand>());
+  out.push_back(std::make_unique<PasswordsCommand>());
+  out.push_back(std::make_unique<MailCommand>());
   return out;
 }
 

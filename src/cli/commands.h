@@ -39,6 +39,9 @@ YE_COMMAND(QueryCommand)
 YE_COMMAND(CheckFileCommand)
 // Not listed on its own: "print dos-ir8a" runs it.
 YE_COMMAND(DosIr8aPrintCommand)
+YE_COMMAND(MailProfileCommand)
+YE_COMMAND(PasswordsCommand)
+YE_COMMAND(MailCommand)
 
 #undef YE_COMMAND
 

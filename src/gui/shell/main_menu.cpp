@@ -9,6 +9,7 @@
 #include "gui/compute/tax_line_screen.h"
 #include "gui/compute/voluntary_report_screen.h"
 #include "gui/compute/voluntary_screen.h"
+#include "gui/mail/mail_window.h"
 #include "gui/query/adhoc_query_screen.h"
 #include "gui/query/query_screen.h"
 #include "gui/records/adjustment_screens.h"
@@ -216,6 +217,7 @@ MainMenu::MainMenu(data::Database& db, session::YearContext& context, QWidget* p
   openOn<Appendix8bScreen>(entry(QStringLiteral("Appendix8BReportAction")));
   openOn<FormDialogOf<form_mode::kEAppendix8b>>(entry(QStringLiteral("EAppendix8BAction")));
   openOn<EPayHistoryScreen>(entry(QStringLiteral("EPayHistoryAction")));
+  openOn<MailWindow>(entry(QStringLiteral("MailEIrasAction")));
   openOn<FormDialogOf<form_mode::kAppendix8a>>(button(QStringLiteral("Appendix8AButton")));
   openOn<FormDialogOf<form_mode::kEAppendix8a>>(entry(QStringLiteral("EAppendix8AAction")));
   openOn<FormDialogOf<form_mode::kIr8s>>(button(QStringLiteral("Ir8sReportButton")));

@@ -8,6 +8,7 @@
 #include "gui/shell/main_menu.h"
 #include "gui/submission/itf_panel.h"
 #include "gui_support.h"
+#include "records/linked_employees.h"
 #include "session/working_set.h"
 #include "submission/itf_common.h"
 #include "support/test_db.h"
@@ -33,6 +34,9 @@ class MenuRuns : public DemoMenuTest {
 };
 
 TEST_P(MenuRuns, AfterEveryEndOfTheIncomeTaxFormatRunThePanelShowsItsCountsAndTheMenuResponds) {
+  // The demo's re-hired employee linked to his first number: the run asks nothing about him.
+  auto linked = records::generateLinks(db, session::kIncomeYear);
+  ASSERT_TRUE(linked.ok()) << linked.message().toStdString();
   enum class End { Success, Voided, Cancelled };
   for (End end : {End::Success, End::Voided, End::Cancelled}) {
     SCOPED_TRACE(static_cast<int>(end));

@@ -2,6 +2,7 @@
 
 #include "base/output_file.h"
 #include "data/csv.h"
+#include "submission/crimson_run.h"
 #include "submission/itf_checks.h"
 #include "submission/itf_run.h"
 
@@ -14,12 +15,12 @@ namespace ye::cli {
 QString GenerateCommand::name() const { return QStringLiteral("generate"); }
 QString GenerateCommand::summary() const {
   return QStringLiteral(
-      "Write the Income Tax Format submission files (itf) of the user's employees into a "
-      "folder, all or nothing.");
+      "Write the submission files of the user's employees into a folder, all or nothing: the "
+      "Income Tax Format (itf) or the segment-line format (crimson).");
 }
 void GenerateCommand::setup(QCommandLineParser& parser) {
   addLoginOptions(parser);
-  parser.addPositionalArgument(QStringLiteral("FORMAT"), QStringLiteral("itf"));
+  parser.addPositionalArgument(QStringLiteral("FORMAT"), QStringLiteral("itf or crimson"));
   parser.addOption(
       {QStringLiteral("out"), QStringLiteral("The folder of the files."), QStringLiteral("DIR")});
   parser.addOption({QStringLiteral("batch"),
@@ -32,6 +33,11 @@ void GenerateCommand::setup(QCommandLineParser& parser) {
       {QStringLiteral("include-ir21"), QStringLiteral("Include the employees marked for IR21.")});
   parser.addOption(
       {QStringLiteral("supplement"), QStringLiteral("Also write the IR8A supplement file.")});
+  parser.addOption({QStringLiteral("fund"),
+                    QStringLiteral("crimson: the fund the contributions went to, cpf (the "
+                                   "default) or pension (a designated pension or provident "
+                                   "fund)."),
+                    QStringLiteral("cpf|pension")});
   parser.addOption({QStringLiteral("check-only"),
                     QStringLiteral("Run the checks and the validation; write no file.")});
   parser.addOption({QStringLiteral("strict"),
@@ -53,9 +59,12 @@ struct Problem {
 
 int GenerateCommand::run(QCommandLineParser& parser) {
   const QStringList args = parser.positionalArguments();
-  if (args != QStringList{QStringLiteral("itf")})
-    return failure(QStringLiteral("Say which submission: yearend-cli generate itf --out DIR"),
-                   kUsage);
+  if (args != QStringList{QStringLiteral("itf")} && args != QStringList{QStringLiteral("crimson")})
+    return failure(
+        QStringLiteral("Say which submission: yearend-cli generate itf|crimson --out DIR"), kUsage);
+  const bool crimson = args.first() == QLatin1String("crimson");
+  const auto format =
+      crimson ? submission::SubmissionFormat::Crimson : submission::SubmissionFormat::IncomeTax;
   const bool checkOnly = parser.isSet(QStringLiteral("check-only"));
   const QString outDir = parser.value(QStringLiteral("out")).trimmed();
   if (outDir.isEmpty() && !checkOnly)
@@ -71,6 +80,14 @@ int GenerateCommand::run(QCommandLineParser& parser) {
   options.zero = parser.isSet(QStringLiteral("zero"));
   options.excludeIr21 = !parser.isSet(QStringLiteral("include-ir21"));
   options.supplement = parser.isSet(QStringLiteral("supplement"));
+  if (parser.isSet(QStringLiteral("fund"))) {
+    const QString fund = parser.value(QStringLiteral("fund")).trimmed().toLower();
+    if (!crimson)
+      return failure(QStringLiteral("--fund is an option of generate crimson."), kUsage);
+    if (fund != QLatin1String("cpf") && fund != QLatin1String("pension"))
+      return failure(QStringLiteral("--fund takes cpf or pension, not \"%1\".").arg(fund), kUsage);
+    options.designatedFund = fund == QLatin1String("pension");
+  }
   options.strict = parser.isSet(QStringLiteral("strict"));
   const QString errorsFile = parser.value(QStringLiteral("errors")).trimmed();
 
@@ -101,7 +118,8 @@ int GenerateCommand::run(QCommandLineParser& parser) {
   // What must be fixed before any file is written: every finding is listed.
   class ListedFindings : public submission::PreparationFindings {
    public:
-    explicit ListedFindings(std::vector<Problem>& problems) : m_problems(problems) {}
+    ListedFindings(std::vector<Problem>& problems, submission::SubmissionFormat format)
+        : m_problems(problems), m_format(format) {}
     void unmappedNationalities(const QStringList&) override {}
     void stillUnmapped(const QStringList& codes) override {
       for (const QString& nationality : codes)
@@ -116,14 +134,15 @@ int GenerateCommand::run(QCommandLineParser& parser) {
       for (const submission::CheckRow& r : rows)
         m_problems.push_back({r.empNo,
                               {},
-                              submission::checkDefinition(check).stopMessage +
-                                  QStringLiteral(" (") + r.name + QLatin1Char(')')});
+                              submission::stopMessageOf(check, m_format) + QStringLiteral(" (") +
+                                  r.name + QLatin1Char(')')});
     }
     bool checksEverything() const override { return true; }
 
    private:
     std::vector<Problem>& m_problems;
-  } findings(problems);
+    submission::SubmissionFormat m_format;
+  } findings(problems, format);
   auto ready = submission::prepareItf(db, context, findings);
   if (!ready) return failure(ready.message());
   if (!*ready) {
@@ -133,10 +152,14 @@ int GenerateCommand::run(QCommandLineParser& parser) {
 
   const QString folder = outDir.isEmpty() ? QDir::tempPath() : QDir(outDir).absolutePath();
   const submission::ItfPaths paths =
-      submission::defaultItfPaths(folder, context.companyCode, context.year + 1);
+      crimson ? submission::defaultCrimsonPaths(folder, context.companyCode)
+              : submission::defaultItfPaths(folder, context.companyCode, context.year + 1);
   CliPrompter prompter(err());
   NullProgress progress;
-  auto run = submission::generateItf(db, context, options, paths, prompter, progress, checkOnly);
+  auto run =
+      crimson
+          ? submission::generateCrimson(db, context, options, paths, prompter, progress, checkOnly)
+          : submission::generateItf(db, context, options, paths, prompter, progress, checkOnly);
   if (!run) return failure(run.message());
   if (run->cancelled) return failure(submission::run_messages::kCancelled);
   if (run->voided) {

@@ -52,10 +52,15 @@ QString crimsonPayeeId(const QString& number) {
 CrimsonIdentity crimsonIdentity(const data::Row& employee, const QString& empNo, ErrorLog& log,
                                 bool checks, bool trimNric) {
   CrimsonIdentity id;
-  auto normalised = [&](const QString& number) {
+  auto normalised = [&](const QString& number, bool permit) {
     const QString payee = crimsonPayeeId(number);
-    // A number of the old "8/0" form is the channel's own and is not measured.
-    if (checks && !number.startsWith(QLatin1String("8/0")) && payee.size() != 9)
+    // A work permit is a digit, a blank and eight digits: the blank is no character of the
+    // number the check measures. A number of the old "8/0" form is the channel's own and is
+    // not measured.
+    const QString measured = permit && payee.size() > 1 && payee.at(1) == QLatin1Char(' ')
+                                 ? payee.left(1) + payee.mid(2)
+                                 : payee;
+    if (checks && !number.startsWith(QLatin1String("8/0")) && measured.size() != 9)
       log.log(crimson_messages::invalidPayeeId(empNo, payee));
     return payee;
   };
@@ -63,7 +68,7 @@ CrimsonIdentity crimsonIdentity(const data::Row& employee, const QString& empNo,
   const QString nric = trimNric ? storedNric.trimmed() : storedNric;
   if (nric.startsWith(QLatin1Char('S')) || nric.startsWith(QLatin1Char('T'))) {
     id.type = QStringLiteral("1");
-    id.number = normalised(storedNric.trimmed());
+    id.number = normalised(storedNric.trimmed(), false);
     return id;
   }
   const QString fin = employee.text(u"INCOME_TAX_AC_NO").trimmed();
@@ -71,7 +76,7 @@ CrimsonIdentity crimsonIdentity(const data::Row& employee, const QString& empNo,
     if (checks && !fin.startsWith(QLatin1Char('F')) && !fin.startsWith(QLatin1Char('G')))
       log.log(itf_messages::invalidFin(empNo));
     id.type = QStringLiteral("2");
-    id.number = normalised(fin);
+    id.number = normalised(fin, false);
     return id;
   }
   const QString permit = employee.text(u"EMP_PASS_AC_NO");
@@ -79,7 +84,7 @@ CrimsonIdentity crimsonIdentity(const data::Row& employee, const QString& empNo,
     if (checks && permit.size() > 1 && permit.at(1) != QLatin1Char(' '))
       log.log(itf_messages::invalidWorkPermit(empNo));
     id.type = QStringLiteral("4");
-    id.number = normalised(permit.trimmed());
+    id.number = normalised(permit.trimmed(), true);
     return id;
   }
   // The rule has come down to the passport, whether there is one or not.

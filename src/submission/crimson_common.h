@@ -25,8 +25,6 @@ inline const QString kInvalidCompanyType =
     QStringLiteral("Invalid Payer Company Type!. Please select Company Type in Parameter Setup");
 inline const QString kInvalidPayerIdType =
     QStringLiteral("Invalid Payer ID Type!. Please select Payer ID Type in Parameter Setup");
-inline const QString kGender =
-    QStringLiteral("Please fill in gender to continue the IRAS submission!");
 inline const QString kSupplementDone =
     QStringLiteral("File (IR8A Supplementary) have been generated.");
 // The texts both formats show alike.

@@ -38,95 +38,16 @@ constexpr const char* kEmployeeColumns[] = {"EMP_NO",
                                             "HIRED_DATE",
                                             "TERMINATION_DATE"};
 constexpr const char* kIr8aColumns[] = {
-    "EMPCODE",     "GROSSWAGE", "BONUS",         "DIRECTORFEE",        "TOTAL",
-    "MOSQ",        "FUNDAMT",   "CPFEE",         "PROFIT_BEFORE_2003", "PROFIT",
-    "VALUEINKIND", "GRATUITY1", "GRATUITY2",     "GRATUITY3",          "GRATUITY4",
-    "GRATUITY5",   "VARIANCE",  "COMMISSIONAMT", "PENSIONAMT",         "TRANSAMT",
-    "ENTERAMT",    "OTHERAMT"};
+    "EMPCODE",     "GROSSWAGE", "BONUS",           "DIRECTORFEE",        "TOTAL",
+    "MOSQ",        "FUNDAMT",   "CPFEE",           "PROFIT_BEFORE_2003", "PROFIT",
+    "VALUEINKIND", "GRATUITY1", "GRATUITY2",       "GRATUITY3",          "GRATUITY4",
+    "GRATUITY5",   "VARIANCE",  "COMMISSIONAMT",   "PENSIONAMT",         "TRANSAMT",
+    "ENTERAMT",    "OTHERAMT",  "PAYMENT_IN_LIEU", "GRATUITYAMT"};
 constexpr const char* kAppendixColumns[] = {
     "EMPCODE",   "LIFE_INSURANCE", "EXEMPT_INCOME",      "INC_BORNE_ER",       "INC_BORNE_EE",
     "S45",       "INCOME_TAX",     "RETRENCH_APPROVED",  "RETRENCH_APPR_DATE", "EXEMPT_IND",
-    "ACCRUED_1", "ACCRUED_2",      "FUND_PAID_EMPLOYER", "OVERSEA_CONT_EE",    "RETIRE_NAME"};
-
-// Employees read per statement: their rows are held until written.
-constexpr qsizetype kChunk = 2500;
-
-// The employees an IR8A file goes through: the user's selection with any IR8A row of the user,
-// in employee-number order. More than a file holds fail with the message the user is shown.
-Result<QStringList> ir8aEmployees(const WriterContext& ctx) {
-  data::Params params;
-  const QString from = selectionFrom(ctx.db, ctx.context, params, QString());
-  QStringList employees;
-  Status s = ctx.db.forEach(QStringLiteral("SELECT DISTINCT EMPLOYEE.EMP_NO ") + from +
-                                QStringLiteral(" ORDER BY EMPLOYEE.EMP_NO"),
-                            params, [&](const data::Row& r) {
-                              employees << r.text(u"EMP_NO");
-                              return employees.size() <= kMaxEmployees;
-                            });
-  if (!s) return s.error();
-  if (employees.size() > kMaxEmployees) return fail(itf_messages::kTooMany);
-  return employees;
-}
-
-// Gives `each` the row of every employee in order (false: stop); see writeIr8aRecords.
-Status forEachEmployee(const WriterContext& ctx, const QStringList& employees, const QString& type,
-                       bool withAppendix,
-                       const std::function<Result<bool>(const data::Row&)>& each) {
-  QStringList columns;
-  for (const char* c : kEmployeeColumns) columns << QStringLiteral("EMPLOYEE.") + q(c);
-  columns << QStringLiteral("EMPSERV.OCCUPATION AS OCCUPATION");
-  for (const char* c : kIr8aColumns) columns << QStringLiteral("R.%1 AS R_%1").arg(q(c));
-  if (withAppendix)
-    for (const char* c : kAppendixColumns) columns << QStringLiteral("X.%1 AS X_%1").arg(q(c));
-  // Refunds of excess CPF make the IR8S applicable, as they make the employee one of the IR8S
-  // file's.
-  columns << QStringLiteral(
-      "CASE WHEN EXISTS (SELECT 1 FROM IRREFUND F WHERE F.EMPCODE = EMPLOYEE.EMP_NO AND F.YEAR1 "
-      "= :YEAR AND (ABS(COALESCE(F.ER_REFUND, 0)) + ABS(COALESCE(F.EE_REFUND, 0))) <> 0) THEN 1 "
-      "ELSE 0 END AS HAS_REFUND");
-
-  data::Params params{{QStringLiteral("USER"), ctx.context.user},
-                      {QStringLiteral("TYPE"), type},
-                      {QStringLiteral("YEAR"), ctx.context.yearText()}};
-  QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
-                QStringLiteral(
-                    " FROM EMPLOYEE JOIN EMPSERV ON EMPSERV.EMP_NO = EMPLOYEE.EMP_NO AND "
-                    "EMPSERV.USERID = :USER LEFT JOIN IR8AR R ON R.EMPCODE = EMPLOYEE.EMP_NO AND "
-                    "R.USERID = :USER AND R.TYPE = :TYPE");
-  if (withAppendix)
-    sql += QStringLiteral(
-               " LEFT JOIN IRDX8A X ON X.EMPCODE = EMPLOYEE.EMP_NO AND X.%1 = :YEAR AND "
-               "X.REC_ID = 'O' AND (X.REC_COUNT_ID = 1 OR X.REC_COUNT_ID IS NULL)")
-               .arg(data::Dialect::quote("YEAR"));
-  sql += QStringLiteral(
-             " WHERE EMPLOYEE.EMP_NO >= :LO AND EMPLOYEE.EMP_NO <= :HI AND EMPLOYEE.EMP_NO IN "
-             "(SELECT EMPLOYEE.EMP_NO ") +
-         selectionFrom(ctx.db, ctx.context, params, QString()) +
-         QStringLiteral(") ORDER BY EMPLOYEE.EMP_NO");
-
-  for (qsizetype first = 0; first < employees.size(); first += kChunk) {
-    const qsizetype last = std::min(first + kChunk, employees.size()) - 1;
-    params.insert(QStringLiteral("LO"), employees.at(first));
-    params.insert(QStringLiteral("HI"), employees.at(last));
-    // The chunk is read whole before anything is written or logged, so that no statement runs
-    // while the selection is still open.
-    std::vector<data::Row> rows;
-    QString previous;
-    Status s = ctx.db.forEach(sql, params, [&](const data::Row& r) {
-      const QString no = r.text(u"EMP_NO");
-      if (no != previous) rows.push_back(r);  // an older record of a second first place
-      previous = no;
-      return true;
-    });
-    if (!s) return s;
-    for (const data::Row& r : rows) {
-      auto more = each(r);
-      if (!more) return more.error();
-      if (!*more) return {};
-    }
-  }
-  return {};
-}
+    "ACCRUED_1", "ACCRUED_2",      "FUND_PAID_EMPLOYER", "OVERSEA_CONT_EE",    "RETIRE_NAME",
+    "FUND_DESC"};
 
 // The header of an IR8A file; the supplement's reports the year before and checks less.
 Record header(const WriterContext& ctx, const Ir8aSetup& setup, bool supplement) {
@@ -200,7 +121,113 @@ struct Ir8aTotals {
   }
 };
 
+// Employees read per statement: their rows are held until written.
+constexpr qsizetype kChunk = 2500;
+
 }  // namespace
+
+Result<QStringList> ir8aEmployees(const WriterContext& ctx) {
+  data::Params params;
+  const QString from = selectionFrom(ctx.db, ctx.context, params, QString());
+  QStringList employees;
+  Status s = ctx.db.forEach(QStringLiteral("SELECT DISTINCT EMPLOYEE.EMP_NO ") + from +
+                                QStringLiteral(" ORDER BY EMPLOYEE.EMP_NO"),
+                            params, [&](const data::Row& r) {
+                              employees << r.text(u"EMP_NO");
+                              return employees.size() <= kMaxEmployees;
+                            });
+  if (!s) return s.error();
+  if (employees.size() > kMaxEmployees) return fail(itf_messages::kTooMany);
+  return employees;
+}
+
+Status forEachIr8aRow(const WriterContext& ctx, const QStringList& employees, const QString& type,
+                      bool withAppendix, bool withPay,
+                      const std::function<Result<bool>(const data::Row&)>& each) {
+  QStringList columns;
+  for (const char* c : kEmployeeColumns) columns << QStringLiteral("EMPLOYEE.") + q(c);
+  columns << QStringLiteral("EMPSERV.OCCUPATION AS OCCUPATION");
+  for (const char* c : kIr8aColumns) columns << QStringLiteral("R.%1 AS R_%1").arg(q(c));
+  if (withAppendix)
+    for (const char* c : kAppendixColumns) columns << QStringLiteral("X.%1 AS X_%1").arg(q(c));
+  // Refunds of excess CPF make the IR8S applicable, as they make the employee one of the IR8S
+  // file's.
+  columns << QStringLiteral(
+      "CASE WHEN EXISTS (SELECT 1 FROM IRREFUND F WHERE F.EMPCODE = EMPLOYEE.EMP_NO AND F.YEAR1 "
+      "= :YEAR AND (ABS(COALESCE(F.ER_REFUND, 0)) + ABS(COALESCE(F.EE_REFUND, 0))) <> 0) THEN 1 "
+      "ELSE 0 END AS HAS_REFUND");
+  if (withPay)
+    columns << QStringLiteral(
+        "CASE WHEN EXISTS (SELECT 1 FROM P_HTRX H WHERE H.EMPCODE = EMPLOYEE.EMP_NO AND H.PERIOD "
+        ">= :PAY_FROM AND H.PERIOD <= :PAY_TO) THEN 1 ELSE 0 END AS HAS_PAY");
+
+  data::Params params{{QStringLiteral("USER"), ctx.context.user},
+                      {QStringLiteral("TYPE"), type},
+                      {QStringLiteral("YEAR"), ctx.context.yearText()}};
+  if (withPay) {
+    params.insert(QStringLiteral("PAY_FROM"), ctx.context.firstPeriod());
+    params.insert(QStringLiteral("PAY_TO"), ctx.context.lastPeriod());
+  }
+  QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+                QStringLiteral(
+                    " FROM EMPLOYEE JOIN EMPSERV ON EMPSERV.EMP_NO = EMPLOYEE.EMP_NO AND "
+                    "EMPSERV.USERID = :USER LEFT JOIN IR8AR R ON R.EMPCODE = EMPLOYEE.EMP_NO AND "
+                    "R.USERID = :USER AND R.TYPE = :TYPE");
+  if (withAppendix)
+    sql += QStringLiteral(
+               " LEFT JOIN IRDX8A X ON X.EMPCODE = EMPLOYEE.EMP_NO AND X.%1 = :YEAR AND "
+               "X.REC_ID = 'O' AND (X.REC_COUNT_ID = 1 OR X.REC_COUNT_ID IS NULL)")
+               .arg(data::Dialect::quote("YEAR"));
+  sql += QStringLiteral(
+             " WHERE EMPLOYEE.EMP_NO >= :LO AND EMPLOYEE.EMP_NO <= :HI AND EMPLOYEE.EMP_NO IN "
+             "(SELECT EMPLOYEE.EMP_NO ") +
+         selectionFrom(ctx.db, ctx.context, params, QString()) +
+         QStringLiteral(") ORDER BY EMPLOYEE.EMP_NO");
+
+  for (qsizetype first = 0; first < employees.size(); first += kChunk) {
+    const qsizetype last = std::min(first + kChunk, employees.size()) - 1;
+    params.insert(QStringLiteral("LO"), employees.at(first));
+    params.insert(QStringLiteral("HI"), employees.at(last));
+    // The chunk is read whole before anything is written or logged, so that no statement runs
+    // while the selection is still open.
+    std::vector<data::Row> rows;
+    QString previous;
+    Status s = ctx.db.forEach(sql, params, [&](const data::Row& r) {
+      const QString no = r.text(u"EMP_NO");
+      if (no != previous) rows.push_back(r);  // an older record of a second first place
+      previous = no;
+      return true;
+    });
+    if (!s) return s;
+    for (const data::Row& r : rows) {
+      auto more = each(r);
+      if (!more) return more.error();
+      if (!*more) return {};
+    }
+  }
+  return {};
+}
+
+Status logRowsNotReached(WriterContext& ctx, const QString& type, const QSet<QString>& reached) {
+  QStringList left;
+  Status s = ctx.db.forEach(
+      QStringLiteral("SELECT EMPCODE FROM IR8AR WHERE USERID = :USER AND TYPE = :TYPE ORDER BY "
+                     "EMPCODE"),
+      {{QStringLiteral("USER"), ctx.context.user}, {QStringLiteral("TYPE"), type}},
+      [&](const data::Row& r) {
+        const QString no = r.text(u"EMPCODE");
+        if (!reached.contains(no)) left << no;
+        return true;
+      });
+  if (!s) return s;
+  // Logged once the selection is read: the log writes on the same connection.
+  for (const QString& no : left) {
+    ctx.log.setEmployee(no);
+    ctx.log.log(ir8a_messages::notWritten(no));
+  }
+  ctx.log.setEmployee(QString());
+  return {};
+}
 
 QString bankCode(const QString& bankId) {
   static const QHash<QString, QString> codes{
@@ -315,6 +342,13 @@ void setDesignationAndFunds(Record& detail, const data::Row& e, const CodeBook& 
   detail.set(69, q("CENTRAL PROVIDENT FUND"));
 }
 
+QString taxBorneIndicator(const Ir8aSetup& setup, const data::Row& e) {
+  const QString taxBorne = appendixText(e, u"INCOME_TAX");
+  if (taxBorne.isEmpty())
+    return setup.parameter(u"INCOME_TAX") == QLatin1String("T") ? q("F") : q("N");
+  return QStringList{q("F"), q("P"), q("H")}.contains(taxBorne) ? taxBorne : q("N");
+}
+
 void Ir8aAmounts::cut() {
   for (Money* m : {&mbf, &donation, &cpf, &insurance, &salary, &bonus, &fees, &others, &shareGains,
                    &exempt, &borneByEmployer, &borneByEmployee})
@@ -387,11 +421,7 @@ Record ir8aDetail(const WriterContext& ctx, const Ir8aSetup& setup, const data::
 
   d.set(35, r(u"VALUEINKIND").isZero() ? notSo : q("Y"));
   d.set(36, xText(u"S45"));
-  const QString taxBorne = xText(u"INCOME_TAX");
-  if (taxBorne.isEmpty())
-    d.set(37, setup.parameter(u"INCOME_TAX") == QLatin1String("T") ? q("F") : q("N"));
-  else
-    d.set(37, QStringList{q("F"), q("P"), q("H")}.contains(taxBorne) ? taxBorne : q("N"));
+  d.set(37, taxBorneIndicator(setup, e));
   const Money gratuity = r(u"GRATUITY1") + r(u"GRATUITY3") + r(u"GRATUITY4") + r(u"GRATUITY5");
   const Money compensation = r(u"GRATUITY2");
   d.set(38, gratuity.isZero() ? q("N") : q("Y"));
@@ -464,8 +494,9 @@ Result<FileCount> writeIr8aRecords(WriterContext& ctx, OutputFiles& files, const
   FileCount count;
   Ir8aTotals totals;
   QSet<QString> reached;  // written or told
-  Status s = forEachEmployee(
-      ctx, *employees, kind.type, kind.withAppendix, [&](const data::Row& e) -> Result<bool> {
+  Status s = forEachIr8aRow(
+      ctx, *employees, kind.type, kind.withAppendix, false,
+      [&](const data::Row& e) -> Result<bool> {
         const QString no = e.text(u"EMP_NO");
         reached.insert(no);
         ctx.progress.message(ir8a_messages::kProgress + no);
@@ -493,25 +524,8 @@ Result<FileCount> writeIr8aRecords(WriterContext& ctx, OutputFiles& files, const
   if (!s) return s.error();
   // Every computed row is written or told: a row no employee of the selection reaches (a blank
   // employee number) would leave the file short without a word.
-  if (!count.cancelled) {
-    QStringList left;
-    s = ctx.db.forEach(
-        QStringLiteral("SELECT EMPCODE FROM IR8AR WHERE USERID = :USER AND TYPE = :TYPE ORDER BY "
-                       "EMPCODE"),
-        {{QStringLiteral("USER"), ctx.context.user}, {QStringLiteral("TYPE"), kind.type}},
-        [&](const data::Row& r) {
-          const QString no = r.text(u"EMPCODE");
-          if (!reached.contains(no)) left << no;
-          return true;
-        });
-    if (!s) return s.error();
-    // Logged once the selection is read: the log writes on the same connection.
-    for (const QString& no : left) {
-      ctx.log.setEmployee(no);
-      ctx.log.log(ir8a_messages::notWritten(no));
-    }
-    ctx.log.setEmployee(QString());
-  }
+  if (!count.cancelled)
+    if (s = logRowsNotReached(ctx, kind.type, reached); !s) return s.error();
   if (Status w =
           writeRecord(**file, totals.trailer(), ctx.log, kind.name + QStringLiteral(" trailer"));
       !w)

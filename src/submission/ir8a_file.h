@@ -11,6 +11,7 @@
 #include "submission/itf_writer.h"
 #include "submission/record_layout.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -113,6 +114,11 @@ Money appendixAmount(const data::Row& employee, const char16_t* column);
 QString appendixText(const data::Row& employee, const char16_t* column);
 QDate appendixDate(const data::Row& employee, const char16_t* column);
 
+// The income tax borne by the employer as the files report it: IRDX8A.INCOME_TAX when it is "F",
+// "P" or "H", "N" for any other value; when blank, "F" if the year's parameters say the
+// employer bears the tax, else "N".
+QString taxBorneIndicator(const Ir8aSetup& setup, const data::Row& employee);
+
 // The fields of the person both files write alike, with their checks, in field order: record
 // type, identity (with or without the checks of its numbers) and name (1 to 4), the missing ones
 // logged with the given texts; address (6 to 16); then sex and date of birth (18, 19).
@@ -137,6 +143,25 @@ struct Ir8aAmounts {
   void setInto(Record& detail) const;
 };
 
+// The employees an IR8A file goes through: the user's selection with any IR8A row of the user,
+// in employee-number order. More than a file holds fail with the message the user is shown.
+Result<QStringList> ir8aEmployees(const WriterContext& ctx);
+
+// Gives `each` the row of every employee of `employees` in order (false: stop), a few statements
+// per range of employees. A row holds the employee's columns, EMPSERV's OCCUPATION, the user's
+// IR8AR row of `type` as R_<column> (R_EMPCODE empty when there is none), the employee's
+// Appendix 8A record of the year (REC_ID "O", first place) as X_<column> (X_EMPCODE empty when
+// there is none, or without `withAppendix`), HAS_REFUND (1 when a refund of the year was made
+// to the employee or the employer) and with `withPay` HAS_PAY (1 when the payroll history holds
+// a pay run of his in the year).
+Status forEachIr8aRow(const WriterContext& ctx, const QStringList& employees, const QString& type,
+                      bool withAppendix, bool withPay,
+                      const std::function<Result<bool>(const data::Row&)>& each);
+
+// Every computed row of `type` is written or told: a row that no employee of the selection
+// reached (a blank employee number) is logged, so that a file is never short without a word.
+Status logRowsNotReached(WriterContext& ctx, const QString& type, const QSet<QString>& reached);
+
 // What makes a file of IR8A records: which IR8A rows of the user it reports, and how.
 struct Ir8aFileKind {
   bool supplement = false;  // the previous year's file: its header reports the year before
@@ -150,13 +175,9 @@ struct Ir8aFileKind {
   std::function<Record(const Ir8aSetup&, const data::Row&, Ir8aAmounts&)> detail;
 };
 
-// Writes the header, a detail for each employee of the selection that has a row, and the
-// trailer. The employees are read in employee-number order, a few statements per range of
-// employees; a row holds the employee's columns, EMPSERV's OCCUPATION, the user's IR8AR row of
-// the kind's type as R_<column> (R_EMPCODE empty when there is none), the employee's Appendix
-// 8A record of the year (REC_ID "O", first place) as X_<column> (X_EMPCODE empty when there is
-// none, or with no appendix) and HAS_REFUND (1 when a refund of the year was made to the
-// employee or the employer). More employees than a file holds fail before the file is created.
+// Writes the header, a detail for each employee of the selection that has a row (see
+// forEachIr8aRow), and the trailer. More employees than a file holds fail before the file is
+// created.
 Result<FileCount> writeIr8aRecords(WriterContext& ctx, OutputFiles& files, const QString& target,
                                    const Ir8aFileKind& kind);
 

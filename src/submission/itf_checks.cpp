@@ -85,6 +85,12 @@ const CheckDefinition& checkDefinition(EmployeeCheck check) {
   return address;
 }
 
+QString stopMessageOf(EmployeeCheck check, SubmissionFormat format) {
+  if (check == EmployeeCheck::Gender && format == SubmissionFormat::Crimson)
+    return QStringLiteral("Please fill in gender to continue the IRAS submission!");
+  return checkDefinition(check).stopMessage;
+}
+
 const std::vector<EmployeeCheck>& employeeChecks() {
   static const std::vector<EmployeeCheck> all{EmployeeCheck::Nationality, EmployeeCheck::Fin,
                                               EmployeeCheck::Gender, EmployeeCheck::Address};

@@ -44,6 +44,11 @@ struct CheckDefinition {
   std::vector<CheckColumn> columns;  // after the employee number and name
 };
 const CheckDefinition& checkDefinition(EmployeeCheck check);
+// The submission formats: the fixed-length Income Tax Format and the segment-line format.
+enum class SubmissionFormat { IncomeTax, Crimson };
+// What a check that found employees says before the run stops; the formats word the gender
+// check differently.
+QString stopMessageOf(EmployeeCheck check, SubmissionFormat format);
 // In the order the run makes them.
 const std::vector<EmployeeCheck>& employeeChecks();
 

@@ -165,6 +165,10 @@ QString CodeBook::occupation(const QString& code) const {
   return m_occupations.value(code.trimmed());
 }
 
+bool CodeBook::knowsOccupation(const QString& code) const {
+  return m_occupations.contains(code.trimmed());
+}
+
 Result<LinkedHireDates> LinkedHireDates::load(const data::Database& db) {
   LinkedHireDates dates;
   Status s = db.forEach(QStringLiteral("SELECT EMP_NO1, HIRED_DATE FROM EMPMERGE"), {},

@@ -109,6 +109,8 @@ class CodeBook {
   std::optional<QString> irasCode(const QString& nationality) const;
   // The occupation's description, trimmed; empty when unknown.
   QString occupation(const QString& code) const;
+  // Whether the occupation code has a row at all.
+  bool knowsOccupation(const QString& code) const;
 
  private:
   QHash<QString, QString> m_iras, m_occupations;

@@ -53,12 +53,9 @@ ItfPaths changedItfPaths(const QString& folder, const QString& companyCode) {
           head + QStringLiteral("_APP8B.txt")};
 }
 
-Status checkPaths(const ItfPaths& paths, bool supplement) {
-  QStringList all{paths.ir8a, paths.ir8s, paths.appendix8a, paths.appendix8b};
-  if (supplement) all << paths.supplement;
-  all << appendix8bFileNames(paths.appendix8b);
+Status checkTargets(const QStringList& targets) {
   QStringList seen;
-  for (const QString& p : all) {
+  for (const QString& p : targets) {
     if (p.trimmed().isEmpty()) return fail(QStringLiteral("Every file of the run needs a name."));
     const QFileInfo info(p);
     if (info.isDir())
@@ -69,6 +66,12 @@ Status checkPaths(const ItfPaths& paths, bool supplement) {
     seen << key;
   }
   return {};
+}
+
+Status checkPaths(const ItfPaths& paths, bool supplement) {
+  QStringList all{paths.ir8a, paths.ir8s, paths.appendix8a, paths.appendix8b};
+  if (supplement) all << paths.supplement;
+  return checkTargets(all << appendix8bFileNames(paths.appendix8b));
 }
 
 namespace {
@@ -137,38 +140,24 @@ Result<QStringList> checkDuplicateIdentities(data::Database& db,
   return found;
 }
 
-Result<ItfResult> generateItf(data::Database& db, const session::YearContext& context,
-                              const ItfOptions& options, const ItfPaths& paths, Prompter& prompter,
-                              Progress& shown, bool checkOnly) {
+Result<ItfResult> runSubmission(data::Database& db, const session::YearContext& context,
+                                const ItfOptions& options, const SubmissionPlan& plan,
+                                Prompter& prompter, Progress& shown, bool checkOnly) {
   ItfResult result;
-  // The files of the run, in the order they are written.
-  struct Step {
-    const char* name;
-    Result<FileCount> (*write)(WriterContext&, OutputFiles&, const QString&);
-    const QString* path;
-    qint64* count;
-  };
-  std::vector<Step> steps{
-      {"IR8A", &writeIr8aFile, &paths.ir8a, &result.ir8a},
-      {"IR8S", &writeIr8sFile, &paths.ir8s, &result.ir8s},
-      {"Appendix 8A", &writeAppendix8aFile, &paths.appendix8a, &result.appendix8a},
-      {"Appendix 8B", &writeAppendix8bFiles, &paths.appendix8b, &result.appendix8b}};
-  if (options.supplement)
-    steps.push_back(
-        {"IR8A Supplement", &writeSupplementFile, &paths.supplement, &result.supplement});
   // One bar over the computation and the files.
-  StagedProgress staged(shown, 1 + static_cast<int>(steps.size()));
+  StagedProgress staged(shown, 1 + static_cast<int>(plan.steps.size()));
   AskingProgress progress(staged, prompter);
   if (!checkOnly)
     if (Status s = session::requireChangeRight(context, run_messages::kWhat); !s) return s.error();
-  if (Status s = checkPaths(paths, options.supplement); !s) return s.error();
+  if (Status s = checkTargets(plan.targets); !s) return s.error();
   // The year's data of the run says once what it misses of the company and the year.
   auto yearData = submission::YearEndData::open(db, context, prompter);
   if (!yearData) return yearData.error();
   if (!yearData->companyParameters()) prompter.inform(run_messages::kNoCompanyYear);
   if (!yearData->irasParameters()) prompter.inform(run_messages::kNoParameterYear);
-  if (auto cleared = db.exec(QStringLiteral("UPDATE IRAS_ADDR SET POSTAL_CODE = ''")); !cleared)
-    return cleared.error();
+  if (plan.clearIrasAddress)
+    if (auto cleared = db.exec(QStringLiteral("UPDATE IRAS_ADDR SET POSTAL_CODE = ''")); !cleared)
+      return cleared.error();
 
   ErrorLog log(db, context.user);
   if (Status s = log.clear(); !s) return s.error();
@@ -200,13 +189,13 @@ Result<ItfResult> generateItf(data::Database& db, const session::YearContext& co
 
   OutputFiles files;
   WriterContext writer{db, context, options, log, progress, prompter, QDate::currentDate()};
-  for (const Step& step : steps) {
+  for (const SubmissionStep& step : plan.steps) {
     log.setFile(QString::fromLatin1(step.name));
     staged.nextStage();
     progress.show(static_cast<int>(*selected), QString());
-    auto written = step.write(writer, files, *step.path);
+    auto written = step.write(writer, files, step.path);
     if (!written) return written.error();
-    *step.count = written->details;
+    result.*step.count = written->details;
     if (written->cancelled) {
       result.cancelled = true;
       return result;
@@ -226,16 +215,34 @@ Result<ItfResult> generateItf(data::Database& db, const session::YearContext& co
   }
   if (checkOnly) return result;
 
-  QStringList stale{paths.ir8a, paths.ir8s, paths.appendix8a, paths.supplement};
-  stale << appendix8bFileNames(paths.appendix8b);
   const QStringList written = files.targets();
-  if (Status s = files.commit(stale); !s) return s.error();
+  if (Status s = files.commit(plan.stale); !s) return s.error();
   for (const QString& path : written) {
     auto file = describe(path);
     if (!file) return file.error();
     result.files.push_back(*file);
   }
   return result;
+}
+
+Result<ItfResult> generateItf(data::Database& db, const session::YearContext& context,
+                              const ItfOptions& options, const ItfPaths& paths, Prompter& prompter,
+                              Progress& progress, bool checkOnly) {
+  SubmissionPlan plan;
+  plan.steps = {{"IR8A", &writeIr8aFile, paths.ir8a, &ItfResult::ir8a},
+                {"IR8S", &writeIr8sFile, paths.ir8s, &ItfResult::ir8s},
+                {"Appendix 8A", &writeAppendix8aFile, paths.appendix8a, &ItfResult::appendix8a},
+                {"Appendix 8B", &writeAppendix8bFiles, paths.appendix8b, &ItfResult::appendix8b}};
+  if (options.supplement)
+    plan.steps.push_back(
+        {"IR8A Supplement", &writeSupplementFile, paths.supplement, &ItfResult::supplement});
+  plan.targets = {paths.ir8a, paths.ir8s, paths.appendix8a, paths.appendix8b};
+  if (options.supplement) plan.targets << paths.supplement;
+  plan.targets << appendix8bFileNames(paths.appendix8b);
+  plan.stale = {paths.ir8a, paths.ir8s, paths.appendix8a, paths.supplement};
+  plan.stale << appendix8bFileNames(paths.appendix8b);
+  plan.clearIrasAddress = true;
+  return runSubmission(db, context, options, plan, prompter, progress, checkOnly);
 }
 
 }  // namespace ye::submission

@@ -72,6 +72,33 @@ Result<QStringList> checkDuplicateIdentities(data::Database& db,
                                              const ItfOptions& options, ErrorLog& log,
                                              Prompter& prompter, bool* goOn);
 
+// What makes a run of one format: its writers in order, each with its path and the count it
+// sets, and the files it may leave.
+struct SubmissionStep {
+  const char* name;  // names the file in the log
+  Result<FileCount> (*write)(WriterContext&, OutputFiles&, const QString&);
+  QString path;
+  qint64 ItfResult::*count;
+};
+struct SubmissionPlan {
+  std::vector<SubmissionStep> steps;
+  QStringList targets;  // every file the run may write: named, distinct, none a folder
+  // The files of an earlier run that a successful run removes when it did not write them, so
+  // that the set on disk is the run's own.
+  QStringList stale;
+  bool clearIrasAddress = false;  // the working table of the Income Tax Format's addresses
+};
+// The paths must name distinct files, none of them a folder, each in a folder that exists.
+Status checkTargets(const QStringList& targets);
+
+// The run of a format: the right to change data (unless `checkOnly`), the paths, the year's
+// rows, the user's log cleared, the IR8A figures recomputed, at most 9999 employees, then the
+// writers in order; the files are put in place only when every writer succeeded and the
+// validation logged nothing. See generateItf.
+Result<ItfResult> runSubmission(data::Database& db, const session::YearContext& context,
+                                const ItfOptions& options, const SubmissionPlan& plan,
+                                Prompter& prompter, Progress& progress, bool checkOnly);
+
 // The run. With `checkOnly` everything is done but no file is kept. A request to stop that
 // `progress` reports is put to the user through `prompter` as "Cancel the process.........." at
 // the next employee: Yes ends the run as cancelled, No withdraws the request and the run goes

@@ -22,6 +22,9 @@ struct ItfOptions {
   bool zero = false;                    // the figures were computed as zero values
   bool excludeIr21 = true;
   bool supplement = false;  // write the IR8A supplement file
+  // The fund the employee's contributions went to, as the segment-line IR8A file names it: the
+  // CPF, or a designated pension or provident fund.
+  bool designatedFund = false;
   // Two employees of the files with one identity number void the run instead of being a
   // warning the user may go past.
   bool strict = false;

@@ -117,11 +117,7 @@ class Ir8aFileTest : public testing::TestWithParam<Engine> {
   }
 
   void code(const char* category, const char* c, const char* description, const char* iras) {
-    put(db, "CODE",
-        {{q("CATEGORY"), q(category)},
-         {q("CODE"), q(c)},
-         {q("DESC"), q(description)},
-         {q("N1CLAIM"), q(iras)}});
+    ye::test::putCode(db, category, c, description, iras);
   }
   // An employee of the user's working set with a local address and the data every file needs;
   // `values` replaces or adds columns.

@@ -27,6 +27,17 @@ inline void putEmployee(data::Database& db, const QString& empNo, QVariantMap va
   put(db, "EMPLOYEE", values);
 }
 
+// A CODE row: the IRAS code of a nationality ("NAT") or the description of an occupation
+// ("OCU").
+inline void putCode(data::Database& db, const char* category, const char* code,
+                    const char* description, const char* iras) {
+  put(db, "CODE",
+      {{QStringLiteral("CATEGORY"), QString::fromLatin1(category)},
+       {QStringLiteral("CODE"), QString::fromLatin1(code)},
+       {QStringLiteral("DESC"), QString::fromLatin1(description)},
+       {QStringLiteral("N1CLAIM"), QString::fromLatin1(iras)}});
+}
+
 // A pay period of a pay group's calendar.
 inline void putPayPeriod(data::Database& db, const QString& group, int year, const QString& period,
                          const QDate& start, const QDate& end) {

@@ -116,16 +116,20 @@ TEST_P(CrimsonFiles, Ir8sFileIsDroppedWithoutEmployeesAndAMissingIdentityIsLogge
   EXPECT_FALSE(QFile::exists(target));
 
   // No identity at all: the reference carries no type and the name line no number, both told.
+  // A voluntary contribution too wide for its element keeps its digits and is logged.
   employee(q("E002"));
-  ir8a(q("E002"));
+  ir8a(q("E002"), {{q("VOLEMPEE"), 12345678.9}});
   place("E002", {{q("OVERSEA_FROM"), QDate(2014, 3, 1)}});
   count = write(&writeCrimsonIr8sFile, target);
   ASSERT_TRUE(count.ok()) << count.message().toStdString();
   EXPECT_EQ(count->details, 1);
   const QStringList lines = fileLines(target);
   EXPECT_TRUE(lines.contains(q("RFF  AWM")));
-  EXPECT_EQ(logged(), (QStringList{crimson_messages::noIdentity(q("E002")),
-                                   crimson_messages::noPassport(q("E002"))}));
+  EXPECT_TRUE(lines.contains(q("MOA  40912345678")));
+  EXPECT_EQ(
+      logged(),
+      (QStringList{crimson_messages::noIdentity(q("E002")), crimson_messages::noPassport(q("E002")),
+                   log_messages::tooWide(q("Employee E002"), q("voluntary contribution"))}));
 }
 
 class CrimsonAppendix8a : public CrimsonFiles {
@@ -338,6 +342,39 @@ TEST_P(CrimsonAppendix8b, DuplicatesAndMissingCodesAreLoggedAndTheFileIsStillWri
   count = write(&writeCrimsonAppendix8bFile, target());
   ASSERT_TRUE(count.ok()) << count.message().toStdString();
   EXPECT_TRUE(targets.isEmpty());
+}
+
+// Each line of the golden files reads back through the segment specs of its file, element by
+// element to its last character: the specs describe the files as written.
+TEST(CrimsonSegments, EveryLineOfTheGoldenFilesReadsBackThroughItsSpecs) {
+  const struct {
+    const char* golden;
+    const std::vector<SegmentSpec>& specs;
+  } files[] = {{"ir8s.txt", crimsonIr8sSegments()},
+               {"appendix8a.txt", crimsonAppendix8aSegments()},
+               {"appendix8a_additional.txt", crimsonAppendix8aSegments()},
+               {"appendix8b.txt", crimsonAppendix8bSegments()}};
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.golden);
+    const QStringList lines = fileLines(goldenPath(f.golden, "crimson"));
+    ASSERT_GT(lines.size(), 20);
+    for (const QString& line : lines) {
+      // The employer's lines are the header's own; the closing line is every file's.
+      if (line.startsWith(q("NAD  SE ")) || line.startsWith(q("COM  ")) || line == closingLine())
+        continue;
+      // A header and a detail segment may begin alike ("RFF  AWM"): one of them must read it.
+      bool read = false;
+      for (const SegmentSpec& spec : f.specs) {
+        if (!matchSegment({spec}, line)) continue;
+        const auto spans = readSegment(spec, line);
+        const ElementSpan& last = spans.back();
+        if (spans.size() == spec.elements.size() + 1 &&
+            last.position + last.width - 1 == line.size())
+          read = true;
+      }
+      EXPECT_TRUE(read) << line.toStdString();
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CrimsonFiles, testing::ValuesIn(engines()), engineName);

@@ -3,6 +3,7 @@
 
 #include "submission/crimson_files.h"
 #include "submission/crimson_common.h"
+#include "submission/crimson_ir8a_file.h"
 #include "writer_test_support.h"
 
 using namespace ye;
@@ -344,37 +345,14 @@ TEST_P(CrimsonAppendix8b, DuplicatesAndMissingCodesAreLoggedAndTheFileIsStillWri
   EXPECT_TRUE(targets.isEmpty());
 }
 
-// Each line of the golden files reads back through the segment specs of its file, element by
-// element to its last character: the specs describe the files as written.
+// Each line of the golden files reads back through the segment specs of its file.
 TEST(CrimsonSegments, EveryLineOfTheGoldenFilesReadsBackThroughItsSpecs) {
-  const struct {
-    const char* golden;
-    const std::vector<SegmentSpec>& specs;
-  } files[] = {{"ir8s.txt", crimsonIr8sSegments()},
-               {"appendix8a.txt", crimsonAppendix8aSegments()},
-               {"appendix8a_additional.txt", crimsonAppendix8aSegments()},
-               {"appendix8b.txt", crimsonAppendix8bSegments()}};
-  for (const auto& f : files) {
-    SCOPED_TRACE(f.golden);
-    const QStringList lines = fileLines(goldenPath(f.golden, "crimson"));
-    ASSERT_GT(lines.size(), 20);
-    for (const QString& line : lines) {
-      // The employer's lines are the header's own; the closing line is every file's.
-      if (line.startsWith(q("NAD  SE ")) || line.startsWith(q("COM  ")) || line == closingLine())
-        continue;
-      // A header and a detail segment may begin alike ("RFF  AWM"): one of them must read it.
-      bool read = false;
-      for (const SegmentSpec& spec : f.specs) {
-        if (!matchSegment({spec}, line)) continue;
-        const auto spans = readSegment(spec, line);
-        const ElementSpan& last = spans.back();
-        if (spans.size() == spec.elements.size() + 1 &&
-            last.position + last.width - 1 == line.size())
-          read = true;
-      }
-      EXPECT_TRUE(read) << line.toStdString();
-    }
-  }
+  expectReadsBack("ir8s.txt", crimsonIr8sSegments());
+  expectReadsBack("appendix8a.txt", crimsonAppendix8aSegments());
+  expectReadsBack("appendix8a_additional.txt", crimsonAppendix8aSegments());
+  expectReadsBack("appendix8b.txt", crimsonAppendix8bSegments());
+  expectReadsBack("ir8a.txt", crimsonIr8aSegments());
+  expectReadsBack("supplement.txt", crimsonSupplementSegments());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CrimsonFiles, testing::ValuesIn(engines()), engineName);

@@ -84,7 +84,7 @@ SectionSpecs sectionSpecs(int s) {
                   {"E8", "LIN", {left("row number", 3), lit(w.ln)}},
                   {"E8", "RFF", {lit(w.plan)}},
                   {"E8", "RFF", {lit(w.kind)}},
-                  {"E8", "RFF", {lit(w.shareTag), {"share type", Element::Raw}, blanks(1)}},
+                  {"E8", "RFF", {lit(w.shareTag), {"share type", Element::Raw, 4}, blanks(1)}},
                   {"E8",
                    "NAD",
                    {lit(w.party), left("company registration number", 12), blanks(29),

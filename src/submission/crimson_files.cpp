@@ -245,9 +245,9 @@ struct Appendix8aSpecs {
   SegmentSpec start{"D2", "RFF", {lit("AWJ1  ")}};
   SegmentSpec idType{"D3", "RFF", {lit("AWM"), submission::idType()}};
   SegmentSpec headquarters{
-      "D4", "RFF", {lit("AYA"), {"qualifying headquarters status", Element::Raw}, blanks(2)}};
+      "D4", "RFF", {lit("AYA"), {"qualifying headquarters status", Element::Raw, 1}, blanks(2)}};
   SegmentSpec furniture{
-      "D5", "RFF", {lit("AWF"), {"furniture indicator", Element::Raw}, blanks(2)}};
+      "D5", "RFF", {lit("AWF"), {"furniture indicator", Element::Raw, 1}, blanks(2)}};
   SegmentSpec residence{
       "D6",
       "NAD",

@@ -490,6 +490,28 @@ const std::vector<SegmentSpec>& crimsonIr8aTrailer() {
   return trailer;
 }
 
+namespace {
+
+std::vector<SegmentSpec> fileSegments(const std::vector<SegmentSpec>& detail) {
+  std::vector<SegmentSpec> all = crimsonIr8aHeader();
+  all.insert(all.end(), detail.begin(), detail.end());
+  const std::vector<SegmentSpec>& trailer = crimsonIr8aTrailer();
+  all.insert(all.end(), trailer.begin(), trailer.end());
+  return all;
+}
+
+}  // namespace
+
+const std::vector<SegmentSpec>& crimsonIr8aSegments() {
+  static const std::vector<SegmentSpec> all = fileSegments(crimsonIr8aDetail());
+  return all;
+}
+
+const std::vector<SegmentSpec>& crimsonSupplementSegments() {
+  static const std::vector<SegmentSpec> all = fileSegments(crimsonSupplementDetail());
+  return all;
+}
+
 Result<FileCount> writeCrimsonIr8aFile(WriterContext& ctx, OutputFiles& files,
                                        const QString& target) {
   return writeFile(ctx, files, target, false);

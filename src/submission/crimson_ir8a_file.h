@@ -28,6 +28,9 @@ const std::vector<SegmentSpec>& crimsonIr8aHeader();
 const std::vector<SegmentSpec>& crimsonIr8aDetail();
 const std::vector<SegmentSpec>& crimsonSupplementDetail();
 const std::vector<SegmentSpec>& crimsonIr8aTrailer();
+// Every group of each file in order, as a reader of the file looks the lines up.
+const std::vector<SegmentSpec>& crimsonIr8aSegments();
+const std::vector<SegmentSpec>& crimsonSupplementSegments();
 
 Result<FileCount> writeCrimsonIr8aFile(WriterContext& ctx, OutputFiles& files,
                                        const QString& target);

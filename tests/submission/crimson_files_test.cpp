@@ -3,6 +3,7 @@
 
 #include "submission/crimson_files.h"
 #include "submission/crimson_common.h"
+#include "submission/crimson_ir8a_file.h"
 #include "writer_test_support.h"
 
 using namespace ye;
@@ -116,16 +117,20 @@ TEST_P(CrimsonFiles, Ir8sFileIsDroppedWithoutEmployeesAndAMissingIdentityIsLogge
   EXPECT_FALSE(QFile::exists(target));
 
   // No identity at all: the reference carries no type and the name line no number, both told.
+  // A voluntary contribution too wide for its element keeps its digits and is logged.
   employee(q("E002"));
-  ir8a(q("E002"));
+  ir8a(q("E002"), {{q("VOLEMPEE"), 12345678.9}});
   place("E002", {{q("OVERSEA_FROM"), QDate(2014, 3, 1)}});
   count = write(&writeCrimsonIr8sFile, target);
   ASSERT_TRUE(count.ok()) << count.message().toStdString();
   EXPECT_EQ(count->details, 1);
   const QStringList lines = fileLines(target);
   EXPECT_TRUE(lines.contains(q("RFF  AWM")));
-  EXPECT_EQ(logged(), (QStringList{crimson_messages::noIdentity(q("E002")),
-                                   crimson_messages::noPassport(q("E002"))}));
+  EXPECT_TRUE(lines.contains(q("MOA  40912345678")));
+  EXPECT_EQ(
+      logged(),
+      (QStringList{crimson_messages::noIdentity(q("E002")), crimson_messages::noPassport(q("E002")),
+                   log_messages::tooWide(q("Employee E002"), q("voluntary contribution"))}));
 }
 
 class CrimsonAppendix8a : public CrimsonFiles {
@@ -338,6 +343,16 @@ TEST_P(CrimsonAppendix8b, DuplicatesAndMissingCodesAreLoggedAndTheFileIsStillWri
   count = write(&writeCrimsonAppendix8bFile, target());
   ASSERT_TRUE(count.ok()) << count.message().toStdString();
   EXPECT_TRUE(targets.isEmpty());
+}
+
+// Each line of the golden files reads back through the segment specs of its file.
+TEST(CrimsonSegments, EveryLineOfTheGoldenFilesReadsBackThroughItsSpecs) {
+  expectReadsBack("ir8s.txt", crimsonIr8sSegments());
+  expectReadsBack("appendix8a.txt", crimsonAppendix8aSegments());
+  expectReadsBack("appendix8a_additional.txt", crimsonAppendix8aSegments());
+  expectReadsBack("appendix8b.txt", crimsonAppendix8bSegments());
+  expectReadsBack("ir8a.txt", crimsonIr8aSegments());
+  expectReadsBack("supplement.txt", crimsonSupplementSegments());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, CrimsonFiles, testing::ValuesIn(engines()), engineName);

@@ -3,6 +3,7 @@
 // context, a progress that records and stops, the files read back, and the comparison with a
 // golden file that points at the first difference.
 
+#include "submission/crimson_line.h"
 #include "submission/itf_writer.h"
 #include "submission/record_layout.h"
 #include "support/fixtures.h"
@@ -104,6 +105,30 @@ inline void expectGolden(const QString& written, const char* golden, const char*
                   << "\n  written: " << la.mid(std::max<qsizetype>(0, p - 20), 60).toStdString()
                   << "\n  golden:  " << le.mid(std::max<qsizetype>(0, p - 20), 60).toStdString();
     return;
+  }
+}
+
+// Each line of a golden segment-line file reads back through the segment specs of its file,
+// element by element to its last character: the specs describe the file as written. The
+// employer's lines are the header's own and the closing line is every file's.
+inline void expectReadsBack(const char* golden, const std::vector<submission::SegmentSpec>& specs) {
+  SCOPED_TRACE(golden);
+  const QStringList lines = fileLines(goldenPath(golden, "crimson"));
+  ASSERT_GT(lines.size(), 20);
+  for (const QString& line : lines) {
+    if (line.startsWith(q("NAD  SE ")) || line.startsWith(q("COM  ")) ||
+        line == submission::closingLine())
+      continue;
+    // A header and a detail segment may begin alike ("RFF  AWM"): one of them must read it.
+    bool read = false;
+    for (const submission::SegmentSpec& spec : specs) {
+      if (!submission::matchSegment({spec}, line)) continue;
+      const auto spans = submission::readSegment(spec, line);
+      const submission::ElementSpan& last = spans.back();
+      if (spans.size() == spec.elements.size() + 1 && last.position + last.width - 1 == line.size())
+        read = true;
+    }
+    EXPECT_TRUE(read) << line.toStdString();
   }
 }
 

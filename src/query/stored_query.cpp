@@ -12,8 +12,8 @@ namespace m = query_messages;
 
 namespace {
 
-// What the QUERY columns hold.
-constexpr int kValueWidth = 40;
+// What the QUERYHD and QUERY columns hold.
+constexpr int kNameWidth = 8, kDescriptionWidth = 30, kValueWidth = 40;
 
 QString normalOp(const QString& op) {
   const QString t = op.trimmed();
@@ -149,6 +149,14 @@ Status saveQuery(data::Database& db, const QueryHeader& header, std::vector<Quer
                  bool isNew) {
   const QString code = header.code.trimmed();
   if (code.isEmpty()) return fail(m::kEmptyName);
+  // Cut to the column, a longer name would land on the selection named by its first characters.
+  if (code.size() > kNameWidth)
+    return fail(
+        QStringLiteral("The name \"%1\" is longer than %2 characters.").arg(code).arg(kNameWidth));
+  if (header.description.trimmed().size() > kDescriptionWidth)
+    return fail(QStringLiteral("The description \"%1\" is longer than %2 characters.")
+                    .arg(header.description.trimmed())
+                    .arg(kDescriptionWidth));
   if (isNew)
     if (Status s = checkNewName(db, code); !s) return s;
   auto fields = queryFields(db);

@@ -71,7 +71,8 @@ Result<std::vector<QueryLine>> queryLines(const data::Database& db, const QStrin
 Status checkNewName(const data::Database& db, const QString& code);
 
 // Stores the header and replaces the selection's lines with `lines` (blank ones dropped), in one
-// transaction. A new selection's name is checked first. Each line's field is taken from the
+// transaction. A new selection's name is checked first; a name or description longer than the
+// header holds is refused. Each line's field is taken from the
 // field list by its number (a line naming no field keeps none); a line that the tables could not
 // hold as it is (two brackets in one place, a value over 40 characters, an operator or relation
 // not offered, a field number not in the list) refuses the save with the line named, and

@@ -194,6 +194,34 @@ TEST_P(StoredQuery, NewNamesAreCheckedAndNothingIsStoredForABadOne) {
   EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM QUERY")), 0);
 }
 
+// QUERYHD and QUERY keep eight characters of a name: a longer one would be stored under its
+// first eight, where another selection may already stand.
+TEST_P(StoredQuery, ANameOrDescriptionTheHeaderCannotHoldIsRefused) {
+  const QString kept = QStringLiteral("ABCDEFGH");
+  ASSERT_TRUE(query::saveQuery(db, {kept, QStringLiteral("kept")},
+                               linesOf({QStringLiteral("SEX = F")}), true)
+                  .ok());
+  const std::tuple<const char*, QString, bool> cases[] = {
+      {"long name, new", QStringLiteral("ABCDEFGHX"), true},
+      {"long name, replacing", QStringLiteral("ABCDEFGHX"), false},
+      {"long description", kept, false},
+  };
+  for (const auto& [what, name, isNew] : cases) {
+    const QString description = QLatin1String(what) == QLatin1String("long description")
+                                    ? QString(31, QLatin1Char('D'))
+                                    : QStringLiteral("other");
+    Status s =
+        query::saveQuery(db, {name, description}, linesOf({QStringLiteral("SEX = M")}), isNew);
+    EXPECT_FALSE(s.ok()) << what;
+  }
+  auto lines = query::queryLines(db, kept);
+  ASSERT_TRUE(lines.ok());
+  ASSERT_EQ(lines->size(), 1u);
+  EXPECT_EQ(lines->front().value, QStringLiteral("F"));
+  EXPECT_EQ(query::findQuery(db, kept)->value().description, QStringLiteral("kept"));
+  EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM QUERYHD")), 2);
+}
+
 TEST_P(StoredQuery, LinesTheTablesCannotHoldAreRefusedWhole) {
   query::QueryLine twoBrackets;
   twoBrackets.open = QStringLiteral("((");

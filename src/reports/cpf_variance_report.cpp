@@ -66,18 +66,7 @@ Report cpfVarianceReport(const session::YearContext& context) {
   const double right = rightEdge();
 
   r.pageHeader.height = 16;
-  r.pageHeader.items = {
-      sized(labelItem(QStringLiteral("company"), QRectF(0, 0, 180, 7), context.companyName), 12,
-            true),
-      sized(labelItem(QStringLiteral("title"), QRectF(0, 8, 180, 6), r.name), 11, true),
-      rightAligned(
-          sized(systemItem(QStringLiteral("printed"), QRectF(right - 60, 0, 60, kLine),
-                           SystemValue::PrintDateTime, QStringLiteral("DD/MM/YYYY hh:nn:ss")),
-                kPoints)),
-      rightAligned(sized(systemItem(QStringLiteral("page"), QRectF(right - 60, 5, 60, kLine),
-                                    SystemValue::PageOfPages),
-                         kPoints)),
-  };
+  r.pageHeader.items = listingHeaderItems(context.companyName, r.name, 180, right, kLine, kPoints);
 
   r.columnHeader.height = 11;
   r.detail.height = kLine;

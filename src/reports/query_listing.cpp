@@ -26,17 +26,7 @@ Report listingReport(const session::YearContext& context, const QString& descrip
   r.name = QStringLiteral("Query Listing : ") + description;
   const double right = r.page.size().width() - r.page.margins.left() - r.page.margins.right();
   r.pageHeader.height = 16;
-  r.pageHeader.items = {
-      sized(labelItem(QStringLiteral("company"), QRectF(0, 0, 130, 7), context.companyName), 12,
-            true),
-      sized(labelItem(QStringLiteral("title"), QRectF(0, 8, 130, 6), r.name), 11, true),
-      rightAligned(
-          sized(systemItem(QStringLiteral("printed"), QRectF(right - 60, 0, 60, kLine),
-                           SystemValue::PrintDateTime, QStringLiteral("DD/MM/YYYY hh:nn:ss")),
-                kPoints)),
-      rightAligned(sized(systemItem(QStringLiteral("page"), QRectF(right - 60, 5, 60, kLine),
-                                    SystemValue::PageOfPages),
-                         kPoints))};
+  r.pageHeader.items = listingHeaderItems(context.companyName, r.name, 130, right, kLine, kPoints);
   r.columnHeader.height = kLine + 2;
   r.detail.height = kLine;
   for (const ListColumn& c : kColumns) {

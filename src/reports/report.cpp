@@ -68,6 +68,20 @@ Item rightAligned(Item item) {
   return item;
 }
 
+std::vector<Item> listingHeaderItems(const QString& company, const QString& title,
+                                     double titleWidth, double right, double line, double points) {
+  return {
+      sized(labelItem(QStringLiteral("company"), QRectF(0, 0, titleWidth, 7), company), 12, true),
+      sized(labelItem(QStringLiteral("title"), QRectF(0, 8, titleWidth, 6), title), 11, true),
+      rightAligned(
+          sized(systemItem(QStringLiteral("printed"), QRectF(right - 60, 0, 60, line),
+                           SystemValue::PrintDateTime, QStringLiteral("DD/MM/YYYY hh:nn:ss")),
+                points)),
+      rightAligned(sized(systemItem(QStringLiteral("page"), QRectF(right - 60, 5, 60, line),
+                                    SystemValue::PageOfPages),
+                         points))};
+}
+
 QSizeF PageSetup::size() const {
   const QSizeF portrait = QPageSize(paper).size(QPageSize::Millimeter);
   return orientation == QPageLayout::Landscape ? portrait.transposed() : portrait;

@@ -123,6 +123,11 @@ Item hatchItem(QString name, QRectF box);
 // The item in another size (and weight), or aligned to the right of its box.
 Item sized(Item item, double points, bool bold = false);
 Item rightAligned(Item item);
+// The page header of a plain listing: the company and the title in bold on the left
+// (`titleWidth` mm wide), the print date and time and "page n of m" on the right edge `right`,
+// one `line` mm below the other, in `points`.
+std::vector<Item> listingHeaderItems(const QString& company, const QString& title,
+                                     double titleWidth, double right, double line, double points);
 
 struct Band {
   double height = 0;  // mm; a band of height 0 without items is absent

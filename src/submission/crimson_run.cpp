@@ -10,13 +10,8 @@ namespace ye::submission {
 
 namespace {
 
-QString withSeparator(const QString& folder) {
-  if (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))) return folder;
-  return folder + QDir::separator();
-}
-
 ItfPaths named(const QString& folder, const QString& companyCode, const QString& stem) {
-  const QString head = withSeparator(folder) + fileCode(companyCode) + stem;
+  const QString head = folderWithSeparator(folder) + fileCode(companyCode) + stem;
   return {head + QStringLiteral("IR8A.txt"), head + QStringLiteral("IR8S.txt"),
           head + QStringLiteral("App8A.txt"), head + QStringLiteral("IR8ASUP.txt"),
           head + QStringLiteral("APP8B.txt")};

@@ -28,17 +28,13 @@ QString defaultItfFolder() {
 #endif
 }
 
-namespace {
-
-QString withSeparator(const QString& folder) {
+QString folderWithSeparator(const QString& folder) {
   if (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))) return folder;
   return folder + QDir::separator();
 }
 
-}  // namespace
-
 ItfPaths defaultItfPaths(const QString& folder, const QString& companyCode, int assessmentYear) {
-  const QString head = withSeparator(folder) + fileCode(companyCode) + QLatin1Char('_');
+  const QString head = folderWithSeparator(folder) + fileCode(companyCode) + QLatin1Char('_');
   const QString tail = QString::number(assessmentYear) + QStringLiteral(".txt");
   return {head + QStringLiteral("IRAS_IR8A_") + tail, head + QStringLiteral("IRAS_IR8S_") + tail,
           head + QStringLiteral("IRAS_App8A_") + tail,
@@ -47,7 +43,7 @@ ItfPaths defaultItfPaths(const QString& folder, const QString& companyCode, int 
 }
 
 ItfPaths changedItfPaths(const QString& folder, const QString& companyCode) {
-  const QString head = withSeparator(folder) + fileCode(companyCode);
+  const QString head = folderWithSeparator(folder) + fileCode(companyCode);
   return {head + QStringLiteral("_IR8A.txt"), head + QStringLiteral("_IR8S.txt"),
           head + QStringLiteral("_App8A.txt"), head + QStringLiteral("_IR8ASUP.txt"),
           head + QStringLiteral("_APP8B.txt")};

@@ -69,17 +69,7 @@ TEST(Appendix8aAnnualValue, CutToCentsInExactFigures) {
 
 class Appendix8aFile : public WriterTest {
  protected:
-  Result<FileCount> write(const QString& target) {
-    OutputFiles files;
-    WriterContext ctx = writerContext();
-    auto count = writeAppendix8aFile(ctx, files, target);
-    if (count.ok()) {
-      m_targets = files.targets();
-      Status s = files.commit();
-      EXPECT_TRUE(s.ok()) << s.message().toStdString();
-    }
-    return count;
-  }
+  Result<FileCount> write(const QString& target) { return writeWith(&writeAppendix8aFile, target); }
   void place(const char* no, QVariantMap values, const char* recId = "O", int place = 1) {
     values.insert(q("EMPCODE"), q(no));
     values.insert(q("YEAR"), q("2014"));
@@ -87,7 +77,6 @@ class Appendix8aFile : public WriterTest {
     values.insert(q("REC_COUNT_ID"), place);
     put(db, "IRDX8A", values);
   }
-  QStringList m_targets;
 };
 
 TEST_P(Appendix8aFile, SmallCompanyMatchesTheGoldenFile) {
@@ -178,7 +167,7 @@ TEST_P(Appendix8aFile, NoBenefitsNoFile) {
     auto count = write(target);
     ASSERT_TRUE(count.ok()) << count.message().toStdString();
     EXPECT_EQ(count->details, 0);
-    EXPECT_TRUE(m_targets.isEmpty());
+    EXPECT_TRUE(committed.isEmpty());
     EXPECT_FALSE(QFile::exists(target));
   }
   EXPECT_EQ(logged(), QStringList());

@@ -104,17 +104,7 @@ class Appendix8bFiles : public WriterTest {
     put(db, "CODE", {{q("CATEGORY"), q("NAT")}, {q("CODE"), q("SG")}, {q("N1CLAIM"), q("301")}});
     put(db, "CODE", {{q("CATEGORY"), q("NAT")}, {q("CODE"), q("ZZ")}, {q("N1CLAIM"), q("")}});
   }
-  Result<FileCount> write() {
-    OutputFiles files;
-    WriterContext ctx = writerContext();
-    auto count = writeAppendix8bFiles(ctx, files, base());
-    if (count.ok()) {
-      m_targets = files.targets();
-      Status s = files.commit();
-      EXPECT_TRUE(s.ok()) << s.message().toStdString();
-    }
-    return count;
-  }
+  Result<FileCount> write() { return writeWith(&writeAppendix8bFiles, base()); }
   QString base() const { return path("ABC_IRAS_APP8B_2015.txt"); }
   QString file(int k) const { return appendix8bFileName(base(), k); }
   // A grant of an employee; `values` adds to or replaces the plain one.
@@ -142,7 +132,6 @@ class Appendix8bFiles : public WriterTest {
     employee(q(no), values);
     ir8a(q(no));
   }
-  QStringList m_targets;
 };
 
 TEST_P(Appendix8bFiles, SmallCompanyMatchesTheGoldenFiles) {
@@ -201,7 +190,7 @@ TEST_P(Appendix8bFiles, SmallCompanyMatchesTheGoldenFiles) {
 
   auto count = write();
   ASSERT_TRUE(count.ok()) << count.message().toStdString();
-  EXPECT_EQ(m_targets.size(), 2);
+  EXPECT_EQ(committed.size(), 2);
   EXPECT_EQ(count->details, 2);  // the last file written: file 3, E001 empty there
   EXPECT_EQ(logged(), QStringList());
   expectGolden(file(1), "appendix8b_1.txt");
@@ -221,7 +210,7 @@ TEST_P(Appendix8bFiles, AFileOnlyForGroupsWithSharesAndOnlyWithDetails) {
 
   auto count = write();
   ASSERT_TRUE(count.ok()) << count.message().toStdString();
-  EXPECT_EQ(m_targets, QStringList{file(1)});
+  EXPECT_EQ(committed, QStringList{file(1)});
   EXPECT_EQ(count->details, 1);
   EXPECT_TRUE(QFile::exists(file(1)));
   for (int k = 2; k <= 5; ++k) EXPECT_FALSE(QFile::exists(file(k))) << k;
@@ -240,7 +229,7 @@ TEST_P(Appendix8bFiles, AFileOnlyForGroupsWithSharesAndOnlyWithDetails) {
   count = write();
   ASSERT_TRUE(count.ok()) << count.message().toStdString();
   EXPECT_EQ(count->details, 0);
-  EXPECT_TRUE(m_targets.isEmpty());
+  EXPECT_TRUE(committed.isEmpty());
   EXPECT_FALSE(QFile::exists(file(3)));
 }
 

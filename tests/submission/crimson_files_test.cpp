@@ -15,25 +15,6 @@ namespace {
 
 class CrimsonFiles : public WriterTest {
  protected:
-  using Writer = Result<FileCount> (*)(WriterContext&, OutputFiles&, const QString&);
-
-  // Writes with `writer` and puts what it wrote in place; the targets it wrote are kept.
-  Result<FileCount> write(Writer writer, const QString& target) {
-    OutputFiles files;
-    WriterContext ctx = writerContext();
-    auto count = writer(ctx, files, target);
-    if (count.ok()) {
-      targets = files.targets();
-      Status s = files.commit();
-      EXPECT_TRUE(s.ok()) << s.message().toStdString();
-    }
-    return count;
-  }
-  void refund(const char* no, QVariantMap values) {
-    values.insert(q("EMPCODE"), q(no));
-    values.insert(q("YEAR1"), q("2014"));
-    put(db, "IRREFUND", values);
-  }
   void monthly(const char* no, const char* period, QVariantMap values) {
     values.insert(q("EMPCODE"), q(no));
     values.insert(q("PERIOD"), q(period));
@@ -41,11 +22,9 @@ class CrimsonFiles : public WriterTest {
     put(db, "YTDEMPL", values);
   }
   void place(const char* no, QVariantMap values, int count = 1, const char* recId = "O") {
-    values.insert(q("EMPCODE"), q(no));
-    values.insert(q("YEAR"), q("2014"));
     values.insert(q("REC_ID"), q(recId));
     values.insert(q("REC_COUNT_ID"), count);
-    put(db, "IRDX8A", values);
+    appendix(no, values);
   }
   void grant(const char* no, const char* type, QVariantMap values) {
     QVariantMap row{
@@ -53,7 +32,6 @@ class CrimsonFiles : public WriterTest {
     for (auto it = values.cbegin(); it != values.cend(); ++it) row.insert(it.key(), it.value());
     put(db, "APPD8B", row);
   }
-  QStringList targets;
 };
 
 TEST_P(CrimsonFiles, Ir8sOfASmallCompanyMatchesTheGoldenFile) {
@@ -98,7 +76,7 @@ TEST_P(CrimsonFiles, Ir8sOfASmallCompanyMatchesTheGoldenFile) {
   ir8a(q("E003"), {{q("VOLEMPEE"), 500}});
 
   const QString target = path("ABC_CS_IR8S.txt");
-  auto count = write(&writeCrimsonIr8sFile, target);
+  auto count = writeWith(&writeCrimsonIr8sFile, target);
   ASSERT_TRUE(count.ok()) << count.message().toStdString();
   EXPECT_EQ(count->details, 2);
   EXPECT_EQ(logged(), QStringList());
@@ -110,10 +88,10 @@ TEST_P(CrimsonFiles, Ir8sFileIsDroppedWithoutEmployeesAndAMissingIdentityIsLogge
   employee(q("E001"), {{q("NEW_IC"), q("S1234567D")}});
   ir8a(q("E001"));
   const QString target = path("ABC_CS_IR8S.txt");
-  auto count = write(&writeCrimsonIr8sFile, target);
+  auto count = writeWith(&writeCrimsonIr8sFile, target);
   ASSERT_TRUE(count.ok()) << count.message().toStdString();
   EXPECT_EQ(count->details, 0);
-  EXPECT_TRUE(targets.isEmpty());
+  EXPECT_TRUE(committed.isEmpty());
   EXPECT_FALSE(QFile::exists(target));
 
   // No identity at all: the reference carries no type and the name line no number, both told.
@@ -121,7 +99,7 @@ TEST_P(CrimsonFiles, Ir8sFileIsDroppedWithoutEmployeesAndAMissingIdentityIsLogge
   employee(q("E002"));
   ir8a(q("E002"), {{q("VOLEMPEE"), 12345678.9}});
   place("E002", {{q("OVERSEA_FROM"), QDate(2014, 3, 1)}});
-  count = write(&writeCrimsonIr8sFile, target);
+  count = writeWith(&writeCrimsonIr8sFile, target);
   ASSERT_TRUE(count.ok()) << count.message().toStdString();
   EXPECT_EQ(count->details, 1);
   const QStringList lines = fileLines(target);
@@ -190,23 +168,23 @@ class CrimsonAppendix8a : public CrimsonFiles {
 };
 
 TEST_P(CrimsonAppendix8a, SmallCompanyMatchesTheGoldenFile) {
-  auto count = write(&writeCrimsonAppendix8aFiles, target());
+  auto count = writeWith(&writeCrimsonAppendix8aFiles, target());
   ASSERT_TRUE(count.ok()) << count.message().toStdString();
   EXPECT_EQ(count->details, 4);
   EXPECT_EQ(logged(), QStringList());
   expectGolden(target(), "appendix8a.txt", "crimson");
-  EXPECT_EQ(targets, QStringList{target()});
+  EXPECT_EQ(committed, QStringList{target()});
   EXPECT_FALSE(QFile::exists(path("ABC_CS_App8A_AdditionalRecord.txt")));
 }
 
 TEST_P(CrimsonAppendix8a, AdditionalRecordsGoToTheirOwnFile) {
   place("E001", {{q("CAR_BENEFIT"), 1000}, {q("CAR_BENEFIT1"), 234.5}}, 1, "P");
-  auto count = write(&writeCrimsonAppendix8aFiles, target());
+  auto count = writeWith(&writeCrimsonAppendix8aFiles, target());
   ASSERT_TRUE(count.ok()) << count.message().toStdString();
   EXPECT_EQ(count->details, 5);
   expectGolden(target(), "appendix8a.txt", "crimson");
   const QString additional = path("ABC_CS_App8A_AdditionalRecord.txt");
-  EXPECT_EQ(targets, (QStringList{target(), additional}));
+  EXPECT_EQ(committed, (QStringList{target(), additional}));
   expectGolden(additional, "appendix8a_additional.txt", "crimson");
 }
 
@@ -214,15 +192,15 @@ TEST_P(CrimsonAppendix8a, NoFileWithoutBenefitsOrWithoutPlaces) {
   EXPECT_EQ(crimsonAdditionalAppendix8aPath(q("/out/ABC_CS_App8A.txt")),
             q("/out/ABC_CS_App8A_AdditionalRecord.txt"));
   sql(q("DELETE FROM IRDX8A WHERE REC_ID = 'O'"));
-  auto count = write(&writeCrimsonAppendix8aFiles, target());
+  auto count = writeWith(&writeCrimsonAppendix8aFiles, target());
   ASSERT_TRUE(count.ok()) << count.message().toStdString();
-  EXPECT_TRUE(targets.isEmpty());
+  EXPECT_TRUE(committed.isEmpty());
 
   place("E001", {{q("RESIDENCE_VALUE"), 1}});
   sql(q("UPDATE IR8AR SET VALUEINKIND = 0"));
-  count = write(&writeCrimsonAppendix8aFiles, target());
+  count = writeWith(&writeCrimsonAppendix8aFiles, target());
   ASSERT_TRUE(count.ok()) << count.message().toStdString();
-  EXPECT_TRUE(targets.isEmpty());
+  EXPECT_TRUE(committed.isEmpty());
   EXPECT_FALSE(QFile::exists(target()));
 }
 
@@ -304,7 +282,7 @@ class CrimsonAppendix8b : public CrimsonFiles {
 };
 
 TEST_P(CrimsonAppendix8b, SmallCompanyMatchesTheGoldenFile) {
-  auto count = write(&writeCrimsonAppendix8bFile, target());
+  auto count = writeWith(&writeCrimsonAppendix8bFile, target());
   ASSERT_TRUE(count.ok()) << count.message().toStdString();
   EXPECT_EQ(count->details, 2);
   const QString eris = crimson_messages::invalidErisDate(q("E001"));
@@ -327,7 +305,7 @@ TEST_P(CrimsonAppendix8b, DuplicatesAndMissingCodesAreLoggedAndTheFileIsStillWri
   sql(q("UPDATE CODE SET N1CLAIM = '' WHERE CODE = 'SG'"));
   sql(q("UPDATE EMPLOYEE SET SEX = '' WHERE EMP_NO = 'E002'"));
   // Without a single share acquired in the groups there would be no file at all.
-  auto count = write(&writeCrimsonAppendix8bFile, target());
+  auto count = writeWith(&writeCrimsonAppendix8bFile, target());
   ASSERT_TRUE(count.ok()) << count.message().toStdString();
   EXPECT_EQ(count->details, 2);
   EXPECT_EQ(logged(),
@@ -340,9 +318,9 @@ TEST_P(CrimsonAppendix8b, DuplicatesAndMissingCodesAreLoggedAndTheFileIsStillWri
   EXPECT_TRUE(lines.contains(q("RFF  AWO")));
 
   sql(q("UPDATE APPD8B SET NUM_SHARE_ACQ = 0 WHERE GRPID = 1"));
-  count = write(&writeCrimsonAppendix8bFile, target());
+  count = writeWith(&writeCrimsonAppendix8bFile, target());
   ASSERT_TRUE(count.ok()) << count.message().toStdString();
-  EXPECT_TRUE(targets.isEmpty());
+  EXPECT_TRUE(committed.isEmpty());
 }
 
 // Each line of the golden files reads back through the segment specs of its file.

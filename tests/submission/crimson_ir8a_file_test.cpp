@@ -46,24 +46,9 @@ class CrimsonIr8aFile : public WriterTest {
     sql(q("UPDATE EMPSERV SET OCCUPATION = :O WHERE EMP_NO = :E"),
         {{q("O"), q(occupation)}, {q("E"), q(no)}});
   }
-  void appendix(const char* no, QVariantMap values) {
-    values.insert(q("EMPCODE"), q(no));
-    values.insert(q("YEAR"), q("2014"));
-    values.insert(q("REC_ID"), q("O"));
-    values.insert(q("REC_COUNT_ID"), 1);
-    put(db, "IRDX8A", values);
-  }
 
   Result<FileCount> write(bool supplement = false) {
-    OutputFiles files;
-    WriterContext ctx = writerContext();
-    auto count = supplement ? writeCrimsonSupplementFile(ctx, files, target())
-                            : writeCrimsonIr8aFile(ctx, files, target());
-    if (count.ok() && !count->cancelled) {
-      Status s = files.commit();
-      EXPECT_TRUE(s.ok()) << s.message().toStdString();
-    }
-    return count;
+    return writeWith(supplement ? &writeCrimsonSupplementFile : &writeCrimsonIr8aFile, target());
   }
   QString target() const { return path("CS_IR8A.txt"); }
   // The segment `no` (1-based in its group) of the n-th detail group written.

@@ -39,22 +39,7 @@ TEST(Ir8sLayouts, FieldsStandWhereTheTablesPutThem) {
 
 class Ir8sFile : public WriterTest {
  protected:
-  Result<FileCount> write(const QString& target) {
-    OutputFiles files;
-    WriterContext ctx = writerContext();
-    auto count = writeIr8sFile(ctx, files, target);
-    if (count.ok()) {
-      m_targets = files.targets();
-      Status s = files.commit();
-      EXPECT_TRUE(s.ok()) << s.message().toStdString();
-    }
-    return count;
-  }
-  void refund(const char* no, QVariantMap values) {
-    values.insert(q("EMPCODE"), q(no));
-    values.insert(q("YEAR1"), q("2014"));
-    put(db, "IRREFUND", values);
-  }
+  Result<FileCount> write(const QString& target) { return writeWith(&writeIr8sFile, target); }
   void monthly(const char* table, const char* no, const char* period, QVariantMap values,
                const char* cycle = "E") {
     values.insert(q("EMPCODE"), q(no));
@@ -65,13 +50,6 @@ class Ir8sFile : public WriterTest {
   void paid(const char* no, const char* period) {
     put(db, "P_HTRX", {{q("PERIOD"), q(period)}, {q("CYCLE"), q("E")}, {q("EMPCODE"), q(no)}});
   }
-  void appendix(const char* no, QVariantMap values) {
-    values.insert(q("EMPCODE"), q(no));
-    values.insert(q("YEAR"), q("2014"));
-    if (!values.contains(q("REC_ID"))) values.insert(q("REC_ID"), q("O"));
-    if (!values.contains(q("REC_COUNT_ID"))) values.insert(q("REC_COUNT_ID"), 1);
-    put(db, "IRDX8A", values);
-  }
   // The employee numbers of the details written, in order.
   QStringList written(const QString& target) {
     QStringList names;
@@ -79,7 +57,6 @@ class Ir8sFile : public WriterTest {
     for (qsizetype i = 1; i < lines.size(); ++i) names << at(lines[i], 15, 40).trimmed();
     return names;
   }
-  QStringList m_targets;
 };
 
 TEST_P(Ir8sFile, SmallCompanyMatchesTheGoldenFile) {
@@ -246,7 +223,7 @@ TEST_P(Ir8sFile, HeaderChecksAndAFileWithoutEmployeesIsDropped) {
   auto count = write(target);
   ASSERT_TRUE(count.ok()) << count.message().toStdString();
   EXPECT_EQ(count->details, 0);
-  EXPECT_TRUE(m_targets.isEmpty());
+  EXPECT_TRUE(committed.isEmpty());
   EXPECT_FALSE(QFile::exists(target));
   EXPECT_EQ(logged(), (QStringList{ir8s_messages::kNoPayerIdType,
                                    itf_messages::payerIdTooLong(q("1234567890123")),

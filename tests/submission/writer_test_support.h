@@ -173,6 +173,39 @@ class WriterTest : public testing::TestWithParam<data::Engine> {
   submission::WriterContext writerContext() {
     return {db, context, options, log, progress, prompter, QDate(2015, 2, 10)};
   }
+
+  using Writer = Result<submission::FileCount> (*)(submission::WriterContext&,
+                                                   submission::OutputFiles&, const QString&);
+  // Writes with `writer` and puts what it wrote in place, unless the run was cancelled; the
+  // files put in place are kept in `committed`.
+  Result<submission::FileCount> writeWith(Writer writer, const QString& target) {
+    submission::OutputFiles files;
+    submission::WriterContext ctx = writerContext();
+    auto count = writer(ctx, files, target);
+    if (count.ok() && !count->cancelled) {
+      committed = files.targets();
+      Status s = files.commit();
+      EXPECT_TRUE(s.ok()) << s.message().toStdString();
+    }
+    return count;
+  }
+  // The employee's year-end record of the income year: the original record of his first place
+  // unless `values` names another.
+  void appendix(const char* no, QVariantMap values) {
+    values.insert(QStringLiteral("EMPCODE"), QString::fromLatin1(no));
+    values.insert(QStringLiteral("YEAR"), QStringLiteral("2014"));
+    if (!values.contains(QStringLiteral("REC_ID")))
+      values.insert(QStringLiteral("REC_ID"), QStringLiteral("O"));
+    if (!values.contains(QStringLiteral("REC_COUNT_ID")))
+      values.insert(QStringLiteral("REC_COUNT_ID"), 1);
+    put(db, "IRDX8A", values);
+  }
+  // A refund row of the employee in the income year.
+  void refund(const char* no, QVariantMap values) {
+    values.insert(QStringLiteral("EMPCODE"), QString::fromLatin1(no));
+    values.insert(QStringLiteral("YEAR1"), QStringLiteral("2014"));
+    put(db, "IRREFUND", values);
+  }
   QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
   QStringList logged() const { return log.messages(); }
 
@@ -184,6 +217,7 @@ class WriterTest : public testing::TestWithParam<data::Engine> {
   RecordingProgress progress;
   RecordingPrompter prompter;
   QTemporaryDir dir;
+  QStringList committed;  // by writeWith
 };
 
 }  // namespace ye::test

@@ -44,15 +44,7 @@ TEST_P(CrimsonFiles, Ir8sOfASmallCompanyMatchesTheGoldenFile) {
                        {q("FUND_LEVY"), q("PR_ER")}});
   ir8a(q("E001"), {{q("VARIANCE"), 100}, {q("PAYMENT_IN_LIEU"), 350.75}, {q("VOLEMPEE"), 120.9}});
   put(db, "P_HTRX", {{q("PERIOD"), q("201401")}, {q("CYCLE"), q("E")}, {q("EMPCODE"), q("E001")}});
-  refund("E001", {{q("ADD_WAGES"), 5000.5},
-                  {q("ADD_FROM_DATE"), QDate(2014, 1, 1)},
-                  {q("ADD_TO_DATE"), QDate(2014, 12, 31)},
-                  {q("ADD_PAY_DATE"), QDate(2014, 12, 20)},
-                  {q("ER_REFUND"), 100},
-                  {q("ER_INT"), 1.49},
-                  {q("REFUND_ER_DATE"), QDate(2015, 1, 15)},
-                  {q("EE_REFUND"), -100},
-                  {q("EE_INT"), 0.5}});
+  sampleRefund("E001");
   monthly("E001", "201401",
           {{q("CPFOWWAGE"), 2345.67}, {q("OWCPFEMPER"), 398.76}, {q("OWCPFEMPEE"), 469.13}});
   monthly("E001", "201406", {{q("CPFAWWAGE"), 5000}, {q("AWCPFEMPER"), 850}});

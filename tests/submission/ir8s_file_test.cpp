@@ -64,15 +64,7 @@ TEST_P(Ir8sFile, SmallCompanyMatchesTheGoldenFile) {
   // the IR8S table, which holds January: the payroll's months are not used.
   employee(q("E001"), {{q("EMP_NAME"), q("Tan Mei Ling")}, {q("NEW_IC"), q("S1234567D")}});
   ir8a(q("E001"));
-  refund("E001", {{q("ADD_WAGES"), 5000.5},
-                  {q("ADD_FROM_DATE"), QDate(2014, 1, 1)},
-                  {q("ADD_TO_DATE"), QDate(2014, 12, 31)},
-                  {q("ADD_PAY_DATE"), QDate(2014, 12, 20)},
-                  {q("ER_REFUND"), 100},
-                  {q("ER_INT"), 1.49},
-                  {q("REFUND_ER_DATE"), QDate(2015, 1, 15)},
-                  {q("EE_REFUND"), -100},
-                  {q("EE_INT"), 0.5}});
+  sampleRefund("E001");
   monthly("IR8S", "E001", "201401",
           {{q("CPFOWWAGE"), 2345.67},
            {q("OWCPFEMPER"), 398.76},

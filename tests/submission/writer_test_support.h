@@ -206,6 +206,19 @@ class WriterTest : public testing::TestWithParam<data::Engine> {
     values.insert(QStringLiteral("YEAR1"), QStringLiteral("2014"));
     put(db, "IRREFUND", values);
   }
+  // The refund both formats' IR8S golden files hold: additional wages with their dates, the
+  // employer's refund with interest and the employee's, negative.
+  void sampleRefund(const char* no) {
+    refund(no, {{QStringLiteral("ADD_WAGES"), 5000.5},
+                {QStringLiteral("ADD_FROM_DATE"), QDate(2014, 1, 1)},
+                {QStringLiteral("ADD_TO_DATE"), QDate(2014, 12, 31)},
+                {QStringLiteral("ADD_PAY_DATE"), QDate(2014, 12, 20)},
+                {QStringLiteral("ER_REFUND"), 100},
+                {QStringLiteral("ER_INT"), 1.49},
+                {QStringLiteral("REFUND_ER_DATE"), QDate(2015, 1, 15)},
+                {QStringLiteral("EE_REFUND"), -100},
+                {QStringLiteral("EE_INT"), 0.5}});
+  }
   QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
   QStringList logged() const { return log.messages(); }
 

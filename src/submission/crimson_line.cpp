@@ -152,12 +152,23 @@ bool toWindows1252(const QString& line, QByteArray& out) {
   return ok;
 }
 
-Status writeSegmentLine(OutputFile& file, const QString& line, ErrorLog& log, const QString& who) {
+namespace {
+
+// The line in the code page with its CR LF; a character the code page lacks is logged as one of
+// `where`, and the line is written with a "?" in its place.
+Status writeCodePageLine(OutputFile& file, const QString& line, ErrorLog& log, const QString& who,
+                         const QString& where) {
   QByteArray bytes;
-  if (!toWindows1252(upperLine(line), bytes))
-    log.log(log_messages::notLatin(who, QString::fromLatin1(line.left(5).trimmed().toLatin1())));
+  if (!toWindows1252(line, bytes)) log.log(log_messages::notLatin(who, where));
   bytes += "\r\n";
   return file.write(bytes);
+}
+
+}  // namespace
+
+Status writeSegmentLine(OutputFile& file, const QString& line, ErrorLog& log, const QString& who) {
+  return writeCodePageLine(file, upperLine(line), log, who,
+                           QString::fromLatin1(line.left(5).trimmed().toLatin1()));
 }
 
 Status writeSegment(OutputFile& file, const Segment& segment, ErrorLog& log, const QString& who) {
@@ -165,13 +176,9 @@ Status writeSegment(OutputFile& file, const Segment& segment, ErrorLog& log, con
   auto line = segment.render(&overflows);
   if (!line) return line.error();
   for (const QString& element : overflows) log.log(log_messages::tooWide(who, element));
-  QByteArray bytes;
-  if (!toWindows1252(*line, bytes))
-    log.log(log_messages::notLatin(
-        who, QStringLiteral("%1 %2").arg(QString::fromLatin1(segment.spec().tag),
-                                         QString::fromLatin1(segment.spec().no))));
-  bytes += "\r\n";
-  return file.write(bytes);
+  return writeCodePageLine(file, *line, log, who,
+                           QStringLiteral("%1 %2").arg(QString::fromLatin1(segment.spec().tag),
+                                                       QString::fromLatin1(segment.spec().no)));
 }
 
 std::vector<ElementSpan> readSegment(const SegmentSpec& spec, const QString& line) {

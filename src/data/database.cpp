@@ -80,6 +80,10 @@ Columns::Columns(std::initializer_list<QStringView> names) {
   m_index.assign(m_names.size(), -1);
 }
 
+Columns::Columns(const QStringList& names) : m_names(names.begin(), names.end()) {
+  m_index.assign(m_names.size(), -1);
+}
+
 void Columns::rebind(const std::shared_ptr<const RowShape>& shape) {
   for (size_t i = 0; i < m_names.size(); ++i) m_index[i] = shape->require(m_names[i]);
   m_shape = shape;

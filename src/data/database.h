@@ -118,6 +118,7 @@ using Rows = std::vector<Row>;
 class Columns {
  public:
   Columns(std::initializer_list<QStringView> names);
+  explicit Columns(const QStringList& names);
   void bind(const Row& row) {
     if (row.shape().get() != m_shape.get()) rebind(row.shape());
   }

@@ -13,6 +13,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <utility>
+
 namespace ye::data {
 
 namespace {
@@ -513,10 +515,29 @@ Database::Prepared::Prepared(std::unique_ptr<QSqlQuery> query, QString sql,
   m_marks.reserve(m_placeholders.size());
   for (const QString& name : m_placeholders) m_marks << QLatin1Char(':') + name;
 }
-Database::Prepared::Prepared(Prepared&&) noexcept = default;
-Database::Prepared::~Prepared() = default;
+Database::Prepared::Prepared(Prepared&& other) noexcept
+    : m_query(std::move(other.m_query)),
+      m_direct(std::exchange(other.m_direct, nullptr)),
+      m_directIndex(std::move(other.m_directIndex)),
+      m_counter(other.m_counter),
+      m_sql(std::move(other.m_sql)),
+      m_placeholders(std::move(other.m_placeholders)),
+      m_marks(std::move(other.m_marks)),
+      m_positional(other.m_positional) {}
 
 Result<qint64> Database::Prepared::exec(const Params& params) {
+  if (m_direct) {
+    std::vector<const QVariant*> values;
+    values.reserve(static_cast<size_t>(m_placeholders.size()));
+    for (const QString& name : m_placeholders) {
+      auto value = Database::parameter(params, name, m_sql);
+      if (!value) return value.error();
+      values.push_back(*value);
+    }
+    bool handled = false;
+    auto n = execDirect(values, &handled);
+    if (handled) return n;
+  }
   if (Status s = bindAll(*m_query, m_placeholders, params, m_sql); !s) return s.error();
   ++*m_counter;
   if (!m_query->exec()) return sqlError(m_query->lastError(), m_sql);
@@ -531,6 +552,14 @@ Result<qint64> Database::Prepared::execValues(const std::vector<QVariant>& value
                     .arg(values.size())
                     .arg(placeholderCount())
                     .arg(m_sql.left(200).simplified()));
+  if (m_direct) {
+    std::vector<const QVariant*> pointers;
+    pointers.reserve(values.size());
+    for (const QVariant& v : values) pointers.push_back(&v);
+    bool handled = false;
+    auto n = execDirect(pointers, &handled);
+    if (handled) return n;
+  }
   if (m_positional > 0) {
     for (size_t i = 0; i < values.size(); ++i)
       m_query->bindValue(static_cast<int>(i), bindable(values[i]));
@@ -553,7 +582,9 @@ Result<Database::Prepared> Database::prepare(const QString& sql) const {
   int positional = 0;
   scanPlaceholders(sql, &names, &positional);
   if (!names.isEmpty()) positional = 0;
-  return Prepared(std::move(q), sql, std::move(names), positional, &m_statements);
+  Prepared prepared(std::move(q), sql, std::move(names), positional, &m_statements);
+  prepared.prepareDirect(*this);
+  return prepared;
 }
 
 // ---------------------------------------------------------------------------------------------

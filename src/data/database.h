@@ -19,6 +19,7 @@
 #include <vector>
 
 class QSqlQuery;
+struct sqlite3_stmt;
 
 namespace ye::data {
 
@@ -196,7 +197,13 @@ class Database {
     friend class Database;
     Prepared(std::unique_ptr<QSqlQuery> query, QString sql, QStringList placeholders,
              int positional, qint64* counter);
+    // On SQLite the engine's own statement beside the driver's, with the engine's position of
+    // each placeholder; false in `handled` for a value of a kind only the driver binds.
+    void prepareDirect(const Database& db);
+    Result<qint64> execDirect(const std::vector<const QVariant*>& values, bool* handled);
     std::unique_ptr<QSqlQuery> m_query;
+    sqlite3_stmt* m_direct = nullptr;
+    std::vector<int> m_directIndex;
     qint64* m_counter;
     QString m_sql;
     QStringList m_placeholders;

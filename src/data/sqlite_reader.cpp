@@ -11,6 +11,9 @@
 #include <QDate>
 #include <QHash>
 #include <QSqlDriver>
+#include <QSqlQuery>
+
+#include <algorithm>
 
 #include <sqlite3.h>
 
@@ -74,26 +77,27 @@ bool bindValue(sqlite3_stmt* stmt, int i, const QVariant& given) {
   }
 }
 
-// Whether every value is of a kind bound here.
-bool bindable(const Params& params) {
-  for (const QVariant& v : params) {
-    if (boundAsNull(v)) continue;
-    switch (v.typeId()) {
-      case QMetaType::Bool:
-      case QMetaType::Int:
-      case QMetaType::UInt:
-      case QMetaType::LongLong:
-      case QMetaType::Double:
-      case QMetaType::QByteArray:
-      case QMetaType::QString:
-      case QMetaType::QDate:
-      case QMetaType::QDateTime:
-        continue;
-      default:
-        return false;
-    }
+// Whether the value is of a kind bound here.
+bool bindableValue(const QVariant& v) {
+  if (boundAsNull(v)) return true;
+  switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+    case QMetaType::QByteArray:
+    case QMetaType::QString:
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+      return true;
+    default:
+      return false;
   }
-  return true;
+}
+
+bool bindable(const Params& params) {
+  return std::all_of(params.begin(), params.end(), bindableValue);
 }
 
 QVariant columnValue(sqlite3_stmt* stmt, int i) {
@@ -246,6 +250,72 @@ Status Database::directForEach(const QString& sql, const Params& params,
       return fail(whoseRow(row) + QString::fromStdString(overflow.what()));
     }
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Batched writes: the same values bound straight into the engine's statement. Qt's driver finds
+// each bound name among the statement's placeholders anew, which grows with the batch.
+
+Database::Prepared::~Prepared() { sqlite3_finalize(m_direct); }
+
+void Database::Prepared::prepareDirect(const Database& db) {
+  if (!db.m_direct) return;
+  const QByteArray text = m_sql.toUtf8();
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v3(db.m_direct->db, text.constData(), static_cast<int>(text.size()),
+                         SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK ||
+      !stmt) {
+    sqlite3_finalize(stmt);
+    return;  // the driver's statement, prepared already, says what is wrong when it runs
+  }
+  std::vector<int> index;
+  const int count = sqlite3_bind_parameter_count(stmt);
+  if (m_positional > 0) {
+    for (int i = 1; i <= m_positional; ++i) index.push_back(i);
+    if (count != m_positional) index.clear();
+  } else {
+    for (const QString& mark : m_marks) {
+      const int i = sqlite3_bind_parameter_index(stmt, mark.toUtf8().constData());
+      if (i <= 0) {
+        index.clear();
+        break;
+      }
+      index.push_back(i);
+    }
+  }
+  // A statement whose marks the two read differently stays with the driver alone.
+  if (index.size() != static_cast<size_t>(placeholderCount()) ||
+      (m_positional == 0 && count != static_cast<int>(m_marks.size()))) {
+    sqlite3_finalize(stmt);
+    return;
+  }
+  m_direct = stmt;
+  m_directIndex = std::move(index);
+}
+
+Result<qint64> Database::Prepared::execDirect(const std::vector<const QVariant*>& values,
+                                              bool* handled) {
+  *handled = false;
+  for (const QVariant* v : values)
+    if (!bindableValue(*v)) return qint64(0);
+  *handled = true;
+  sqlite3* db = sqlite3_db_handle(m_direct);
+  struct Reset {
+    sqlite3_stmt* stmt;
+    ~Reset() {
+      sqlite3_reset(stmt);
+      sqlite3_clear_bindings(stmt);
+    }
+  } reset{m_direct};
+  for (size_t i = 0; i < values.size(); ++i)
+    if (!bindValue(m_direct, m_directIndex[i], *values[i]))
+      return statementError(db, m_sql.left(2000));
+  ++*m_counter;
+  int rc;
+  while ((rc = sqlite3_step(m_direct)) == SQLITE_ROW) {
+  }
+  if (rc != SQLITE_DONE) return statementError(db, m_sql.left(2000));
+  return static_cast<qint64>(sqlite3_changes64(db));
 }
 
 }  // namespace ye::data

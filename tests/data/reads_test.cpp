@@ -167,6 +167,56 @@ TEST_F(SqliteReads, AKeptStatementReadsAnewEachTime) {
   EXPECT_TRUE(other->commit().ok());
 }
 
+// A prepared statement writes through the engine's own statement what the driver would write,
+// counts the same rows and fails with the same error.
+TEST_F(SqliteReads, PreparedWritesStoreWhatTheDriverStores) {
+  const std::vector<std::vector<QVariant>> rows = {
+      {QVariant(1), QVariant(2.5), QVariant(QStringLiteral("ab ")), QVariant(QDate(2014, 1, 2)),
+       QVariant(QByteArray("x"))},
+      {QVariant(2), QVariant(), QVariant(QString()), QVariant(QDate()), QVariant(QByteArray())},
+      {QVariant(qlonglong(3)), QVariant(true), QVariant(QStringLiteral("")),
+       QVariant(QDateTime(QDate(2015, 6, 30), QTime(8, 0))), QVariant(uint(7))},
+      // A kind left to the driver.
+      {QVariant(4), QVariant(1.5f), QVariant(QStringLiteral("f")), QVariant(), QVariant()},
+  };
+  auto written = [&](bool direct) -> QStringList {
+    db.setDirectReads(direct);
+    EXPECT_TRUE(db.execDdl(QStringLiteral("DROP TABLE IF EXISTS T")).ok());
+    EXPECT_TRUE(db.execDdl(QStringLiteral("CREATE TABLE T (N INTEGER PRIMARY KEY, R REAL, "
+                                          "C TEXT, D DATE, B BLOB)"))
+                    .ok());
+    QStringList out;
+    auto byName = db.prepare(QStringLiteral("INSERT INTO T VALUES (:N, :R, :C, :D, :b)"));
+    auto byPlace = db.prepare(QStringLiteral("UPDATE T SET C = ? WHERE N >= ? AND R <> ?"));
+    EXPECT_TRUE(byName.ok() && byPlace.ok());
+    for (const auto& row : rows) {
+      auto n = byName->exec({{QStringLiteral("N"), row[0]},
+                             {QStringLiteral("R"), row[1]},
+                             {QStringLiteral("C"), row[2]},
+                             {QStringLiteral("D"), row[3]},
+                             {QStringLiteral("B"), row[4]}});
+      out << (n.ok() ? QString::number(*n) : n.message());
+    }
+    auto updated =
+        byPlace->execValues({QVariant(QStringLiteral("u")), QVariant(2), QVariant(99.5)});
+    out << (updated.ok() ? QString::number(*updated) : updated.message());
+    auto twice = byName->execValues(rows[0]);  // the same key again
+    out << (twice.ok() ? QString::number(*twice) : twice.message());
+    db.setDirectReads(false);
+    auto stored =
+        db.select(QStringLiteral("SELECT N, R, C, D, B, typeof(D) AS K FROM T ORDER BY N"));
+    EXPECT_TRUE(stored.ok());
+    out << described(*stored);
+    db.setDirectReads(true);
+    return out;
+  };
+  const QStringList direct = written(true);
+  EXPECT_EQ(direct, written(false));
+  ASSERT_GE(direct.size(), 6);
+  EXPECT_EQ(direct.at(4), QStringLiteral("2"));  // rows 3 and 4: row 2 has no R to compare
+  EXPECT_TRUE(direct.at(5).contains(QStringLiteral("UNIQUE constraint failed")));
+}
+
 class Reads : public testing::TestWithParam<Engine> {
  protected:
   ScratchDatabase scratch{GetParam()};

@@ -1,8 +1,10 @@
 // The year-end pipeline on demo companies of several sizes: the CPF recalculation, the IR8A
 // computation, the Income Tax Format run and the segment-line run, each next to its floor: the same
 // process reading every input row of the step once and writing every output row once with plain
-// statements. Each step and each floor runs in a child process of its own, so that its peak memory
-// is its own (on the server: the program's memory, not the server's).
+// statements. On SQLite each step also has its raw floor: the same reading and writing through the
+// engine's own C interface, without the program's data layer (--raw FILE STEP WORKDIR).
+// Each step and each floor runs in a child process of its own, so that its peak memory is its
+// own (on the server: the program's memory, not the server's).
 //
 //   yearend-bench [--employees 1000,10000,50000] [--steps recalc,compute,itf,crimson] [--postgres]
 //                 [--recalculate-wages]
@@ -41,6 +43,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -162,7 +165,9 @@ void readTables(data::Database& db, std::initializer_list<const char*> tables) {
 // values it holds.
 void recalcFloor(data::Database& db) {
   const int y = session::kIncomeYear;
-  const QString from = QStringLiteral("%101").arg(y), to = QStringLiteral("%106").arg(y + 1);
+  // The year and month joined as text: "%101".arg(y) would read as the placeholder %10.
+  const QString from = QString::number(y) + QStringLiteral("01"),
+                to = QString::number(y + 1) + QStringLiteral("06");
   readPayroll(db, from, to,
               {"P_HTRX", "P_DTRXAW", "P_DTRXOT", "P_DTRXSF", "P_DTRXRD", "CPFTRX", "EMPBONUS"});
   readTables(db, {"EMPLOYEE", "EMPSERV", "EMPVOL"});
@@ -201,7 +206,8 @@ data::Rows userRows(data::Database& db) {
 // user of the floor's own, one INSERT each.
 void computeFloor(data::Database& db, const data::Rows& rows) {
   const int y = session::kIncomeYear;
-  readPayroll(db, QStringLiteral("%101").arg(y), QStringLiteral("%112").arg(y + 1),
+  readPayroll(db, QString::number(y) + QStringLiteral("01"),
+              QString::number(y + 1) + QStringLiteral("12"),
               {"P_HTRX", "P_DTRXAW", "P_DTRXOT", "P_DTRXSF", "YTDEMPL"});
   readTables(db, {"EMPLOYEE", "EMPSERV", "IRDX8A", "CONTR_FUND", "APPD8B", "IRREFUND", "EMPMISC"});
   if (rows.empty()) return;
@@ -294,6 +300,238 @@ void itfFloor(data::Database& db, const data::Rows& rows, const QString& folder)
     write(QStringLiteral("SELECT * FROM %1").arg(QString::fromLatin1(table)), {});
   readTables(db, {"IRREFUND", "EMPMERGE"});
   if (!out.flush()) die(QStringLiteral("cannot write %1").arg(out.fileName()));
+}
+
+// --- The raw floor: the engine's own C interface, SQLite only ---
+//
+// The same reading and writing as the floors above, without the program's data layer: each
+// selection prepared once and stepped through, every column of every row taken in the kind
+// it is stored in; the rows written back bound from the values read.
+
+class RawSqlite {
+ public:
+  explicit RawSqlite(const QString& file) {
+    if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) !=
+        SQLITE_OK)
+      die(QStringLiteral("cannot open %1").arg(file));
+    sqlite3_busy_timeout(m_db, 30000);
+  }
+  ~RawSqlite() { sqlite3_close(m_db); }
+
+  qint64 statements() const { return m_statements; }
+
+  sqlite3_stmt* prepare(const QByteArray& sql) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
+      die(QStringLiteral("%1: %2").arg(QString::fromUtf8(sqlite3_errmsg(m_db)),
+                                       QString::fromUtf8(sql)));
+    return stmt;
+  }
+
+  // Steps through a prepared statement, handing each row on; the statement is reset.
+  template <class F>
+  void each(sqlite3_stmt* stmt, F onRow) {
+    ++m_statements;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) onRow(stmt);
+    if (rc != SQLITE_DONE) die(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    sqlite3_reset(stmt);
+  }
+
+  // Reads every column of every row of a selection, in its stored kind.
+  void readAll(const QByteArray& sql, const QList<QByteArray>& texts = {}) {
+    sqlite3_stmt* stmt = prepare(sql);
+    for (int i = 0; i < texts.size(); ++i)
+      sqlite3_bind_text(stmt, i + 1, texts[i].constData(), -1, SQLITE_TRANSIENT);
+    each(stmt, [&](sqlite3_stmt* row) { touch(row); });
+    sqlite3_finalize(stmt);
+  }
+
+  void touch(sqlite3_stmt* row) {
+    const int n = sqlite3_column_count(row);
+    for (int i = 0; i < n; ++i) {
+      switch (sqlite3_column_type(row, i)) {
+        case SQLITE_INTEGER:
+          m_sum += static_cast<double>(sqlite3_column_int64(row, i));
+          break;
+        case SQLITE_FLOAT:
+          m_sum += sqlite3_column_double(row, i);
+          break;
+        case SQLITE_NULL:
+          break;
+        default:
+          (void)sqlite3_column_text(row, i);
+          m_sum += sqlite3_column_bytes(row, i);
+      }
+    }
+  }
+
+  void exec(const char* sql) {
+    ++m_statements;
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+      die(QString::fromUtf8(sqlite3_errmsg(m_db)));
+  }
+
+  // Every row of a selection, each column's value kept for binding again.
+  std::vector<std::vector<sqlite3_value*>> keep(const QByteArray& sql, QList<QByteArray>* names) {
+    sqlite3_stmt* stmt = prepare(sql);
+    std::vector<std::vector<sqlite3_value*>> rows;
+    for (int i = 0; names && i < sqlite3_column_count(stmt); ++i)
+      *names << QByteArray(sqlite3_column_name(stmt, i));
+    each(stmt, [&](sqlite3_stmt* row) {
+      std::vector<sqlite3_value*> values;
+      for (int i = 0; i < sqlite3_column_count(row); ++i)
+        values.push_back(sqlite3_value_dup(sqlite3_column_value(row, i)));
+      rows.push_back(std::move(values));
+    });
+    sqlite3_finalize(stmt);
+    return rows;
+  }
+
+  static void free(std::vector<std::vector<sqlite3_value*>>& rows) {
+    for (auto& row : rows)
+      for (sqlite3_value* v : row) sqlite3_value_free(v);
+    rows.clear();
+  }
+
+  void write(sqlite3_stmt* stmt) {
+    ++m_statements;
+    if (sqlite3_step(stmt) != SQLITE_DONE) die(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    sqlite3_reset(stmt);
+  }
+
+ private:
+  sqlite3* m_db = nullptr;
+  qint64 m_statements = 0;
+  double m_sum = 0;  // what was read, so that no reading is left out
+};
+
+void rawPayroll(RawSqlite& raw, const QByteArray& from, const QByteArray& to,
+                std::initializer_list<const char*> tables) {
+  for (const char* table : tables) {
+    const char* column = qstrcmp(table, "CPFTRX") == 0 ? "PPERIOD" : "PERIOD";
+    raw.readAll(
+        QByteArray("SELECT * FROM ") + table + " WHERE " + column + " >= ? AND " + column + " <= ?",
+        {from, to});
+  }
+}
+
+void rawTables(RawSqlite& raw, std::initializer_list<const char*> tables) {
+  for (const char* table : tables) raw.readAll(QByteArray("SELECT * FROM ") + table);
+}
+
+void rawRecalc(RawSqlite& raw) {
+  const QByteArray y = QByteArray::number(session::kIncomeYear);
+  const QByteArray from = y + "01", to = QByteArray::number(session::kIncomeYear + 1) + "06";
+  rawPayroll(raw, from, to,
+             {"P_HTRX", "P_DTRXAW", "P_DTRXOT", "P_DTRXSF", "P_DTRXRD", "CPFTRX", "EMPBONUS"});
+  rawTables(raw, {"EMPLOYEE", "EMPSERV", "EMPVOL"});
+  raw.exec("BEGIN IMMEDIATE");
+  auto rows = raw.keep(
+      "SELECT OWCPFEMPEE, AWCPFEMPEE, OWCPFEMPER, AWCPFEMPER, NSPRATE, NSPDAILY, "
+      "EMPCODE, PERIOD, CYCLE FROM YTDEMPL WHERE PERIOD >= '" +
+          from + "' AND PERIOD <= '" + to + "'",
+      nullptr);
+  sqlite3_stmt* update = raw.prepare(
+      "UPDATE YTDEMPL SET OWCPFEMPEE = ?, AWCPFEMPEE = ?, OWCPFEMPER = ?, AWCPFEMPER = ?, "
+      "NSPRATE = ?, NSPDAILY = ? WHERE EMPCODE = ? AND PERIOD = ? AND CYCLE = ?");
+  for (const auto& row : rows) {
+    for (size_t i = 0; i < row.size(); ++i)
+      sqlite3_bind_value(update, static_cast<int>(i + 1), row[i]);
+    raw.write(update);
+  }
+  sqlite3_finalize(update);
+  RawSqlite::free(rows);
+  raw.exec("COMMIT");
+}
+
+// The user's IR8A rows, kept before the clock starts as the floor above keeps them.
+struct RawIr8a {
+  QList<QByteArray> names;
+  std::vector<std::vector<sqlite3_value*>> rows;
+};
+
+RawIr8a rawUserRows(RawSqlite& raw) {
+  RawIr8a out;
+  out.rows = raw.keep("SELECT * FROM IR8AR WHERE USERID = '" + kUser.toLatin1() + "'", &out.names);
+  return out;
+}
+
+void rawCompute(RawSqlite& raw, const RawIr8a& ir8a) {
+  const QByteArray y = QByteArray::number(session::kIncomeYear);
+  rawPayroll(raw, y + "01", QByteArray::number(session::kIncomeYear + 1) + "12",
+             {"P_HTRX", "P_DTRXAW", "P_DTRXOT", "P_DTRXSF", "YTDEMPL"});
+  rawTables(raw, {"EMPLOYEE", "EMPSERV", "IRDX8A", "CONTR_FUND", "APPD8B", "IRREFUND", "EMPMISC"});
+  if (ir8a.rows.empty()) return;
+  QByteArray names, marks;
+  int user = -1;
+  for (int i = 0; i < ir8a.names.size(); ++i) {
+    names += (i ? ", \"" : "\"") + ir8a.names[i] + '"';
+    marks += i ? ", ?" : "?";
+    if (ir8a.names[i].toUpper() == "USERID") user = i;
+  }
+  raw.exec("BEGIN IMMEDIATE");
+  sqlite3_stmt* insert = raw.prepare("INSERT INTO IR8AR (" + names + ") VALUES (" + marks + ")");
+  const QByteArray floorUser = kFloorUser.toLatin1();
+  for (const auto& row : ir8a.rows) {
+    for (size_t i = 0; i < row.size(); ++i) {
+      if (static_cast<int>(i) == user)
+        sqlite3_bind_text(insert, user + 1, floorUser.constData(), -1, SQLITE_STATIC);
+      else
+        sqlite3_bind_value(insert, static_cast<int>(i + 1), row[i]);
+    }
+    raw.write(insert);
+  }
+  sqlite3_finalize(insert);
+  raw.exec("COMMIT");
+}
+
+void rawItf(RawSqlite& raw, const RawIr8a& ir8a, const QString& folder) {
+  rawCompute(raw, ir8a);
+  QFile out(folder + QStringLiteral("/raw.txt"));
+  if (!out.open(QIODevice::WriteOnly)) die(QStringLiteral("cannot write %1").arg(out.fileName()));
+  const QByteArray line = QByteArray(600, ' ') + "\r\n";
+  for (const QByteArray& sql :
+       {"SELECT * FROM IR8AR WHERE USERID = '" + kUser.toLatin1() + "'",
+        QByteArray("SELECT * FROM IR8S"), QByteArray("SELECT * FROM IRDX8A"),
+        QByteArray("SELECT * FROM APPD8B")}) {
+    sqlite3_stmt* stmt = raw.prepare(sql);
+    raw.each(stmt, [&](sqlite3_stmt* row) {
+      raw.touch(row);
+      out.write(line);
+    });
+    sqlite3_finalize(stmt);
+  }
+  rawTables(raw, {"IRREFUND", "EMPMERGE"});
+  if (!out.flush()) die(QStringLiteral("cannot write %1").arg(out.fileName()));
+}
+
+// The raw floor of a step on a company made before: prints as runOne does.
+int runRaw(const QString& file, const QString& step, const QString& workDir) {
+  RawSqlite raw(file);
+  QElapsedTimer clock;
+  if (step == QLatin1String("recalc")) {
+    clock.start();
+    rawRecalc(raw);
+  } else {
+    RawIr8a ir8a = rawUserRows(raw);
+    QTemporaryDir folder(workDir + QStringLiteral("/raw-XXXXXX"));
+    const qint64 before = raw.statements();
+    clock.start();
+    if (step == QLatin1String("compute"))
+      rawCompute(raw, ir8a);
+    else
+      rawItf(raw, ir8a, folder.path());
+    const double seconds = clock.elapsed() / 1000.0;
+    const qint64 statements = raw.statements() - before;
+    raw.exec(("DELETE FROM IR8AR WHERE USERID = '" + kFloorUser.toLatin1() + "'").constData());
+    RawSqlite::free(ir8a.rows);
+    std::printf("%.3f %lld %ld\n", seconds, static_cast<long long>(statements), peakKb());
+    return 0;
+  }
+  std::printf("%.3f %lld %ld\n", clock.elapsed() / 1000.0, static_cast<long long>(raw.statements()),
+              peakKb());
+  return 0;
 }
 
 // --- The processes ---
@@ -390,6 +628,8 @@ int main(int argc, char** argv) {
   const QString mode = args.value(1);
   if (mode == QLatin1String("--make"))
     return args.size() >= 5 ? makeCompany(args.at(2), args.at(3), args.at(4).toInt()) : 2;
+  if (mode == QLatin1String("--raw"))
+    return args.size() >= 5 ? runRaw(args.at(2), args.at(3), args.at(4)) : 2;
   if (mode == QLatin1String("--one"))
     return args.size() >= 6
                ? runOne(args.at(2), args.at(3), args.at(4),
@@ -429,7 +669,8 @@ int main(int argc, char** argv) {
                     .arg(QStringLiteral("step stm"), 8)
                     .arg(QStringLiteral("x floor"), 7)
                     .arg(QStringLiteral("peak MB"), 7);
-  out << header << QStringLiteral(" %1").arg(QStringLiteral("floor MB"), 8);
+  out << header << QStringLiteral(" %1").arg(QStringLiteral("floor MB"), 8)
+      << QStringLiteral(" %1 %2").arg(QStringLiteral("raw s"), 7).arg(QStringLiteral("x raw"), 6);
   if (postgres) out << QStringLiteral(" %1").arg(QStringLiteral("x SQLite"), 8);
   out << '\n';
   out.flush();
@@ -449,8 +690,13 @@ int main(int argc, char** argv) {
     // The seconds a step took on SQLite, for the server's ratio.
     QHash<QString, double> onSqlite;
     auto line = [&](const QString& engine, const QString& step, double make,
-                    const QStringList& floor, const QStringList& run) {
+                    const QStringList& floor, const QStringList& run, const QStringList& raw) {
       const double ratio = run.at(0).toDouble() / qMax(0.001, floor.at(0).toDouble());
+      const QString rawSeconds = raw.isEmpty() ? QStringLiteral("-") : raw.at(0);
+      const QString rawRatio =
+          raw.isEmpty()
+              ? QStringLiteral("-")
+              : QString::number(run.at(0).toDouble() / qMax(0.001, raw.at(0).toDouble()), 'f', 1);
       out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10")
                  .arg(engine, 10)
                  .arg(size, 9)
@@ -462,7 +708,8 @@ int main(int argc, char** argv) {
                  .arg(run.at(1), 8)
                  .arg(QString::number(ratio, 'f', 1), 7)
                  .arg(QString::number(run.at(2).toDouble() / 1024, 'f', 0), 7)
-          << QStringLiteral(" %1").arg(QString::number(floor.at(2).toDouble() / 1024, 'f', 0), 8);
+          << QStringLiteral(" %1").arg(QString::number(floor.at(2).toDouble() / 1024, 'f', 0), 8)
+          << QStringLiteral(" %1 %2").arg(rawSeconds, 7).arg(rawRatio, 6);
       if (postgres) {
         if (engine == QLatin1String("SQLite"))
           onSqlite.insert(step, run.at(0).toDouble());
@@ -488,15 +735,23 @@ int main(int argc, char** argv) {
             (steps.contains(QStringLiteral("itf")) || steps.contains(QStringLiteral("crimson")));
         if (!reported && !needed) continue;
         const QStringList base{QStringLiteral("--one"), engine, where, step, dir.path()};
-        QStringList floor, run;
+        QStringList floor, run, raw;
+        const bool onSqliteFile = engine == QLatin1String("sqlite");
+        auto rawFloor = [&] {
+          if (onSqliteFile) raw = child({QStringLiteral("--raw"), where, step, dir.path()});
+        };
         if (isSubmission(step)) {
           floor = child(base + QStringList{QStringLiteral("floor")});
+          rawFloor();
           run = child(base);
         } else {
           run = child(base);
-          if (reported) floor = child(base + QStringList{QStringLiteral("floor")});
+          if (reported) {
+            floor = child(base + QStringList{QStringLiteral("floor")});
+            rawFloor();
+          }
         }
-        if (reported) line(title, step, make, floor, run);
+        if (reported) line(title, step, make, floor, run, raw);
       }
     };
     pipeline(QStringLiteral("sqlite"), QStringLiteral("SQLite"),

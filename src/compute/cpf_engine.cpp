@@ -87,10 +87,17 @@ struct YtdRow {
   Money& operator[](Field f) { return v[f]; }
   Money operator[](Field f) const { return v[f]; }
 
-  static YtdRow read(const data::Row& row) {
+  // The positions read: CYCLE, then the fields in their order.
+  static data::Columns columns() {
+    QStringList names{QStringLiteral("CYCLE")};
+    for (int f = 0; f < kFieldCount; ++f) names << fieldName(f);
+    return data::Columns(names);
+  }
+  static YtdRow read(const data::Row& row, data::Columns& cols) {
+    cols.bind(row);
     YtdRow r;
-    r.cycle = row.text(u"CYCLE");
-    for (int f = 0; f < kFieldCount; ++f) r.v[f] = row.money(fieldName(f));
+    r.cycle = row.text(cols[0]);
+    for (int f = 0; f < kFieldCount; ++f) r.v[f] = row.money(cols[f + 1]);
     r.stored = r.v;
     return r;
   }
@@ -384,9 +391,32 @@ Status CycleCall::load(const Chunk& chunk) {
   const QString ytdSelect = QStringLiteral("SELECT EMPCODE, CYCLE, ") + ytdColumns() +
                             QStringLiteral(" FROM YTDEMPL WHERE PERIOD = :PERIOD");
   const QString detailWhere = QStringLiteral(" WHERE PERIOD = :PERIOD AND CYCLE = :CYCLE");
-  auto line = [](const data::Row& row) -> Line {
-    return {row.text(u"CODE"), row.money(u"AMOUNT")};
+  enum { Kind, Code, Amount };
+  data::Columns lineCols{u"KIND", u"CODE", u"AMOUNT"};
+  auto line = [&](const data::Row& row) -> Line {
+    return {row.text(lineCols[Code]), row.money(lineCols[Amount])};
   };
+  enum {
+    Category,
+    FundLevy,
+    PayGroup,
+    Dob,
+    PrApproved,
+    Hired,
+    Terminated,
+    LastPaid,
+    SemiMonthly,
+    EeVol,
+    ErVol
+  };
+  data::Columns employeeCols{
+      u"CATEGORY",        u"FUND_LEVY",       u"PAY_GROUP",        u"DOB",
+      u"PR_APPROVE_DATE", u"HIRED_DATE",      u"TERMINATION_DATE", u"LAST_PAYMENT_DATE",
+      u"IS_SEMI_MTH",     u"EE_VOLNTRY_FUND", u"ER_VOLNTRY_FUND"};
+  enum { Cycle, Basic, Shift, Ot, Rest, Npl, Ee, Er, CpfWage };
+  data::Columns payCols{u"CYCLE",     u"BASIC",    u"SHIFTAMT", u"OTAMT",   u"RESTAMT",
+                        u"TOTAL_NPL", u"CPFEMPEE", u"CPFEMPER", u"CPF_WAGE"};
+  data::Columns ytdCols = YtdRow::columns(), decemberCols = YtdRow::columns();
 
   // Each selection reads the rows of the chunk's employees.
   struct Selection {
@@ -401,35 +431,38 @@ Status CycleCall::load(const Chunk& chunk) {
                       "EE_VOLNTRY_FUND, ER_VOLNTRY_FUND FROM EMPLOYEE"),
        nullptr, u"EMP_NO",
        [&](const QString& emp, const data::Row& row) {
+         data::Columns& c = employeeCols;
+         c.bind(row);
          Employee e;
          e.no = emp;
-         e.category = row.text(u"CATEGORY").trimmed();
-         e.fundLevy = row.text(u"FUND_LEVY").trimmed();
-         e.payGroup = row.text(u"PAY_GROUP");
-         e.dob = row.date(u"DOB");
-         e.prApproved = row.date(u"PR_APPROVE_DATE");
-         e.hired = row.date(u"HIRED_DATE");
-         e.terminated = row.date(u"TERMINATION_DATE");
-         e.lastPaid = row.date(u"LAST_PAYMENT_DATE");
-         e.semiMonthly = row.text(u"IS_SEMI_MTH") == QLatin1String("T");
-         e.eeVol = row.money(u"EE_VOLNTRY_FUND");
-         e.erVol = row.money(u"ER_VOLNTRY_FUND");
+         e.category = row.text(c[Category]).trimmed();
+         e.fundLevy = row.text(c[FundLevy]).trimmed();
+         e.payGroup = row.text(c[PayGroup]);
+         e.dob = row.date(c[Dob]);
+         e.prApproved = row.date(c[PrApproved]);
+         e.hired = row.date(c[Hired]);
+         e.terminated = row.date(c[Terminated]);
+         e.lastPaid = row.date(c[LastPaid]);
+         e.semiMonthly = row.textIs(c[SemiMonthly], u"T");
+         e.eeVol = row.money(c[EeVol]);
+         e.erVol = row.money(c[ErVol]);
          m_employees.insert(emp, e);
        }},
       {QStringLiteral("SELECT EMPCODE, CYCLE, BASIC, SHIFTAMT, OTAMT, RESTAMT, TOTAL_NPL, "
                       "CPFEMPEE, CPFEMPER, CPF_WAGE FROM P_HTRX WHERE PERIOD = :PERIOD"),
        &period, u"EMPCODE",
        [&](const QString& emp, const data::Row& row) {
+         payCols.bind(row);
          PayRow p;
-         p.basic = row.money(u"BASIC");
-         p.shift = row.money(u"SHIFTAMT");
-         p.ot = row.money(u"OTAMT");
-         p.rest = row.money(u"RESTAMT");
-         p.npl = row.money(u"TOTAL_NPL");
-         p.ee = row.money(u"CPFEMPEE");
-         p.er = row.money(u"CPFEMPER");
-         p.cpfWage = row.money(u"CPF_WAGE");
-         m_pays.insert(key(emp, row.text(u"CYCLE")), p);
+         p.basic = row.money(payCols[Basic]);
+         p.shift = row.money(payCols[Shift]);
+         p.ot = row.money(payCols[Ot]);
+         p.rest = row.money(payCols[Rest]);
+         p.npl = row.money(payCols[Npl]);
+         p.ee = row.money(payCols[Ee]);
+         p.er = row.money(payCols[Er]);
+         p.cpfWage = row.money(payCols[CpfWage]);
+         m_pays.insert(key(emp, row.text(payCols[Cycle])), p);
        }},
       // The cycle's allowance, overtime, shift and rest-day lines in one reading.
       {QStringLiteral("SELECT 'A' AS KIND, EMPCODE, ALLW_DED_CODE AS CODE, AMOUNT FROM P_DTRXAW") +
@@ -441,20 +474,21 @@ Status CycleCall::load(const Chunk& chunk) {
            QStringLiteral(" UNION ALL SELECT 'R', EMPCODE, '', AMOUNT FROM P_DTRXRD") + detailWhere,
        &periodCycle, u"EMPCODE",
        [&](const QString& emp, const data::Row& row) {
+         lineCols.bind(row);
          Lines& lines = m_lines[emp];
-         const QString kind = row.text(u"KIND");
-         if (kind == QLatin1String("A"))
+         const int kind = lineCols[Kind];
+         if (row.textIs(kind, u"A"))
            lines.allowances.push_back(line(row));
-         else if (kind == QLatin1String("O"))
+         else if (row.textIs(kind, u"O"))
            lines.overtime.push_back(line(row));
-         else if (kind == QLatin1String("S"))
+         else if (row.textIs(kind, u"S"))
            lines.shifts.push_back(line(row));
          else
-           lines.restDays += row.money(u"AMOUNT");
+           lines.restDays += row.money(lineCols[Amount]);
        }},
       {ytdSelect, &period, u"EMPCODE",
        [&](const QString& emp, const data::Row& row) {
-         m_ytd[emp].rows.push_back(YtdRow::read(row));
+         m_ytd[emp].rows.push_back(YtdRow::read(row, ytdCols));
        }},
       {QStringLiteral("SELECT EMPCODE, SUM(CPFWAGE) AS CPFWAGE, SUM(CPFEE) AS CPFEE, "
                       "SUM(CPFER) AS CPFER FROM CPFTRX WHERE PPERIOD = :PERIOD AND "
@@ -477,14 +511,16 @@ Status CycleCall::load(const Chunk& chunk) {
       {m_assessmentMonth ? ytdSelect + QStringLiteral(" AND CYCLE = :CYCLE") : QString(), &december,
        u"EMPCODE",
        [&](const QString& emp, const data::Row& row) {
-         m_december.insert(emp, YtdRow::read(row));
+         m_december.insert(emp, YtdRow::read(row, decemberCols));
        }},
   };
   for (const Selection& sel : selections) {
     if (sel.sql.isEmpty()) continue;
+    data::Columns empCol{sel.employeeColumn};
     Status s = m_db.forEach(restricted(sel.sql, sel.employeeColumn), withChunk(sel.params),
                             [&](const data::Row& row) {
-                              const QString emp = row.text(sel.employeeColumn);
+                              empCol.bind(row);
+                              const QString emp = row.text(empCol[0]);
                               if (wanted.contains(emp)) sel.keep(emp, row);
                               return true;
                             });
@@ -508,10 +544,13 @@ Status CycleCall::yearRows() {
                      QStringLiteral(" FROM YTDEMPL WHERE %1 >= :FIRST AND %1 < :PERIOD")
                          .arg(m_db.dialect().unindexed(QStringLiteral("PERIOD"))),
                  u"EMPCODE"),
-      withChunk(&range), [&](const data::Row& row) {
-        YtdRow r = YtdRow::read(row);
-        r.cycle = row.text(u"PERIOD") + r.cycle;  // period and cycle: the walk's key order
-        m_earlier[row.text(u"EMPCODE")].push_back(std::move(r));
+      withChunk(&range),
+      [&, cols = YtdRow::columns(),
+       at = data::Columns{u"EMPCODE", u"PERIOD"}](const data::Row& row) mutable {
+        at.bind(row);
+        YtdRow r = YtdRow::read(row, cols);
+        r.cycle = row.text(at[1]) + r.cycle;  // period and cycle: the walk's key order
+        m_earlier[row.text(at[0])].push_back(std::move(r));
         return true;
       });
   for (std::vector<YtdRow>& rows : m_earlier)

@@ -609,8 +609,10 @@ Status Run::loadChunk(size_t first, size_t last) {
     full.insert(tail < 0 ? full.size() : tail, QStringLiteral(" AND ") + range);
     data::Params params;
     for (const QString& p : data::Database::placeholders(full)) params.insert(p, base.value(p));
+    data::Columns employee{column};
     return m_db.forEach(full, params, [&](const data::Row& r) {
-      const QString emp = r.text(column);
+      employee.bind(r);
+      const QString emp = r.text(employee[0]);
       if (wanted.contains(emp)) keep(m_inputs[emp], r);
       return true;
     });

@@ -13,6 +13,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <utility>
+
 namespace ye::data {
 
 namespace {
@@ -55,60 +57,90 @@ RowShape::RowShape(QStringList names) : m_names(std::move(names)) {
 }
 
 int RowShape::indexOf(QStringView name) const {
+  // The names are upper case and the program asks in upper case: an exact match first, which
+  // is a length test for most columns.
+  for (int i = 0; i < m_names.size(); ++i)
+    if (m_names.at(i) == name) return i;
   for (int i = 0; i < m_names.size(); ++i)
     if (m_names.at(i).compare(name, Qt::CaseInsensitive) == 0) return i;
   return -1;
 }
 
-const QVariant& Row::at(QStringView name) const {
-  const int i = m_shape->indexOf(name);
+int RowShape::require(QStringView name) const {
+  const int i = indexOf(name);
   // A column the statement does not select is a slip of the program, not a value: said at once
   // rather than read as empty or zero.
   if (i < 0)
     throw MissingColumn(QStringLiteral("The row has no column %1 (it has %2).")
-                            .arg(name.toString(), m_shape->names().join(QStringLiteral(", "))));
-  return m_values[static_cast<size_t>(i)];
+                            .arg(name.toString(), m_names.join(QStringLiteral(", "))));
+  return i;
+}
+
+Columns::Columns(std::initializer_list<QStringView> names) {
+  m_names.reserve(names.size());
+  for (QStringView n : names) m_names.push_back(n.toString());
+  m_index.assign(m_names.size(), -1);
+}
+
+Columns::Columns(const QStringList& names) : m_names(names.begin(), names.end()) {
+  m_index.assign(m_names.size(), -1);
+}
+
+void Columns::rebind(const std::shared_ptr<const RowShape>& shape) {
+  for (size_t i = 0; i < m_names.size(); ++i) m_index[i] = shape->require(m_names[i]);
+  m_shape = shape;
+}
+
+const QVariant& Row::at(QStringView name) const {
+  return m_values[static_cast<size_t>(m_shape->require(name))];
 }
 
 bool Row::isNull(QStringView name) const { return at(name).isNull(); }
 
 QVariant Row::value(QStringView name) const { return at(name); }
 
-QString Row::text(QStringView name) const {
-  const QVariant& v = at(name);
+namespace {
+
+// The stored text of a value that holds one, else null.
+const QString* storedText(const QVariant& v) {
+  return v.typeId() == QMetaType::QString ? static_cast<const QString*>(v.constData()) : nullptr;
+}
+
+qsizetype withoutTrailingBlanks(QStringView s) {
+  qsizetype end = s.size();
+  while (end > 0 && s[end - 1] == u' ') --end;
+  return end;
+}
+
+QString textOf(const QVariant& v) {
   if (v.isNull()) return {};
+  if (const QString* s = storedText(v)) {
+    // Shared, not copied, unless there are blanks to cut.
+    const qsizetype end = withoutTrailingBlanks(*s);
+    return end == s->size() ? *s : s->left(end);
+  }
   if (v.typeId() == QMetaType::QDate) return v.toDate().toString(Qt::ISODate);
   return trimTrailingBlanks(v.toString());
 }
 
-double Row::real(QStringView name) const { return at(name).toDouble(); }
-
-Money Row::money(QStringView name) const {
-  try {
-    return moneyFrom(at(name));
-  } catch (const AmountOverflow& overflow) {
-    throw AmountOverflow(name.toString().toUpper().toStdString() + ": " + overflow.what());
+double realOf(const QVariant& v) {
+  // The kinds the engines hand back, read without the variant's conversion machinery.
+  switch (v.typeId()) {
+    case QMetaType::Double:
+      return *static_cast<const double*>(v.constData());
+    case QMetaType::LongLong:
+      return static_cast<double>(*static_cast<const qlonglong*>(v.constData()));
+    default:
+      return v.toDouble();
   }
 }
 
-QString whoseRow(const Row& row) {
-  for (const char16_t* key : {u"EMPCODE", u"EMP_NO"})
-    if (row.has(key)) return QStringLiteral("Employee %1: ").arg(row.text(key));
-  return {};
+qint64 integerOf(const QVariant& v) {
+  if (v.typeId() == QMetaType::LongLong) return *static_cast<const qlonglong*>(v.constData());
+  return v.toLongLong();
 }
 
-Scaled5 Row::scaled5(QStringView name) const { return scaled5From(at(name)); }
-
-double stored(Money m) { return m.toDouble(); }
-
-Money moneyFrom(const QVariant& stored) { return Money::fromDouble(stored.toDouble()); }
-
-Scaled5 scaled5From(const QVariant& stored) { return Scaled5::fromDouble(stored.toDouble()); }
-
-qint64 Row::integer(QStringView name) const { return at(name).toLongLong(); }
-
-bool Row::logical(QStringView name) const {
-  const QVariant& v = at(name);
+bool logicalOf(const QVariant& v) {
   if (v.typeId() == QMetaType::QString) {
     const QString s = v.toString().trimmed().toUpper();
     return s == QLatin1String("T") || s == QLatin1String("TRUE") || s == QLatin1String("1") ||
@@ -117,13 +149,62 @@ bool Row::logical(QStringView name) const {
   return v.toBool();
 }
 
-QDate Row::date(QStringView name) const {
-  const QVariant& v = at(name);
+QDate dateOf(const QVariant& v) {
   if (v.isNull()) return {};
   if (v.typeId() == QMetaType::QDate) return v.toDate();
   if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
   return QDate::fromString(v.toString().left(10), Qt::ISODate);
 }
+
+Money moneyOf(const QVariant& v, QStringView column) {
+  try {
+    return Money::fromDouble(realOf(v));
+  } catch (const AmountOverflow& overflow) {
+    throw AmountOverflow(column.toString().toUpper().toStdString() + ": " + overflow.what());
+  }
+}
+
+}  // namespace
+
+QString Row::text(QStringView name) const { return textOf(at(name)); }
+double Row::real(QStringView name) const { return realOf(at(name)); }
+Money Row::money(QStringView name) const { return moneyOf(at(name), name); }
+Scaled5 Row::scaled5(QStringView name) const { return Scaled5::fromDouble(realOf(at(name))); }
+qint64 Row::integer(QStringView name) const { return integerOf(at(name)); }
+bool Row::logical(QStringView name) const { return logicalOf(at(name)); }
+QDate Row::date(QStringView name) const { return dateOf(at(name)); }
+
+QString Row::text(int index) const { return textOf(m_values[static_cast<size_t>(index)]); }
+
+bool Row::textIs(int index, QStringView expected) const {
+  const QVariant& v = m_values[static_cast<size_t>(index)];
+  if (const QString* s = storedText(v))
+    return QStringView(*s).first(withoutTrailingBlanks(*s)) == expected;
+  return textOf(v) == expected;
+}
+
+double Row::real(int index) const { return realOf(m_values[static_cast<size_t>(index)]); }
+Money Row::money(int index) const {
+  return moneyOf(m_values[static_cast<size_t>(index)], m_shape->names().at(index));
+}
+Scaled5 Row::scaled5(int index) const {
+  return Scaled5::fromDouble(realOf(m_values[static_cast<size_t>(index)]));
+}
+qint64 Row::integer(int index) const { return integerOf(m_values[static_cast<size_t>(index)]); }
+bool Row::logical(int index) const { return logicalOf(m_values[static_cast<size_t>(index)]); }
+QDate Row::date(int index) const { return dateOf(m_values[static_cast<size_t>(index)]); }
+
+QString whoseRow(const Row& row) {
+  for (const char16_t* key : {u"EMPCODE", u"EMP_NO"})
+    if (row.has(key)) return QStringLiteral("Employee %1: ").arg(row.text(key));
+  return {};
+}
+
+double stored(Money m) { return m.toDouble(); }
+
+Money moneyFrom(const QVariant& stored) { return Money::fromDouble(stored.toDouble()); }
+
+Scaled5 scaled5From(const QVariant& stored) { return Scaled5::fromDouble(stored.toDouble()); }
 
 // ---------------------------------------------------------------------------------------------
 // Connections
@@ -137,6 +218,7 @@ Database::Database(QSqlDatabase db, Engine engine, QString description, QString 
 Database::~Database() {
   const QString name = m_db.connectionName();
   if (m_inTransaction) (void)rollback();
+  m_direct.reset();  // its statements go before the connection
   m_db.close();
   m_db = QSqlDatabase();
   QSqlDatabase::removeDatabase(name);
@@ -158,6 +240,7 @@ Result<std::unique_ptr<Database>> Database::openSqlite(const QString& file, bool
                              "PRAGMA foreign_keys=OFF", "PRAGMA case_sensitive_like=ON"}) {
     if (Status s = out->raw(QString::fromLatin1(pragma)); !s) return s.error();
   }
+  out->setDirectReads(true);
   return out;
 }
 
@@ -279,18 +362,29 @@ QVariant bindable(const QVariant& v) {
   return v;
 }
 
+}  // namespace
+
+Result<const QVariant*> Database::parameter(const Params& params, const QString& name,
+                                            const QString& sql) {
+  auto it = params.constFind(name);
+  if (it == params.constEnd()) {
+    // Parameters are matched without regard to case, as the engines match identifiers.
+    for (auto jt = params.constBegin(); jt != params.constEnd(); ++jt)
+      if (jt.key().compare(name, Qt::CaseInsensitive) == 0) it = jt;
+  }
+  if (it == params.constEnd())
+    return fail(QStringLiteral("No value for the parameter :%1\nStatement: %2")
+                    .arg(name, sql.simplified()));
+  return &it.value();
+}
+
+namespace {
+
 Status bindAll(QSqlQuery& q, const QStringList& names, const Params& params, const QString& sql) {
   for (const QString& name : names) {
-    auto it = params.constFind(name);
-    if (it == params.constEnd()) {
-      // Parameters are matched without regard to case, as the engines match identifiers.
-      for (auto jt = params.constBegin(); jt != params.constEnd(); ++jt)
-        if (jt.key().compare(name, Qt::CaseInsensitive) == 0) it = jt;
-    }
-    if (it == params.constEnd())
-      return fail(QStringLiteral("No value for the parameter :%1\nStatement: %2")
-                      .arg(name, sql.simplified()));
-    q.bindValue(QLatin1Char(':') + name, bindable(it.value()));
+    auto value = Database::parameter(params, name, sql);
+    if (!value) return value.error();
+    q.bindValue(QLatin1Char(':') + name, bindable(**value));
   }
   return {};
 }
@@ -328,13 +422,18 @@ static Row rowOf(const QSqlQuery& q, const std::shared_ptr<const RowShape>& shap
   return Row(shape, std::move(values));
 }
 
-Status Database::forEach(const QString& sql, const Params& params,
-                         const std::function<bool(const Row&)>& onRow) const {
+Status Database::eachRow(const QString& sql, const Params& params,
+                         const std::function<bool(Row&)>& onRow) const {
+  if (m_direct) {
+    bool handled = false;
+    Status s = directForEach(sql, params, onRow, &handled);
+    if (handled) return s;
+  }
   auto q = run(sql, params, true);
   if (!q) return q.error();
   auto shape = shapeOf((*q)->record());
   while ((*q)->next()) {
-    const Row row = rowOf(**q, shape);
+    Row row = rowOf(**q, shape);
     try {
       if (!onRow(row)) break;
     } catch (const AmountOverflow& overflow) {
@@ -345,10 +444,15 @@ Status Database::forEach(const QString& sql, const Params& params,
   return {};
 }
 
+Status Database::forEach(const QString& sql, const Params& params,
+                         const std::function<bool(const Row&)>& onRow) const {
+  return eachRow(sql, params, [&](Row& row) { return onRow(row); });
+}
+
 Result<Rows> Database::select(const QString& sql, const Params& params) const {
   Rows rows;
-  Status s = forEach(sql, params, [&](const Row& r) {
-    rows.push_back(r);
+  Status s = eachRow(sql, params, [&](Row& r) {
+    rows.push_back(std::move(r));
     return true;
   });
   if (!s) return s.error();
@@ -357,8 +461,8 @@ Result<Rows> Database::select(const QString& sql, const Params& params) const {
 
 Result<std::optional<Row>> Database::selectOne(const QString& sql, const Params& params) const {
   std::optional<Row> row;
-  Status s = forEach(sql, params, [&](const Row& r) {
-    row = r;
+  Status s = eachRow(sql, params, [&](Row& r) {
+    row = std::move(r);
     return false;
   });
   if (!s) return s.error();
@@ -411,10 +515,29 @@ Database::Prepared::Prepared(std::unique_ptr<QSqlQuery> query, QString sql,
   m_marks.reserve(m_placeholders.size());
   for (const QString& name : m_placeholders) m_marks << QLatin1Char(':') + name;
 }
-Database::Prepared::Prepared(Prepared&&) noexcept = default;
-Database::Prepared::~Prepared() = default;
+Database::Prepared::Prepared(Prepared&& other) noexcept
+    : m_query(std::move(other.m_query)),
+      m_direct(std::exchange(other.m_direct, nullptr)),
+      m_directIndex(std::move(other.m_directIndex)),
+      m_counter(other.m_counter),
+      m_sql(std::move(other.m_sql)),
+      m_placeholders(std::move(other.m_placeholders)),
+      m_marks(std::move(other.m_marks)),
+      m_positional(other.m_positional) {}
 
 Result<qint64> Database::Prepared::exec(const Params& params) {
+  if (m_direct) {
+    std::vector<const QVariant*> values;
+    values.reserve(static_cast<size_t>(m_placeholders.size()));
+    for (const QString& name : m_placeholders) {
+      auto value = Database::parameter(params, name, m_sql);
+      if (!value) return value.error();
+      values.push_back(*value);
+    }
+    bool handled = false;
+    auto n = execDirect(values, &handled);
+    if (handled) return n;
+  }
   if (Status s = bindAll(*m_query, m_placeholders, params, m_sql); !s) return s.error();
   ++*m_counter;
   if (!m_query->exec()) return sqlError(m_query->lastError(), m_sql);
@@ -429,6 +552,14 @@ Result<qint64> Database::Prepared::execValues(const std::vector<QVariant>& value
                     .arg(values.size())
                     .arg(placeholderCount())
                     .arg(m_sql.left(200).simplified()));
+  if (m_direct) {
+    std::vector<const QVariant*> pointers;
+    pointers.reserve(values.size());
+    for (const QVariant& v : values) pointers.push_back(&v);
+    bool handled = false;
+    auto n = execDirect(pointers, &handled);
+    if (handled) return n;
+  }
   if (m_positional > 0) {
     for (size_t i = 0; i < values.size(); ++i)
       m_query->bindValue(static_cast<int>(i), bindable(values[i]));
@@ -451,7 +582,9 @@ Result<Database::Prepared> Database::prepare(const QString& sql) const {
   int positional = 0;
   scanPlaceholders(sql, &names, &positional);
   if (!names.isEmpty()) positional = 0;
-  return Prepared(std::move(q), sql, std::move(names), positional, &m_statements);
+  Prepared prepared(std::move(q), sql, std::move(names), positional, &m_statements);
+  prepared.prepareDirect(*this);
+  return prepared;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include <vector>
 
 class QSqlQuery;
+struct sqlite3_stmt;
 
 namespace ye::data {
 
@@ -39,6 +40,8 @@ class RowShape {
  public:
   explicit RowShape(QStringList names);
   int indexOf(QStringView name) const;  // -1 when absent
+  // The position of a column the rows must have; throws MissingColumn when they have not.
+  int require(QStringView name) const;
   const QStringList& names() const { return m_names; }
 
  private:
@@ -71,6 +74,19 @@ class Row {
   QVariant value(int index) const { return m_values.at(index); }
   int size() const { return static_cast<int>(m_values.size()); }
   const QStringList& names() const { return m_shape->names(); }
+  const std::shared_ptr<const RowShape>& shape() const { return m_shape; }
+
+  // The same readings by position (a column found once with Columns, then read on every row).
+  bool isNull(int index) const { return m_values[static_cast<size_t>(index)].isNull(); }
+  QString text(int index) const;
+  // Whether the text (without its trailing blanks) is `expected`, compared without a copy.
+  bool textIs(int index, QStringView expected) const;
+  double real(int index) const;
+  Money money(int index) const;
+  Scaled5 scaled5(int index) const;
+  qint64 integer(int index) const;
+  bool logical(int index) const;
+  QDate date(int index) const;
 
   QString text(QStringView name) const;
   double real(QStringView name) const;
@@ -88,6 +104,33 @@ class Row {
 };
 
 using Rows = std::vector<Row>;
+
+// The positions of the columns a loader reads, found by name on the first row of a statement
+// and kept while its rows share that shape:
+//
+//   enum { Code, Amount };
+//   data::Columns cols{u"CODE", u"AMOUNT"};
+//   db.forEach(sql, params, [&](const data::Row& row) {
+//     cols.bind(row);
+//     lines.insert(row.text(cols[Code]), row.money(cols[Amount]));
+//   });
+//
+// A name the rows do not have throws MissingColumn on binding, as reading it by name would.
+class Columns {
+ public:
+  Columns(std::initializer_list<QStringView> names);
+  explicit Columns(const QStringList& names);
+  void bind(const Row& row) {
+    if (row.shape().get() != m_shape.get()) rebind(row.shape());
+  }
+  int operator[](int which) const { return m_index[static_cast<size_t>(which)]; }
+
+ private:
+  void rebind(const std::shared_ptr<const RowShape>& shape);
+  std::vector<QString> m_names;
+  std::vector<int> m_index;
+  std::shared_ptr<const RowShape> m_shape;  // held, so that its address names only it
+};
 
 // "Employee E1: " for a row of an employee (an EMPCODE or EMP_NO column), else empty: what an
 // error about the row's values starts with.
@@ -154,7 +197,13 @@ class Database {
     friend class Database;
     Prepared(std::unique_ptr<QSqlQuery> query, QString sql, QStringList placeholders,
              int positional, qint64* counter);
+    // On SQLite the engine's own statement beside the driver's, with the engine's position of
+    // each placeholder; false in `handled` for a value of a kind only the driver binds.
+    void prepareDirect(const Database& db);
+    Result<qint64> execDirect(const std::vector<const QVariant*>& values, bool* handled);
     std::unique_ptr<QSqlQuery> m_query;
+    sqlite3_stmt* m_direct = nullptr;
+    std::vector<int> m_directIndex;
     qint64* m_counter;
     QString m_sql;
     QStringList m_placeholders;
@@ -166,10 +215,20 @@ class Database {
   // Counts statements sent, for the benchmarks.
   qint64 statementCount() const { return m_statements; }
 
+  // On SQLite, selections are read through the engine's own statements (kept prepared per
+  // statement text) rather than through Qt's driver, which builds and copies every value
+  // twice; the rows are the same. Off, every selection goes through the driver (the tests
+  // compare the two).
+  void setDirectReads(bool on);
+  bool directReads() const { return m_direct != nullptr; }
+
   QSqlDatabase& handle() { return m_db; }
 
   // The :NAME placeholders of a statement, each once, in order of appearance (outside quotes).
   static QStringList placeholders(const QString& sql);
+  // The value of the parameter `name` of `sql`, or the error that names it.
+  static Result<const QVariant*> parameter(const Params& params, const QString& name,
+                                           const QString& sql);
 
  private:
   Database(QSqlDatabase db, Engine engine, QString description, QString place);
@@ -178,8 +237,19 @@ class Database {
   Result<std::unique_ptr<QSqlQuery>> run(const QString& sql, const Params& params,
                                          bool forwardOnly) const;
   Status raw(const QString& sql);
+  // The selection through the engine's own statements; false in `handled` when a value of
+  // `params` is of a kind only the driver binds.
+  Status directForEach(const QString& sql, const Params& params,
+                       const std::function<bool(Row&)>& onRow, bool* handled) const;
+  Status eachRow(const QString& sql, const Params& params,
+                 const std::function<bool(Row&)>& onRow) const;
 
+  struct Direct;
+  struct DirectDeleter {
+    void operator()(Direct* direct) const;
+  };
   QSqlDatabase m_db;
+  std::unique_ptr<Direct, DirectDeleter> m_direct;
   Dialect m_dialect;
   QString m_description;
   QString m_place;  // the SQLite file, or the server schema

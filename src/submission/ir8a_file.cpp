@@ -192,8 +192,10 @@ Status forEachIr8aRow(const WriterContext& ctx, const QStringList& employees, co
     // while the selection is still open.
     std::vector<data::Row> rows;
     QString previous;
+    data::Columns number{u"EMP_NO"};
     Status s = ctx.db.forEach(sql, params, [&](const data::Row& r) {
-      const QString no = r.text(u"EMP_NO");
+      number.bind(r);
+      const QString no = r.text(number[0]);
       if (no != previous) rows.push_back(r);  // an older record of a second first place
       previous = no;
       return true;

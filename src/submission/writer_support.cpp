@@ -129,8 +129,10 @@ Result<RowsByEmployee> rowsOfBlock(const data::Database& db, const QString& sele
   params.insert(QStringLiteral("BLOCK_FIRST"), block.first);
   params.insert(QStringLiteral("BLOCK_LAST"), block.last);
   const QString key = column.mid(column.lastIndexOf(QLatin1Char('.')) + 1);
+  data::Columns employee{key};
   Status s = db.forEach(sql, params, [&](const data::Row& r) {
-    rows[r.text(key)].push_back(r);
+    employee.bind(r);
+    rows[r.text(employee[0])].push_back(r);
     return true;
   });
   if (!s) return s.error();

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -30,6 +31,7 @@
 #include <QMenuBar>
 #include <QPdfDocument>
 #include <QPdfView>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStatusBar>
@@ -209,6 +211,12 @@ MailWindow::MailWindow(data::Database& db, session::YearContext& context, QWidge
   button(options, "Select\r\n&All", "ButtonOptionSelectAll", [this] { selectByQuery(true); });
   button(options, "Clea&r\r\nSelection", "ButtonClearSelection", [this] { unselectAll(); });
   button(options, "E&xit", "ButtonExit", [this] { reject(); });
+  // The clerk's own notes beside the commands, kept from one opening to the next.
+  m_notes = new QPlainTextEdit(options);
+  m_notes->setObjectName(QStringLiteral("MemoNotes"));
+  m_notes->setPlaceholderText(QStringLiteral("Notes"));
+  m_notes->setMaximumHeight(72);
+  options->layout()->addWidget(m_notes);
   QWidget* smtp = page("SMTP", "PageSmtp");
   button(smtp, "&Send \r\nDocument", "ButtonSmtpDocument", [this] { sendDocuments(); });
   button(smtp, "&Send All \r\nDocument ", "ButtonSmtpAllDocument", [this] { sendDocuments(); });
@@ -223,8 +231,7 @@ MailWindow::MailWindow(data::Database& db, session::YearContext& context, QWidge
   auto* fields = new QPushButton(QStringLiteral("Field Editor"), this);
   fields->setObjectName(QStringLiteral("ButtonFieldEditor"));
   connect(fields, &QPushButton::clicked, this, [this] {
-    FieldEditor editor(QDir(m_context.baseDir).filePath(QLatin1String(mail::kMailSettingsFileName)),
-                       this);
+    FieldEditor editor(settingsFile(), this);
     editor.exec();
   });
   layout->addWidget(fields, 0, Qt::AlignLeft);
@@ -324,8 +331,8 @@ MailWindow::MailWindow(data::Database& db, session::YearContext& context, QWidge
   status->addWidget(m_server);
   layout->addWidget(status);
 
-  m_settings = mail::MailSettings::read(
-      QDir(m_context.baseDir).filePath(QLatin1String(mail::kMailSettingsFileName)));
+  m_settings = mail::MailSettings::read(settingsFile(), m_context.user);
+  loadNotes();
   readProfile();
   reload(mail::ListOrder::EmpNo);
   if (applyViewOnly(m_context, this, {generateButton})) generate->setEnabled(false);
@@ -333,6 +340,34 @@ MailWindow::MailWindow(data::Database& db, session::YearContext& context, QWidge
 }
 
 MailWindow::~MailWindow() = default;
+
+QString MailWindow::settingsFile() const {
+  return QDir(m_context.baseDir).filePath(QLatin1String(mail::kMailSettingsFileName));
+}
+
+void MailWindow::loadNotes() {
+  QFile file(mail::memoFile(m_settings));
+  if (file.open(QIODevice::ReadOnly)) m_notesRead = QString::fromUtf8(file.readAll());
+  m_notes->setPlainText(m_notesRead);
+}
+
+void MailWindow::done(int result) {
+  if (m_profile) {
+    m_settings.protocol = m_profile->protocal;
+    m_settings.smtpServer = m_profile->ip;
+  }
+  if (Status s = m_settings.writeBack(settingsFile()); !s) warn(this, s.message());
+  // The notes file is only written when there is something new in it.
+  if (m_notes->toPlainText() != m_notesRead) {
+    QFile file(mail::memoFile(m_settings));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+      file.write(m_notes->toPlainText().toUtf8());
+    else
+      warn(this, QStringLiteral("The notes could not be kept in %1: %2")
+                     .arg(file.fileName(), file.errorString()));
+  }
+  QDialog::done(result);
+}
 
 void MailWindow::readProfile() {
   auto loaded = mail::loadProfile(m_db);

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
@@ -467,9 +468,13 @@ void MailWindow::selectByQuery(bool needsQuery) {
   window.setObjectName(QStringLiteral("TFormProgress"));
   Progress& progress = window.progress();
   progress.show(static_cast<int>(found->size()), QString());
+  // Each row found once, not by a walk down the list for every employee: thousands are ticked.
+  QHash<QString, int> rowOf;
+  for (int i = 0; i < m_grid->rowCount(); ++i) rowOf.insert(m_grid->item(i, kEmpNo)->text(), i);
   for (const mail::Recipient& r : *found) {
     progress.message(QStringLiteral("Process Employee# ") + r.empNo);
-    setTicked(r.empNo, true);
+    if (auto at = rowOf.constFind(r.empNo); at != rowOf.cend())
+      m_grid->item(*at, kTick)->setCheckState(Qt::Checked);
     if (!progress.step()) break;
   }
   progress.close();

@@ -188,6 +188,8 @@ MailWindow::MailWindow(data::Database& db, session::YearContext& context, QWidge
 
   m_pages = new QTabWidget(this);
   m_pages->setObjectName(QStringLiteral("PageControl1"));
+  // The commands take the height they need; the list gets the rest.
+  m_pages->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
   layout->addWidget(m_pages);
   auto page = [this](const char* caption, const char* object) {
     auto* w = new QWidget(m_pages);
@@ -244,9 +246,13 @@ MailWindow::MailWindow(data::Database& db, session::YearContext& context, QWidge
        QStringLiteral("Email Address"), QStringLiteral("Dept. Code")});
   m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  m_grid->horizontalHeader()->setStretchLastSection(true);
+  // One line an employee, the name and the address whole.
+  m_grid->setWordWrap(false);
+  m_grid->horizontalHeader()->setSectionResizeMode(kName, QHeaderView::ResizeToContents);
+  m_grid->horizontalHeader()->setSectionResizeMode(kEmail, QHeaderView::Stretch);
+  m_grid->horizontalHeader()->setSectionResizeMode(kDepartment, QHeaderView::ResizeToContents);
   m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
-  layout->addWidget(m_grid);
+  layout->addWidget(m_grid, 1);
   connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
     switch (column) {
       case kName:

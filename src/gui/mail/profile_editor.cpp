@@ -70,6 +70,7 @@ ProfileEditor::ProfileEditor(data::Database& db, const session::YearContext& con
        QStringLiteral("SMTP Email Address"), QStringLiteral("Protocal")});
   m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   m_grid->horizontalHeader()->setStretchLastSection(true);
   m_grid->verticalHeader()->hide();
   m_grid->setMaximumHeight(m_grid->horizontalHeader()->sizeHint().height() +
@@ -145,6 +146,7 @@ ProfileEditor::ProfileEditor(data::Database& db, const session::YearContext& con
   auto* functions = new QListWidget(entry);
   functions->setObjectName(QStringLiteral("ListFunction"));
   functions->addItems(mail::placeholderList());
+  functions->setMaximumHeight(96);
   m_functions = functions;
   form->addRow(QStringLiteral("List of Function"), functions);
 
@@ -185,6 +187,8 @@ ProfileEditor::ProfileEditor(data::Database& db, const session::YearContext& con
   load();
   m_viewOnly = applyViewOnly(m_context, this, {m_new, m_edit, m_delete, m_login});
   setEditing(false);
+  // Wide enough for every tab's title, and no taller than a small screen.
+  resize(qMax(sizeHint().width(), 880), qMin(sizeHint().height(), 720));
 }
 
 void ProfileEditor::load() {

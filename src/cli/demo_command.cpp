@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include "demo/demo_company.h"
+#include "mail/mail_settings.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -85,6 +86,10 @@ int DemoCommand::run(QCommandLineParser& parser) {
   DemoSummary summary;
   if (Status st = generateDemoCompany(**db, options, &summary); !st) return failure(st.message());
   if (Status st = (*ws)->setTotalStaff(options.code, summary.employees); !st)
+    return failure(st.message());
+  if (Status st =
+          mail::allowLocalRelay(QDir(base).filePath(QLatin1String(mail::kMailSettingsFileName)));
+      !st)
     return failure(st.message());
   out() << "Company " << options.code << " ready in " << (*db)->describe() << Qt::endl
         << "  " << summary.employees << " employees (" << kDemoSpecialEmployees

@@ -11,6 +11,7 @@
 #include "data/table_io.h"
 
 #include <QDate>
+#include <QDir>
 #include <QHash>
 #include <QStringList>
 
@@ -1510,12 +1511,12 @@ QVariantMap row(std::initializer_list<std::pair<const char*, QVariant>> values) 
 
 // EMPLOYEE first: a company with staff is the usual reason for a refusal.
 const char* const kTablesWritten[] = {
-    "EMPLOYEE", "PAYPARA1", "PAYPARA2", "PAYPARA",  "IR8APARA", "PASS",     "PASSTBL",
-    "PQUERY",   "QUERYHD",  "QUERY",    "CODE",     "LIST",     "FW_LEVY",  "IRAS_NAT_2007",
-    "IR8ACODE", "PAY_BANK", "ALLOWNCE", "TRNNO",    "RTABLE",   "PPARA_OT", "PPARA_SF",
-    "PGRP_HDR", "PGRP_TRX", "CYCLE",    "CPFNEW2",  "EMP_BNK",  "EMP_PROS", "EMPVOL",
-    "EMPMISC",  "P_HTRX",   "P_DTRXAW", "P_DTRXOT", "P_DTRXSF", "P_DTRXND", "YTDEMPL",
-    "IRDX8A",   "APPD8B"};
+    "EMPLOYEE", "PAYPARA1", "PAYPARA2", "PAYPARA",     "IR8APARA", "PASS",     "PASSTBL",
+    "PQUERY",   "QUERYHD",  "QUERY",    "CODE",        "LIST",     "FW_LEVY",  "IRAS_NAT_2007",
+    "IR8ACODE", "PAY_BANK", "ALLOWNCE", "TRNNO",       "RTABLE",   "PPARA_OT", "PPARA_SF",
+    "PGRP_HDR", "PGRP_TRX", "CYCLE",    "CPFNEW2",     "EMP_BNK",  "EMP_PROS", "EMPVOL",
+    "EMPMISC",  "P_HTRX",   "P_DTRXAW", "P_DTRXOT",    "P_DTRXSF", "P_DTRXND", "YTDEMPL",
+    "IRDX8A",   "APPD8B",   "CUSTOM",   "EMAILPROFILE"};
 
 }  // namespace
 
@@ -1581,7 +1582,7 @@ void writeCompany(Output& out, const Company& c) {
                            {"PAYER_ID", QStringLiteral("8")},
                            {"AUTHORISED_PERSON", QStringLiteral("LIM SIEW HONG")},
                            {"DESIGNATION", QStringLiteral("FINANCE MANAGER")},
-                           {"EMAIL_ADDR", QStringLiteral("payroll@example.com")},
+                           {"EMAIL_ADDR", latin(kDemoCompanyEmail)},
                            {"INCOME_TAX", QStringLiteral("F")},
                            {"COMM_PAYMENT", QStringLiteral("M")},
                            {"COMM_PERIOD1", QStringLiteral("201401")},
@@ -1600,6 +1601,32 @@ void writeCompany(Output& out, const Company& c) {
                            {"IS_CONVERTED", QStringLiteral("F")},
                            {"NSP1", QStringLiteral("NSP")},
                            {"ALLW", 0.0}}));
+  // The forms may be mailed: the E-IRAS entries of the menu are shown, and the profile sends to
+  // a relay on this machine without a login, from the company's own address.
+  out.put("CUSTOM", row({{"MODULE", QStringLiteral("CUSTOMID1")},
+                         {"PARAMETER", QStringLiteral("E-IR8A")},
+                         {"PARAMETER_VALUE", QStringLiteral("E-IR8A")}}));
+  out.put("EMAILPROFILE",
+          row({{"USERID", QStringLiteral("MASTER")},
+               {"IP", latin(kDemoMailServer)},
+               {"NAME", QStringLiteral("payroll")},
+               {"EMAIL", latin(kDemoCompanyEmail)},
+               {"DATAPATH", QDir::tempPath()},
+               {"PROTOCAL", QStringLiteral("2")},
+               {"LOGIN_REQUIRED", QStringLiteral("FALSE")},
+               {"DESC1", QStringLiteral("Your income tax forms for the year 2014")},
+               {"DESC2", QStringLiteral("The password of your income tax forms")},
+               {"MEMO", QStringLiteral("Dear $EMPLOYEE_NAME$,\n\nAttached are your income tax "
+                                       "forms for the year 2014 (year of assessment 2015). They "
+                                       "open with your mail password, which we send you in a "
+                                       "separate e-mail.\n\nHuman Resources, ") +
+                            c.name},
+               {"MEMO2", QStringLiteral("Dear $EMPLOYEE_NAME$,\n\nThe password of the income "
+                                        "tax forms we mail you is in the attached file.\n\n"
+                                        "Human Resources, ") +
+                             c.name},
+               {"MEMO3", QStringLiteral("$EMPLOYEE_NO$ $EMPLOYEE_NAME$\nPassword: "
+                                        "$MAIL_PASSWORD$\n")}}));
   out.put("IR8APARA", row({{"YEAR", QStringLiteral("9998")},
                            {"INCLUDE2", QStringLiteral("T")},
                            {"INCOME_TAX", QStringLiteral("F")}}));

@@ -61,6 +61,11 @@ inline constexpr int kDemoMaxEmployees = 999999;
 // The password of the built-in user MASTER in the demo company.
 inline constexpr const char* kDemoMasterPassword = "demo2014";
 
+// Where the demo company mails: a relay on this machine (the demo command lets the site send to
+// it in plain text), and the company's own address.
+inline constexpr const char* kDemoMailServer = "localhost:25";
+inline constexpr const char* kDemoCompanyEmail = "payroll@example.com";
+
 // Fails with a message naming the table when a table the demo writes already holds rows.
 Status checkDemoTarget(const data::Database& company);
 

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QHash>
 #include <QLocale>
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -215,18 +214,6 @@ Result<bool> perEmployeeSmtp(const data::Database& db) {
   auto value = customSetting(db, QStringLiteral("CUSTOMID1"), QStringLiteral("KZQ"));
   if (!value) return value.error();
   return value->trimmed() == QLatin1String("KZQ");
-}
-
-MailSettings MailSettings::read(const QString& file) {
-  MailSettings out;
-  QSettings ini(file, QSettings::IniFormat);
-  out.caFile = ini.value(QStringLiteral("SMTP/CAFILE")).toString().trimmed();
-  out.allowPlain = ini.value(QStringLiteral("SMTP/PLAIN")).toString().trimmed().toUpper() ==
-                   QLatin1String("YES");
-  out.encryptedPdf =
-      ini.value(QStringLiteral("PROFILE/ENCRYPTEDPDF")).toString().trimmed().toUpper() !=
-      QLatin1String("NO");
-  return out;
 }
 
 SmtpSettings smtpSettingsFor(const MailProfile& profile, const MailSettings& settings,

@@ -9,6 +9,7 @@
 #include "base/result.h"
 #include "data/database.h"
 #include "mail/mail_profile.h"
+#include "mail/mail_settings.h"
 #include "mail/transport.h"
 #include "query/condition.h"
 #include "session/year_context.h"
@@ -92,15 +93,6 @@ QString formShortName(const QString& type);
 // Whether the site mails the SMTP documents one employee at a time (the CUSTOM setting); else
 // the SMTP document commands run the archive run.
 Result<bool> perEmployeeSmtp(const data::Database& db);
-
-// What the mail settings file beside the company list adds to the profile.
-struct MailSettings {
-  QString caFile;            // [SMTP] CAFILE
-  bool allowPlain = false;   // [SMTP] PLAIN=YES, for a relay on this machine only
-  bool encryptedPdf = true;  // [PROFILE] ENCRYPTEDPDF; "NO" mails employees without a password
-  static MailSettings read(const QString& file);
-};
-inline constexpr const char* kMailSettingsFileName = "mpayslip.ini";
 
 // The SMTP settings of a channel: the SMTP channel's server, user and login; Exchange and Lotus
 // Notes submit to their own server with a login.

@@ -1,8 +1,6 @@
 // The Appendix 8B from the command line on the demo company: the appendix to a PDF, a duplicate
 // record refusing it with the messages, and the documents stored by the E-run.
 
-#include "base/site.h"
-#include "data/workspace.h"
 #include "support/cli_runner.h"
 #include "support/files.h"
 #include "support/fixtures.h"
@@ -34,12 +32,7 @@ class Appendix8bCommand : public testing::TestWithParam<data::Engine> {
     return runCli(args, env);
   }
   void sql(const QString& statement) {
-    auto ws = data::Workspace::open(Site::forBase(site.base()),
-                                    [] { return std::optional<QString>(QString()); });
-    ASSERT_TRUE(ws.ok()) << ws.message().toStdString();
-    auto db = (*ws)->openCompany(q("DEMO"));
-    ASSERT_TRUE(db.ok()) << db.message().toStdString();
-    auto done = (*db)->exec(statement);
+    Status done = site.exec(q("DEMO"), statement);
     ASSERT_TRUE(done.ok()) << done.message().toStdString();
   }
 

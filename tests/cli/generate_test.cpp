@@ -2,9 +2,7 @@
 // the files; missing data stops it before any file; a validation message voids it and leaves
 // the previous files as they were; wrong usage writes nothing.
 
-#include "base/site.h"
 #include "data/csv.h"
-#include "data/workspace.h"
 #include "support/cli_runner.h"
 #include "support/test_db.h"
 
@@ -60,13 +58,7 @@ class Generate : public testing::TestWithParam<data::Engine> {
     return out_;
   }
   void sql(const QString& statement) {
-    // The data is changed behind the program's back, as another program could.
-    auto ws = data::Workspace::open(Site::forBase(site.base()),
-                                    [] { return std::optional<QString>(QString()); });
-    ASSERT_TRUE(ws.ok()) << ws.message().toStdString();
-    auto db = (*ws)->openCompany(q("DEMO"));
-    ASSERT_TRUE(db.ok()) << db.message().toStdString();
-    auto done = (*db)->exec(statement);
+    Status done = site.exec(q("DEMO"), statement);
     ASSERT_TRUE(done.ok()) << done.message().toStdString();
   }
 

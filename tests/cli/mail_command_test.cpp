@@ -42,6 +42,10 @@ class MailCommand : public testing::TestWithParam<data::Engine> {
     args << q("--base") << site.base() << q("--company") << q("DEMO") << q("--user") << q(user);
     return runCli(args, env);
   }
+  void sql(const QString& statement) {
+    Status done = site.exec(q("DEMO"), statement);
+    ASSERT_TRUE(done.ok()) << done.message().toStdString();
+  }
   // The first employees of the mailing list, with their addresses.
   QStringList listed(int n) {
     auto dry =
@@ -52,6 +56,15 @@ class MailCommand : public testing::TestWithParam<data::Engine> {
 };
 
 TEST_P(MailCommand, TheProfileKeepsNoPassword) {
+  // The demo's own profile: a relay on this machine, no login, no password anywhere.
+  auto demo = run({q("mail-profile"), q("show")});
+  ASSERT_EQ(demo.exitCode, 0) << demo.err.toStdString();
+  EXPECT_TRUE(demo.out.contains(q("IP=localhost:25\n"))) << demo.out.toStdString();
+  EXPECT_TRUE(demo.out.contains(q("EMAIL=payroll@example.com\n")));
+  EXPECT_TRUE(demo.out.contains(q("LOGIN_REQUIRED=FALSE\n")));
+  EXPECT_FALSE(demo.out.contains(q("PWD=")));
+
+  sql(q("DELETE FROM EMAILPROFILE"));
   auto none = run({q("mail-profile"), q("show")});
   EXPECT_EQ(none.exitCode, 1);
   EXPECT_TRUE(none.err.contains(q("Please define user profile.")));
@@ -100,7 +113,7 @@ TEST_P(MailCommand, DocumentsAndPasswordsGoToTheServerOneLineAnEmployee) {
   ASSERT_EQ(
       run({q("mail-profile"), q("set"), q("IP"), q("127.0.0.1:1"), q("NAME"), SmtpServer::kUser,
            q("USERID"), SmtpServer::kUser, q("EMAIL"), q("hr@demo.test"), q("DATAPATH"),
-           files.path(), q("LOGIN_REQUIRED"), q("TRUE"), q("DESC1"), q("Forms")})
+           files.path(), q("LOGIN_REQUIRED"), q("TRUE"), q("DESC1"), q("Forms"), q("DESC2"), q("")})
           .exitCode,
       0);
   const QStringList first = listed(3);
@@ -161,6 +174,42 @@ TEST_P(MailCommand, DocumentsAndPasswordsGoToTheServerOneLineAnEmployee) {
 
   auto usage = run({q("mail"), q("documents"), q("--all"), q("--employees"), e1});
   EXPECT_EQ(usage.exitCode, 2);
+}
+
+// The demo company mails out of the box to a relay on this machine (here on a port of its own):
+// the passwords one message an employee, the documents in one archive to the company.
+TEST_P(MailCommand, TheDemoMailsToARelayOnThisMachine) {
+  SmtpServer relay({}, SmtpServer::Kind::LocalRelay);
+  ASSERT_TRUE(relay.ok()) << relay.error().toStdString();
+  ASSERT_EQ(run({q("mail-profile"), q("set"), q("IP"), relay.server()}).exitCode, 0);
+  const QStringList first = listed(2);
+  ASSERT_EQ(first.size(), 2);
+  const QString e1 = first[0].section(u' ', 0, 0), e2 = first[1].section(u' ', 0, 0);
+
+  auto passwords = run({q("mail"), q("passwords"), q("--employees"), e1});
+  EXPECT_EQ(passwords.exitCode, 0) << passwords.out.toStdString() << passwords.err.toStdString();
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(q("YEAREND_PASSWORD"), q("demo2014"));
+  env.insert(q("DBUS_SESSION_BUS_ADDRESS"), q("unix:path=/nonexistent/bus"));
+  env.insert(q("YEAREND_ARCHIVE_PASSWORD"), q("zip-pw-2014"));
+  auto documents =
+      runCli({q("mail"), q("documents"), q("--employees"), QStringList{e1, e2}.join(u','),
+              q("--base"), site.base(), q("--company"), q("DEMO"), q("--user"), q("MASTER")},
+             env);
+  EXPECT_EQ(documents.exitCode, 0) << documents.out.toStdString() << documents.err.toStdString();
+  EXPECT_TRUE(documents.out.contains(q("Process Completed"))) << documents.out.toStdString();
+
+  const auto mails = relay.received();
+  ASSERT_EQ(mails.size(), 2);
+  EXPECT_EQ(mails[0].header("X-Envelope-To"), first[0].section(u' ', 2));
+  EXPECT_EQ(mails[0].header("X-Authenticated"), q("no"));
+  EXPECT_EQ(mails[0].header("Subject"), q("The password of your income tax forms"));
+  ASSERT_EQ(mails[0].files.size(), 1);
+  EXPECT_EQ(mails[0].files[0].name, e1 + q("2014.txt"));
+  EXPECT_EQ(mails[1].header("X-Envelope-From"), q("payroll@example.com"));
+  EXPECT_EQ(mails[1].header("X-Envelope-To"), q("payroll@example.com"));
+  ASSERT_EQ(mails[1].files.size(), 1);
+  EXPECT_EQ(mails[1].files[0].name, q("IRAS_DOCUMENT.ZIP"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MailCommand, testing::ValuesIn(ye::test::engines()),

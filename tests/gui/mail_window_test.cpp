@@ -4,6 +4,7 @@
 // preview in the program's own viewer.
 
 #include "gui/mail/mail_window.h"
+#include "demo/demo_company.h"
 #include "demo_menu.h"
 #include "gui/mail/field_editor.h"
 #include "gui/mail/password_list.h"
@@ -23,6 +24,7 @@
 #include <QPdfDocument>
 #include <QPdfView>
 #include <QPlainTextEdit>
+#include <QSettings>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -123,6 +125,70 @@ TEST_P(MailWindowTest, DocumentsGoFromTheMenuAndTheWindowStaysUsable) {
   expectTheMenuResponds();
 }
 
+// The demo company as it comes: its clerk E-runs the IR8A forms from the menu and mails from
+// the mailing window to a relay on this machine with the demo's profile, only the relay's port
+// being the test's own.
+class DemoMailing : public DemoMenuTest {
+ protected:
+  void SetUp() override {
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+    DemoMenuTest::SetUp();
+  }
+};
+
+TEST_P(DemoMailing, TheDemoCompanyERunsAndMailsToARelayFromTheMenu) {
+  // As the demo command leaves the site.
+  ASSERT_TRUE(mail::allowLocalRelay(
+                  QDir(context.baseDir).filePath(QLatin1String(mail::kMailSettingsFileName)))
+                  .ok());
+  SmtpServer relay({}, SmtpServer::Kind::LocalRelay);
+  ASSERT_TRUE(relay.ok()) << relay.error().toStdString();
+  ASSERT_TRUE(db.exec(q("UPDATE EMAILPROFILE SET IP = :IP"), {{q("IP"), relay.server()}}).ok());
+  ASSERT_TRUE(menu->entry(q("EIrasMenuAction"))->isVisible());
+
+  whenModal(q("TQrFormMenu"), [&](QWidget* w) {
+    click(w, "BitBtnGenerate");
+    click(w, "BitBtn2");
+  });
+  menu->entry(q("EIr8aReportAction"))->trigger();
+  ASSERT_EQ(messages.told, QStringList{q("IRAS Done")});
+
+  QStringList chosen, afterDocuments;
+  QString state;
+  whenModal(q("TForm1"), [&](QWidget* w) {
+    auto* window = static_cast<ui::MailWindow*>(w);
+    chosen = window->listed().mid(0, 2);
+    ASSERT_EQ(chosen.size(), 2);
+    for (const QString& e : chosen) window->setTicked(e, true);
+    click(window, "ButtonSmtpPassword");
+    for (const QString& e : chosen) window->setTicked(e, true);
+    whenModal(q("ArchivePasswordDialog"), [](QWidget* dialog) {
+      child<QLineEdit>(dialog, "EditArchivePassword")->setText(q("zip-pw-2014"));
+      child<QLineEdit>(dialog, "EditArchivePasswordAgain")->setText(q("zip-pw-2014"));
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    click(window, "ButtonSmtpDocument");
+    afterDocuments = window->ticked();
+    state = window->statusText();
+    window->reject();
+  });
+  menu->entry(q("MailEIrasAction"))->trigger();
+  ASSERT_EQ(chosen.size(), 2);
+  EXPECT_TRUE(afterDocuments.isEmpty());
+  EXPECT_EQ(state, q("Send Completed"));
+  const auto mails = relay.received();
+  ASSERT_EQ(mails.size(), 3) << messages.told.join(q("|")).toStdString();
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(mails[i].header("X-Authenticated"), q("no"));
+    ASSERT_EQ(mails[i].files.size(), 1);
+    EXPECT_EQ(mails[i].files[0].name, chosen[i] + q("2014.txt"));
+  }
+  EXPECT_EQ(mails[2].header("X-Envelope-To"), q("payroll@example.com"));
+  ASSERT_EQ(mails[2].files.size(), 1);
+  EXPECT_EQ(mails[2].files[0].name, q("IRAS_DOCUMENT.ZIP"));
+  expectTheMenuResponds();
+}
+
 TEST_P(MailWindowTest, ExchangeKeepsItsConnectionListsWhoWasMailedAndADryRunSendsNothing) {
   ASSERT_TRUE(db.exec(q("UPDATE EMPLOYEE SET E_PASS = '12345678'")).ok());
   SmtpServer server;
@@ -188,6 +254,8 @@ TEST_P(MailWindowTest, ExchangeKeepsItsConnectionListsWhoWasMailedAndADryRunSend
 }
 
 TEST_P(MailWindowTest, TheProfileEditorKeepsOneRowAndSavesOnClose) {
+  // A company that has no profile yet.
+  ASSERT_TRUE(db.exec(q("DELETE FROM EMAILPROFILE")).ok());
   ui::ProfileEditor editor(db, context);
   editor.show();
   EXPECT_EQ(editor.windowTitle(), q("Zorel Software : User Profile "));
@@ -224,6 +292,61 @@ TEST_P(MailWindowTest, TheProfileEditorKeepsOneRowAndSavesOnClose) {
             QStringList{q("Data has not saved yet. System will save your last transaction.")});
   saved = mail::loadProfile(db);
   EXPECT_EQ((*saved)->desc1, q("Left unsaved"));
+
+  // The grid shows the row; its pop-up deletes it without a question, "&Delete" only on Yes.
+  ui::ProfileEditor again(db, context);
+  auto* grid = child<QTableWidget>(&again, "GridProfile");
+  ASSERT_EQ(grid->rowCount(), 1);
+  EXPECT_EQ(grid->item(0, 1)->text(), q("smtp.example.test:587"));
+  click(&again, "ButtonDelete");
+  EXPECT_EQ(messages.asked.size(), 1);
+  EXPECT_EQ(count(db, q("SELECT COUNT(*) FROM EMAILPROFILE")), 1);
+  messages.asked.clear();
+  child<QAction>(&again, "ActionDeleteRecord")->trigger();
+  EXPECT_TRUE(messages.asked.isEmpty());
+  EXPECT_EQ(count(db, q("SELECT COUNT(*) FROM EMAILPROFILE")), 0);
+  EXPECT_EQ(grid->rowCount(), 0);
+  EXPECT_FALSE(child<QAction>(&again, "ActionDeleteRecord")->isEnabled());
+}
+
+TEST_P(MailWindowTest, ItsSettingsAreReadOnOpenAndWrittenBackOnCloseWithoutAPassword) {
+  // The payroll program left a password in the profile: it must not reach the settings file.
+  ASSERT_TRUE(db.exec(q("UPDATE EMAILPROFILE SET PWD = 'legacy-pw'")).ok());
+  QTemporaryDir temp;
+  const QString ini = QDir(context.baseDir).filePath(q("mpayslip.ini"));
+  put(ini, "[PROFILE]\nTEMPDIR=" + temp.path().toUtf8() +
+               "\nPDFReader=/usr/bin/reader\nSEEPASSWORD=Y\n[SMTP]\nCAFILE=/etc/site-ca.pem\n");
+  put(QDir(temp.path()).filePath(q("MPysMemo.txt")), "call payroll first\n");
+  {
+    ui::MailWindow window(db, context);
+    auto* notes = child<QPlainTextEdit>(&window, "MemoNotes");
+    EXPECT_EQ(notes->toPlainText(), q("call payroll first\n"));
+    notes->setPlainText(q("batch 1 mailed"));
+    window.reject();
+  }
+  QSettings kept(ini, QSettings::IniFormat);
+  const std::pair<const char*, QString> expected[] = {
+      {"PROFILE/NAME", q("MASTER")},                // the login user when the file names none
+      {"PROFILE/EMAIL", q("NONE")},                 //
+      {"PROFILE/ENCRYPTEDPDF", q("YES")},           //
+      {"PROFILE/DATAPATH", QString()},              //
+      {"PROFILE/FILETYPE", q("N")},                 // a missing key reads as N
+      {"PROFILE/TEMPDIR", temp.path()},             // as the file said
+      {"PROFILE/PDFReader", q("/usr/bin/reader")},  //
+      {"PROFILE/PROTOCOL", q("2")},                 // the profile's channel and server
+      {"IP/SMTP", q("localhost:25")},               //
+      {"PROFILE/SEEPASSWORD", q("Y")},              // never written, kept
+      {"SMTP/CAFILE", q("/etc/site-ca.pem")},       // the rest of the file kept
+  };
+  for (const auto& [key, value] : expected)
+    EXPECT_EQ(kept.value(QLatin1String(key)).toString(), value) << key;
+  EXPECT_FALSE(kept.contains(q("PROFILE/PWD")));
+  QFile file(ini);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(file.readAll().contains("legacy-pw"));
+  QFile notes(QDir(temp.path()).filePath(q("MPysMemo.txt")));
+  ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
+  EXPECT_EQ(notes.readAll(), QByteArray("batch 1 mailed"));
 }
 
 TEST_P(MailWindowTest, PasswordsAreEditedInTheListAndDocumentsPreviewedInTheProgram) {
@@ -342,5 +465,6 @@ TEST(MailFieldEditor, ListsTheSettingsFilesColumnsAndWritesNothingBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MailWindowTest, testing::ValuesIn(engines()), engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, DemoMailing, testing::ValuesIn(engines()), engineName);
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 namespace ye::test {
 
-SmtpServer::SmtpServer(const QStringList& refused) {
+SmtpServer::SmtpServer(const QStringList& refused, Kind kind) {
   const QString cert = caFile(), key = m_dir.filePath(QStringLiteral("key.pem"));
   QProcess openssl;
   openssl.start(
@@ -20,6 +20,11 @@ SmtpServer::SmtpServer(const QStringList& refused) {
     return;
   }
   QDir(m_dir.path()).mkdir(QStringLiteral("mail"));
+  if (kind == Kind::LocalRelay) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("SMTP_SERVER_RELAY"), QStringLiteral("1"));
+    m_process.setProcessEnvironment(env);
+  }
   m_process.start(QStringLiteral("/usr/bin/python3"),
                   {QStringLiteral(YEAREND_SMTP_SERVER_SCRIPT), cert, key, kUser, kPassword,
                    m_dir.filePath(QStringLiteral("mail")), refused.join(QLatin1Char(','))});

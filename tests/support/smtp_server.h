@@ -15,8 +15,11 @@ class SmtpServer {
   static inline const QString kUser = QStringLiteral("mailer");
   static inline const QString kPassword = QStringLiteral("s3cret-pw");
 
+  // A submission server (STARTTLS and a login required), or a relay on this machine that takes
+  // mail in plain text without a login.
+  enum class Kind { Submission, LocalRelay };
   // `refused`: recipients the server refuses besides those starting with "refused".
-  explicit SmtpServer(const QStringList& refused = {});
+  explicit SmtpServer(const QStringList& refused = {}, Kind kind = Kind::Submission);
   ~SmtpServer();
   bool ok() const { return m_port > 0; }
   QString error() const { return m_error; }

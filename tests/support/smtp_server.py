@@ -1,6 +1,8 @@
 """A real SMTP server for the mail tests: STARTTLS with the given certificate, a login with the
 given user and password, and every accepted message kept as a file in the given folder.
 
+With SMTP_SERVER_RELAY set it is a local relay instead: plain text, no login asked for.
+
 Unless SMTP_SERVER_RAW_ONLY is set (the benchmark), each message is also taken apart by Python's own mail parser into NNNN.parts/: body.txt, and
 for each attachment N.bin with its name and type on line N of names.txt.
 
@@ -74,8 +76,10 @@ probe.bind(("127.0.0.1", 0))
 port = probe.getsockname()[1]
 probe.close()
 
+#SMTP_SERVER_RELAY : a relay on this machine, taking mail in plain text without a login.
+secure = not os.environ.get("SMTP_SERVER_RELAY")
 controller = Controller(Keeper(), hostname="127.0.0.1", port=port, tls_context=context,
-                        require_starttls=True, auth_required=True, auth_require_tls=True,
+                        require_starttls=secure, auth_required=secure, auth_require_tls=True,
                         authenticator=authenticate)
 controller.start()
 print(port, flush=True)

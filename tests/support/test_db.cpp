@@ -110,6 +110,17 @@ ScratchSite::ScratchSite(data::Engine engine) : m_engine(engine) {
   (void)settings.write(m_dir.filePath(QLatin1String(kSettingsFileName)));
 }
 
+Status ScratchSite::exec(const QString& company, const QString& statement) const {
+  auto ws = data::Workspace::open(Site::forBase(base()),
+                                  [] { return std::optional<QString>(QString()); });
+  if (!ws) return ws.error();
+  auto db = (*ws)->openCompany(company);
+  if (!db) return db.error();
+  auto done = (*db)->exec(statement);
+  if (!done) return done.error();
+  return {};
+}
+
 ScratchSite::~ScratchSite() {
   if (m_workspaceSchema.isEmpty()) return;
   dropSchema(m_workspaceSchema);

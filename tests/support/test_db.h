@@ -63,6 +63,8 @@ class ScratchSite {
   QString base() const { return m_dir.path(); }
   // Environment for a child process (the server password, the pinned locale).
   QStringList environment() const;
+  // Runs one statement on a company of the site, as another program could behind this one's back.
+  Status exec(const QString& company, const QString& statement) const;
 
  private:
   data::Engine m_engine;

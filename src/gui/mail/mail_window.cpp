@@ -20,8 +20,10 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
@@ -30,6 +32,7 @@
 #include <QMenuBar>
 #include <QPdfDocument>
 #include <QPdfView>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStatusBar>
@@ -185,6 +188,8 @@ MailWindow::MailWindow(data::Database& db, session::YearContext& context, QWidge
 
   m_pages = new QTabWidget(this);
   m_pages->setObjectName(QStringLiteral("PageControl1"));
+  // The commands take the height they need; the list gets the rest.
+  m_pages->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
   layout->addWidget(m_pages);
   auto page = [this](const char* caption, const char* object) {
     auto* w = new QWidget(m_pages);
@@ -209,6 +214,12 @@ MailWindow::MailWindow(data::Database& db, session::YearContext& context, QWidge
   button(options, "Select\r\n&All", "ButtonOptionSelectAll", [this] { selectByQuery(true); });
   button(options, "Clea&r\r\nSelection", "ButtonClearSelection", [this] { unselectAll(); });
   button(options, "E&xit", "ButtonExit", [this] { reject(); });
+  // The clerk's own notes beside the commands, kept from one opening to the next.
+  m_notes = new QPlainTextEdit(options);
+  m_notes->setObjectName(QStringLiteral("MemoNotes"));
+  m_notes->setPlaceholderText(QStringLiteral("Notes"));
+  m_notes->setMaximumHeight(72);
+  options->layout()->addWidget(m_notes);
   QWidget* smtp = page("SMTP", "PageSmtp");
   button(smtp, "&Send \r\nDocument", "ButtonSmtpDocument", [this] { sendDocuments(); });
   button(smtp, "&Send All \r\nDocument ", "ButtonSmtpAllDocument", [this] { sendDocuments(); });
@@ -223,8 +234,7 @@ MailWindow::MailWindow(data::Database& db, session::YearContext& context, QWidge
   auto* fields = new QPushButton(QStringLiteral("Field Editor"), this);
   fields->setObjectName(QStringLiteral("ButtonFieldEditor"));
   connect(fields, &QPushButton::clicked, this, [this] {
-    FieldEditor editor(QDir(m_context.baseDir).filePath(QLatin1String(mail::kMailSettingsFileName)),
-                       this);
+    FieldEditor editor(settingsFile(), this);
     editor.exec();
   });
   layout->addWidget(fields, 0, Qt::AlignLeft);
@@ -236,9 +246,13 @@ MailWindow::MailWindow(data::Database& db, session::YearContext& context, QWidge
        QStringLiteral("Email Address"), QStringLiteral("Dept. Code")});
   m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  m_grid->horizontalHeader()->setStretchLastSection(true);
+  // One line an employee, the name and the address whole.
+  m_grid->setWordWrap(false);
+  m_grid->horizontalHeader()->setSectionResizeMode(kName, QHeaderView::ResizeToContents);
+  m_grid->horizontalHeader()->setSectionResizeMode(kEmail, QHeaderView::Stretch);
+  m_grid->horizontalHeader()->setSectionResizeMode(kDepartment, QHeaderView::ResizeToContents);
   m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
-  layout->addWidget(m_grid);
+  layout->addWidget(m_grid, 1);
   connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
     switch (column) {
       case kName:
@@ -324,8 +338,8 @@ MailWindow::MailWindow(data::Database& db, session::YearContext& context, QWidge
   status->addWidget(m_server);
   layout->addWidget(status);
 
-  m_settings = mail::MailSettings::read(
-      QDir(m_context.baseDir).filePath(QLatin1String(mail::kMailSettingsFileName)));
+  m_settings = mail::MailSettings::read(settingsFile(), m_context.user);
+  loadNotes();
   readProfile();
   reload(mail::ListOrder::EmpNo);
   if (applyViewOnly(m_context, this, {generateButton})) generate->setEnabled(false);
@@ -333,6 +347,34 @@ MailWindow::MailWindow(data::Database& db, session::YearContext& context, QWidge
 }
 
 MailWindow::~MailWindow() = default;
+
+QString MailWindow::settingsFile() const {
+  return QDir(m_context.baseDir).filePath(QLatin1String(mail::kMailSettingsFileName));
+}
+
+void MailWindow::loadNotes() {
+  QFile file(mail::memoFile(m_settings));
+  if (file.open(QIODevice::ReadOnly)) m_notesRead = QString::fromUtf8(file.readAll());
+  m_notes->setPlainText(m_notesRead);
+}
+
+void MailWindow::done(int result) {
+  if (m_profile) {
+    m_settings.protocol = m_profile->protocal;
+    m_settings.smtpServer = m_profile->ip;
+  }
+  if (Status s = m_settings.writeBack(settingsFile()); !s) warn(this, s.message());
+  // The notes file is only written when there is something new in it.
+  if (m_notes->toPlainText() != m_notesRead) {
+    QFile file(mail::memoFile(m_settings));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+      file.write(m_notes->toPlainText().toUtf8());
+    else
+      warn(this, QStringLiteral("The notes could not be kept in %1: %2")
+                     .arg(file.fileName(), file.errorString()));
+  }
+  QDialog::done(result);
+}
 
 void MailWindow::readProfile() {
   auto loaded = mail::loadProfile(m_db);
@@ -432,9 +474,13 @@ void MailWindow::selectByQuery(bool needsQuery) {
   window.setObjectName(QStringLiteral("TFormProgress"));
   Progress& progress = window.progress();
   progress.show(static_cast<int>(found->size()), QString());
+  // Each row found once, not by a walk down the list for every employee: thousands are ticked.
+  QHash<QString, int> rowOf;
+  for (int i = 0; i < m_grid->rowCount(); ++i) rowOf.insert(m_grid->item(i, kEmpNo)->text(), i);
   for (const mail::Recipient& r : *found) {
     progress.message(QStringLiteral("Process Employee# ") + r.empNo);
-    setTicked(r.empNo, true);
+    if (auto at = rowOf.constFind(r.empNo); at != rowOf.cend())
+      m_grid->item(*at, kTick)->setCheckState(Qt::Checked);
     if (!progress.step()) break;
   }
   progress.close();

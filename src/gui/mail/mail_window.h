@@ -22,6 +22,7 @@ class QComboBox;
 class QLineEdit;
 class QLabel;
 class QMenu;
+class QPlainTextEdit;
 class QTabWidget;
 class QTableWidget;
 
@@ -74,8 +75,12 @@ class MailWindow : public QDialog {
   QString statusText() const;
   // A dry run writes each message as a .eml file into the folder instead of sending it.
   void setDryRun(const QString& folder);
+  // Closing writes the window's settings back and keeps the notes.
+  void done(int result) override;
 
  private:
+  QString settingsFile() const;
+  void loadNotes();
   void readProfile();
   void fillList(const std::vector<mail::Recipient>& list);
   // The ticked employees once the profile passed its checks; empty (and the user told why) when
@@ -100,6 +105,8 @@ class MailWindow : public QDialog {
   QTableWidget* m_grid;
   QComboBox* m_queries;
   QCheckBox* m_dryRun;
+  QPlainTextEdit* m_notes;
+  QString m_notesRead;
   QLineEdit* m_dryRunFolder;
   QLabel *m_state, *m_period, *m_server;
   QMenu* m_send;

@@ -22,7 +22,8 @@ PasswordList::PasswordList(data::Database& db, const session::YearContext& conte
   m_grid->setColumnCount(3);
   m_grid->setHorizontalHeaderLabels(
       {QStringLiteral("EMP NO"), QStringLiteral("EMP NAME"), QStringLiteral("Password")});
-  m_grid->horizontalHeader()->setStretchLastSection(true);
+  m_grid->setWordWrap(false);
+  m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
   layout->addWidget(m_grid);
   auto entries = mail::passwordList(db, listed, today);
   if (!entries)
@@ -53,6 +54,7 @@ PasswordList::PasswordList(data::Database& db, const session::YearContext& conte
   layout->addLayout(buttons);
   connect(close, &QPushButton::clicked, this, &PasswordList::reject);
   m_viewOnly = applyViewOnly(context, this, {}, {m_grid});
+  resize(560, 520);
 }
 
 bool PasswordList::store() {

@@ -11,13 +11,16 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace ye::ui {
@@ -58,6 +61,29 @@ ProfileEditor::ProfileEditor(data::Database& db, const session::YearContext& con
   auto* heading = new QLabel(profile_editor_text::kHeading, this);
   heading->setObjectName(QStringLiteral("LabelHeading"));
   layout->addWidget(heading);
+
+  // The row as a grid, whose pop-up deletes it without asking.
+  m_grid = new QTableWidget(0, 4, this);
+  m_grid->setObjectName(QStringLiteral("GridProfile"));
+  m_grid->setHorizontalHeaderLabels(
+      {QStringLiteral("SMTP User ID"), QStringLiteral("SMTP IP Address"),
+       QStringLiteral("SMTP Email Address"), QStringLiteral("Protocal")});
+  m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  m_grid->horizontalHeader()->setStretchLastSection(true);
+  m_grid->verticalHeader()->hide();
+  m_grid->setMaximumHeight(m_grid->horizontalHeader()->sizeHint().height() +
+                           m_grid->verticalHeader()->defaultSectionSize() + 8);
+  m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+  auto* popup = new QMenu(this);
+  popup->setObjectName(QStringLiteral("PopupProfile"));
+  m_deleteRecord = popup->addAction(QStringLiteral("Delete Record"));
+  m_deleteRecord->setObjectName(QStringLiteral("ActionDeleteRecord"));
+  connect(m_deleteRecord, &QAction::triggered, this, &ProfileEditor::deleteRecord);
+  connect(m_grid, &QWidget::customContextMenuRequested, this,
+          [this, popup](const QPoint& at) { popup->popup(m_grid->viewport()->mapToGlobal(at)); });
+  layout->addWidget(m_grid);
 
   auto* tabs = new QTabWidget(this);
   tabs->setObjectName(QStringLiteral("PageControl"));
@@ -120,6 +146,7 @@ ProfileEditor::ProfileEditor(data::Database& db, const session::YearContext& con
   auto* functions = new QListWidget(entry);
   functions->setObjectName(QStringLiteral("ListFunction"));
   functions->addItems(mail::placeholderList());
+  functions->setMaximumHeight(96);
   m_functions = functions;
   form->addRow(QStringLiteral("List of Function"), functions);
 
@@ -159,6 +186,9 @@ ProfileEditor::ProfileEditor(data::Database& db, const session::YearContext& con
   connect(m_login, &QCheckBox::toggled, this, &ProfileEditor::loginToggled);
   load();
   m_viewOnly = applyViewOnly(m_context, this, {m_new, m_edit, m_delete, m_login});
+  setEditing(false);
+  // Wide enough for every tab's title, and no taller than a small screen.
+  resize(qMax(sizeHint().width(), 880), qMin(sizeHint().height(), 720));
 }
 
 void ProfileEditor::load() {
@@ -170,6 +200,12 @@ void ProfileEditor::load() {
     m_profile = *loaded;
   }
   showProfile(m_profile.value_or(mail::MailProfile{}));
+  m_grid->setRowCount(m_profile ? 1 : 0);
+  if (m_profile) {
+    const QString protocal = m_profile->protocal;
+    const QString cells[] = {m_profile->userId, m_profile->ip, m_profile->email, protocal};
+    for (int c = 0; c < 4; ++c) m_grid->setItem(0, c, new QTableWidgetItem(cells[c]));
+  }
   setEditing(false);
 }
 
@@ -206,6 +242,7 @@ void ProfileEditor::setEditing(bool editing) {
   m_new->setEnabled(!editing && !m_viewOnly);
   m_delete->setEnabled(!editing && m_profile.has_value() && !m_viewOnly);
   m_edit->setEnabled(!editing && m_profile.has_value() && !m_viewOnly);
+  m_deleteRecord->setEnabled(!editing && m_profile.has_value() && !m_viewOnly);
   for (auto& [column, edit] : m_lines) edit->setReadOnly(!editing);
   for (QPlainTextEdit* memo : {m_memo, m_memo2, m_memo3}) memo->setReadOnly(!editing);
   m_password->setReadOnly(!editing);
@@ -264,6 +301,12 @@ void ProfileEditor::cancel() {
 void ProfileEditor::remove() {
   if (!m_profile) return;
   if (!confirm(this, mail::profile_messages::kDeleteQuestion)) return;
+  if (Status s = mail::deleteProfile(m_db); !s) showError(this, s.message());
+  load();
+}
+
+void ProfileEditor::deleteRecord() {
+  if (!m_profile || m_editing || m_viewOnly) return;
   if (Status s = mail::deleteProfile(m_db); !s) showError(this, s.message());
   load();
 }

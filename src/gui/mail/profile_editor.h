@@ -12,11 +12,13 @@
 
 #include <map>
 
+class QAction;
 class QButtonGroup;
 class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QTableWidget;
 class QWidget;
 
 namespace ye::ui {
@@ -38,6 +40,8 @@ class ProfileEditor : public QDialog {
   bool save();
   void cancel();
   void remove();
+  // The grid's pop-up "Delete Record": deletes the row without asking.
+  void deleteRecord();
 
   // Closing with unsaved changes saves them; a failed save keeps the window open.
   void reject() override;
@@ -63,6 +67,8 @@ class ProfileEditor : public QDialog {
   QPlainTextEdit *m_memo, *m_memo2, *m_memo3;
   QPushButton *m_new, *m_edit, *m_save, *m_cancel, *m_delete, *m_browse;
   QWidget* m_functions;
+  QTableWidget* m_grid;
+  QAction* m_deleteRecord;
   bool m_editing = false;
   bool m_adding = false;
   bool m_loading = false;

@@ -1601,11 +1601,15 @@ void writeCompany(Output& out, const Company& c) {
                            {"IS_CONVERTED", QStringLiteral("F")},
                            {"NSP1", QStringLiteral("NSP")},
                            {"ALLW", 0.0}}));
-  // The forms may be mailed: the E-IRAS entries of the menu are shown, and the profile sends to
-  // a relay on this machine without a login, from the company's own address.
+  // The forms may be mailed: the E-IRAS entries of the menu are shown, each employee gets his
+  // own protected forms (not one archive to the company), and the profile sends to a relay on
+  // this machine without a login, from the company's own address.
   out.put("CUSTOM", row({{"MODULE", QStringLiteral("CUSTOMID1")},
                          {"PARAMETER", QStringLiteral("E-IR8A")},
                          {"PARAMETER_VALUE", QStringLiteral("E-IR8A")}}));
+  out.put("CUSTOM", row({{"MODULE", QStringLiteral("CUSTOMID1")},
+                         {"PARAMETER", QStringLiteral("KZQ")},
+                         {"PARAMETER_VALUE", QStringLiteral("KZQ")}}));
   out.put("EMAILPROFILE",
           row({{"USERID", QStringLiteral("MASTER")},
                {"IP", latin(kDemoMailServer)},

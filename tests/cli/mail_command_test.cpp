@@ -186,30 +186,34 @@ TEST_P(MailCommand, TheDemoMailsToARelayOnThisMachine) {
   ASSERT_EQ(first.size(), 2);
   const QString e1 = first[0].section(u' ', 0, 0), e2 = first[1].section(u' ', 0, 0);
 
+  ASSERT_EQ(run({q("passwords"), q("generate"), q("--yes")}).exitCode, 0);
   auto passwords = run({q("mail"), q("passwords"), q("--employees"), e1});
   EXPECT_EQ(passwords.exitCode, 0) << passwords.out.toStdString() << passwords.err.toStdString();
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(q("YEAREND_PASSWORD"), q("demo2014"));
   env.insert(q("DBUS_SESSION_BUS_ADDRESS"), q("unix:path=/nonexistent/bus"));
-  env.insert(q("YEAREND_ARCHIVE_PASSWORD"), q("zip-pw-2014"));
   auto documents =
       runCli({q("mail"), q("documents"), q("--employees"), QStringList{e1, e2}.join(u','),
               q("--base"), site.base(), q("--company"), q("DEMO"), q("--user"), q("MASTER")},
              env);
   EXPECT_EQ(documents.exitCode, 0) << documents.out.toStdString() << documents.err.toStdString();
-  EXPECT_TRUE(documents.out.contains(q("Process Completed"))) << documents.out.toStdString();
 
+  // The password of the one, then each employee's own protected form.
   const auto mails = relay.received();
-  ASSERT_EQ(mails.size(), 2);
+  ASSERT_EQ(mails.size(), 3);
   EXPECT_EQ(mails[0].header("X-Envelope-To"), first[0].section(u' ', 2));
   EXPECT_EQ(mails[0].header("X-Authenticated"), q("no"));
   EXPECT_EQ(mails[0].header("Subject"), q("The password of your income tax forms"));
   ASSERT_EQ(mails[0].files.size(), 1);
   EXPECT_EQ(mails[0].files[0].name, e1 + q("2014.txt"));
-  EXPECT_EQ(mails[1].header("X-Envelope-From"), q("payroll@example.com"));
-  EXPECT_EQ(mails[1].header("X-Envelope-To"), q("payroll@example.com"));
-  ASSERT_EQ(mails[1].files.size(), 1);
-  EXPECT_EQ(mails[1].files[0].name, q("IRAS_DOCUMENT.ZIP"));
+  for (int i = 1; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const QString& emp = i == 1 ? e1 : e2;
+    EXPECT_EQ(mails[i].header("X-Envelope-From"), q("payroll@example.com"));
+    EXPECT_EQ(mails[i].header("X-Envelope-To"), first[i - 1].section(u' ', 2));
+    ASSERT_EQ(mails[i].files.size(), 1);
+    EXPECT_EQ(mails[i].files[0].name, q("WQX_YA2014_IR8A_") + emp + q(".pdf"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MailCommand, testing::ValuesIn(ye::test::engines()),

@@ -159,14 +159,13 @@ TEST_P(DemoMailing, TheDemoCompanyERunsAndMailsToARelayFromTheMenu) {
     auto* window = static_cast<ui::MailWindow*>(w);
     chosen = window->listed().mid(0, 2);
     ASSERT_EQ(chosen.size(), 2);
+    for (const QString& e : chosen)
+      ASSERT_TRUE(
+          db.exec(q("UPDATE EMPLOYEE SET E_PASS = '20142015' WHERE EMP_NO = :E"), {{q("E"), e}})
+              .ok());
     for (const QString& e : chosen) window->setTicked(e, true);
     click(window, "ButtonSmtpPassword");
     for (const QString& e : chosen) window->setTicked(e, true);
-    whenModal(q("ArchivePasswordDialog"), [](QWidget* dialog) {
-      child<QLineEdit>(dialog, "EditArchivePassword")->setText(q("zip-pw-2014"));
-      child<QLineEdit>(dialog, "EditArchivePasswordAgain")->setText(q("zip-pw-2014"));
-      static_cast<QDialog*>(dialog)->accept();
-    });
     click(window, "ButtonSmtpDocument");
     afterDocuments = window->ticked();
     state = window->statusText();
@@ -176,16 +175,17 @@ TEST_P(DemoMailing, TheDemoCompanyERunsAndMailsToARelayFromTheMenu) {
   ASSERT_EQ(chosen.size(), 2);
   EXPECT_TRUE(afterDocuments.isEmpty());
   EXPECT_EQ(state, q("Send Completed"));
+  // The passwords first, then each employee's own protected form.
   const auto mails = relay.received();
-  ASSERT_EQ(mails.size(), 3) << messages.told.join(q("|")).toStdString();
-  for (int i = 0; i < 2; ++i) {
+  ASSERT_EQ(mails.size(), 4) << messages.told.join(q("|")).toStdString();
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const QString& emp = chosen[i % 2];
     EXPECT_EQ(mails[i].header("X-Authenticated"), q("no"));
     ASSERT_EQ(mails[i].files.size(), 1);
-    EXPECT_EQ(mails[i].files[0].name, chosen[i] + q("2014.txt"));
+    EXPECT_EQ(mails[i].files[0].name,
+              i < 2 ? emp + q("2014.txt") : q("WQX_YA2014_IR8A_") + emp + q(".pdf"));
   }
-  EXPECT_EQ(mails[2].header("X-Envelope-To"), q("payroll@example.com"));
-  ASSERT_EQ(mails[2].files.size(), 1);
-  EXPECT_EQ(mails[2].files[0].name, q("IRAS_DOCUMENT.ZIP"));
   expectTheMenuResponds();
 }
 

@@ -1,12 +1,15 @@
-// The employee picker's two searches, as the user types them: completion from the start of the
-// shown column, and the list of every employee whose number or name contains the text.
+// The two search rules as the user types: the employee picker's completion from the start of
+// the shown column and its list of every employee whose number or name contains the text, and
+// the lookup list moving to the first row either rule finds.
 
 #include "gui/widgets/employee_picker.h"
+#include "gui/widgets/lookup_dialog.h"
 #include "gui_support.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QLineEdit>
+#include <QTableView>
 #include <QTest>
 
 using namespace ye;
@@ -125,3 +128,33 @@ TEST(EmployeePicker, AnEntryGivesItsNumberAndNameWhateverIsShown) {
 }
 
 }  // namespace
+
+// The lookup list moves by the same rules, in the column it searches; where nothing matches it
+// stays on the row it was on.
+TEST(LookupSearch, MovesToTheFirstRowTheRuleFinds) {
+  struct Case {
+    ui::SearchRule rule;
+    int column;
+    const char* typed;
+    int row;
+  };
+  using Rule = ui::SearchRule;
+  const Case cases[] = {
+      {Rule::Prefix, 0, "e01", 2}, {Rule::Prefix, 0, "10", 1},  {Rule::Contains, 0, "10", 2},
+      {Rule::Prefix, 1, "z", 2},   {Rule::Prefix, 1, "kow", 1}, {Rule::Contains, 1, "ali", 0},
+      {Rule::Contains, 1, "", 1},
+  };
+  std::vector<QStringList> rows;
+  for (const Employee& e : kEmployees) rows.push_back({e.empNo, e.name});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    SCOPED_TRACE(c.column);
+    ui::LookupDialog dialog(QStringLiteral("Employee"),
+                            {{QStringLiteral("EMP_NO"), 12}, {QStringLiteral("EMP_NAME"), 30}},
+                            rows, c.column);
+    dialog.setSearchRule(c.rule);
+    dialog.grid()->selectRow(1);
+    dialog.setSearchText(QString::fromLatin1(c.typed));
+    EXPECT_EQ(dialog.currentRow(), c.row);
+  }
+}

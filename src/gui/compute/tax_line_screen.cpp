@@ -2,9 +2,9 @@
 
 #include "compute/tax_lines.h"
 #include "gui/widgets/edit_grid.h"
-#include "gui/widgets/lookup_dialog.h"
 #include "gui/widgets/messages.h"
 #include "gui/widgets/row_grid.h"
+#include "gui/widgets/search_rule.h"
 #include "gui/widgets/view_only.h"
 #include "session/menu_actions.h"
 
@@ -346,7 +346,7 @@ void TaxLineScreen::sortByDescription(bool byDescription) {
 
 void TaxLineScreen::search(const QString& searchText) {
   const int column = m_byDescription ? DescriptionColumn : CodeColumn;
-  const int row = firstRowStartingWith(*m_model, {column}, searchText);
+  const int row = firstMatchingRow(*m_model, {column}, searchText);
   if (row < 0) return;
   const QModelIndex current = m_grid->currentIndex();
   m_grid->setCurrentIndex(m_model->index(row, current.isValid() ? current.column() : column));

@@ -1,7 +1,7 @@
 #include "gui/query/adhoc_query_screen.h"
 
-#include "gui/widgets/lookup_dialog.h"
 #include "gui/widgets/messages.h"
+#include "gui/widgets/search_rule.h"
 #include "session/menu_actions.h"
 
 #include <QCheckBox>
@@ -123,7 +123,7 @@ void AdhocQueryScreen::showValues(int fieldIndex) {
 }
 
 void AdhocQueryScreen::search(const QString& text) {
-  const int row = firstRowStartingWith(*m_values->model(), {0}, text);
+  const int row = firstMatchingRow(*m_values->model(), {0}, text);
   if (row < 0) return;
   m_values->setCurrentCell(row, 0);
   m_values->scrollToItem(m_values->item(row, 0));

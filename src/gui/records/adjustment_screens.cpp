@@ -1,13 +1,13 @@
 #include "gui/records/adjustment_screens.h"
 
 #include "base/progress.h"
+#include "gui/widgets/employee_picker.h"
 #include "gui/widgets/messages.h"
 #include "gui/widgets/money_edit.h"
 #include "gui/widgets/view_only.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QCompleter>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -126,12 +126,7 @@ AdjustmentScreen::AdjustmentScreen(data::Database& db, session::YearContext& con
   auto* header = new QHBoxLayout;
   auto* codeLabel = new QLabel(QStringLiteral("Employee Code "), this);
   header->addWidget(codeLabel);
-  m_employee = new QComboBox(this);
-  m_employee->setObjectName(QStringLiteral("EmployeePicker"));
-  m_employee->setEditable(true);
-  m_employee->setInsertPolicy(QComboBox::NoInsert);
-  m_employee->setMinimumContentsLength(40);
-  m_employee->lineEdit()->setPlaceholderText(QStringLiteral("Search number or name"));
+  m_employee = new EmployeePicker(this, "EmployeePicker", SearchRule::Contains);
   codeLabel->setBuddy(m_employee);
   header->addWidget(m_employee, 1);
   header->addWidget(new QLabel(QStringLiteral("Employee Name  "), this));
@@ -237,13 +232,8 @@ AdjustmentScreen::AdjustmentScreen(data::Database& db, session::YearContext& con
     m_employee->addItem(QString(), QString());
     if (candidates)
       for (const records::AdjustmentCandidate& c : *candidates)
-        m_employee->addItem(c.empNo + QStringLiteral("  ") + c.name, c.empNo);
+        m_employee->addEmployee(c.empNo, c.name);
     m_employee->setCurrentIndex(0);
-    auto* completer = new QCompleter(m_employee->model(), m_employee);
-    completer->setCaseSensitivity(Qt::CaseInsensitive);
-    completer->setFilterMode(Qt::MatchContains);
-    completer->setCompletionMode(QCompleter::PopupCompletion);
-    m_employee->setCompleter(completer);
     connect(m_employee, &QComboBox::activated, this, &AdjustmentScreen::chooseEmployee);
     m_rows->setEnabled(false);
     display(records::Adjustment());
@@ -261,10 +251,10 @@ AdjustmentScreen::AdjustmentScreen(data::Database& db, session::YearContext& con
 }
 
 void AdjustmentScreen::chooseEmployee(int index) {
-  const QString empNo = m_employee->itemData(index).toString();
+  const QString empNo = m_employee->empNoAt(index);
   if (empNo == m_empNo) return;
   m_empNo = empNo;
-  m_name->setText(m_employee->itemText(index).section(QStringLiteral("  "), 1));
+  m_name->setText(m_employee->nameAt(index));
   // A new row for the employee; nothing is stored before "&Save".
   records::Adjustment fresh;
   fresh.empNo = m_empNo;

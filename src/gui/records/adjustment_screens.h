@@ -19,6 +19,7 @@ class QPushButton;
 
 namespace ye::ui {
 
+class EmployeePicker;
 class MoneyEdit;
 
 class AdjustmentListScreen : public EmployeeListScreen {
@@ -72,7 +73,7 @@ class AdjustmentScreen : public QDialog {
   bool m_dirty = false;
   bool m_filling = false;
 
-  QComboBox* m_employee;
+  EmployeePicker* m_employee;
   QLabel* m_name;
   QComboBox* m_rows;  // the employee's stored rows, by IRAS year
   QMap<QString, MoneyEdit*> m_amounts;

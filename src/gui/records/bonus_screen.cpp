@@ -1,6 +1,6 @@
 #include "gui/records/bonus_screen.h"
 
-#include "gui/records/employee_picker.h"
+#include "gui/widgets/employee_picker.h"
 #include "gui/widgets/messages.h"
 #include "gui/widgets/row_grid.h"
 #include "gui/widgets/view_only.h"
@@ -75,16 +75,15 @@ BonusScreen::BonusScreen(data::Database& db, session::YearContext& context, QWid
   auto* layout = new QVBoxLayout(this);
 
   auto* top = new QHBoxLayout;
-  m_picker = makeEmployeePicker(this, "EmpNoCombo", false);
+  m_picker = new EmployeePicker(this, "EmpNoCombo", SearchRule::Prefix);
   auto* label = new QLabel(QStringLiteral("Employee#"), this);
   label->setBuddy(m_picker);
   top->addWidget(label);
   top->addWidget(m_picker);
   top->addStretch(1);
   layout->addLayout(top);
-  connect(m_picker, &QComboBox::activated, this, [this](int index) {
-    chooseEmployee(m_picker->itemData(index, Qt::UserRole).toString());
-  });
+  connect(m_picker, &QComboBox::activated, this,
+          [this](int index) { chooseEmployee(m_picker->empNoAt(index)); });
 
   m_model = new BonusRowsModel(
       [this](const QString& message) {
@@ -109,7 +108,7 @@ BonusScreen::BonusScreen(data::Database& db, session::YearContext& context, QWid
 
   auto employees = records::recordEmployees(m_db, m_context, records::EmployeeOrder::EmpNo);
   if (employees)
-    fillEmployeePicker(m_picker, *employees);
+    m_picker->setEmployees(*employees);
   else
     showError(this, employees.message());
   chooseEmployee(employees && !employees->empty() ? employees->front().empNo : QString());
@@ -120,11 +119,11 @@ BonusScreen::~BonusScreen() = default;
 
 void BonusScreen::chooseEmployee(const QString& empNo) {
   if (empNo != m_empNo && !m_rows->storeAll()) {
-    showInPicker(m_picker, m_empNo);
+    m_picker->showEmployee(m_empNo);
     return;
   }
   m_empNo = empNo;
-  showInPicker(m_picker, m_empNo);
+  m_picker->showEmployee(m_empNo);
   loadRows();
 }
 

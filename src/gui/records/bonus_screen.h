@@ -7,11 +7,11 @@
 
 #include <QDialog>
 
-class QComboBox;
 class QTableView;
 
 namespace ye::ui {
 
+class EmployeePicker;
 class BonusRowsModel;
 class RowStorer;
 
@@ -36,7 +36,7 @@ class BonusScreen : public QDialog {
   data::Database& m_db;
   session::YearContext& m_context;
   QString m_empNo;
-  QComboBox* m_picker;
+  EmployeePicker* m_picker;
   BonusRowsModel* m_model;
   QTableView* m_grid;
   RowStorer* m_rows = nullptr;

@@ -92,44 +92,39 @@ EmployeeRecordScreen::EmployeeRecordScreen(data::Database& db, session::YearCont
     auto* g = new QGridLayout(box);
     g->setColumnStretch(1, 1);
     outer->addWidget(box, 0, 0, 1, 2);
-    addField(g, QStringLiteral("Director's fees approved at the company 's AGM "), first,
-             "DIRECTOR_FEE", Kind::Money);
-    addField(g, QStringLiteral("Pension / Provident fund : "), first, "FUND_DESC", Kind::Text);
-    addField(g, QStringLiteral("Amount accrued up to 21-12-1992 $"), first, "ACCRUED_1",
-             Kind::Money);
-    addField(g, QStringLiteral("Amount accrued from 1993 $"), first, "ACCRUED_2", Kind::Money);
-    addField(g,
-             QStringLiteral("Contribution made by employer to any Pension/Provident Fund "
-                            "constituted outside Singapore "),
-             first, "FUND_PAID_EMPLOYER", Kind::Money);
-    addField(g, QStringLiteral("Pension / Provident fund : "), first, "REMARK", Kind::Text);
-    addField(g, QStringLiteral("Adjust Voluntary Contribution ?"), first, "ID_TYPE", Kind::Flag);
-    addField(g, QStringLiteral("Adjusted Employee's Contribution : "), first, "OTHER_CPFEE",
-             Kind::Money);
-    addField(g, QStringLiteral("Adjusted Employer's Contribution : "), first, "OTHER_CPFER",
-             Kind::Money);
-    addField(g, QStringLiteral("Employee's Contribution "), first, "OVERSEA_CONT_EE", Kind::Money);
-    addField(g,
-             QStringLiteral("Whether approval has been obtained from CPF board to make full "
-                            "contributions ( for SPR status granted on/ after 31 Dec 2002):"),
-             first, "PR_CONT_STATUS", Kind::Choice, yesNoNa("T", "F"));
-    addField(g, QStringLiteral("Renouncement of SPR"), first, "RENOUNCEMENT_SPR", Kind::Date);
-    addField(g, QStringLiteral("Gains/Profits from share option "), first, "PROFIT", Kind::Money);
-    addField(g,
-             QStringLiteral("Whether Voluntary CPF contribution are obligatory by contract of "
-                            "employment ?"),
-             first, "OTHER_CONTRIBUTE", Kind::Choice, yesNoNa("T", "F"));
-    addField(
-        g,
-        QStringLiteral("Section 45  applicable indicator ? (applicable for foreign "
-                       "director's withholding tax)"),
-        first, "S45", Kind::Choice,
-        {{QStringLiteral("Y"), QStringLiteral("Y")}, {QStringLiteral("N"), QStringLiteral("N")}});
-    addField(g, QStringLiteral("Whether Voluntary CPF contribution are approved by CPF Board ?"),
-             first, "ID_NOS", Kind::Flag);
-    addField(g, QStringLiteral("Adjust Employer Variance  ?"), first, "RECORD_INDICATOR",
-             Kind::Flag);
-    addField(g, QStringLiteral("Variance Amount  "), first, "VARIANCE_ER", Kind::Money);
+    addFields(g, first,
+              {
+                  {"Director's fees approved at the company 's AGM ", "DIRECTOR_FEE"},
+                  {"Pension / Provident fund : ", "FUND_DESC", Kind::Text},
+                  {"Amount accrued up to 21-12-1992 $", "ACCRUED_1"},
+                  {"Amount accrued from 1993 $", "ACCRUED_2"},
+                  {"Contribution made by employer to any Pension/Provident Fund "
+                   "constituted outside Singapore ",
+                   "FUND_PAID_EMPLOYER"},
+                  {"Pension / Provident fund : ", "REMARK", Kind::Text},
+                  {"Adjust Voluntary Contribution ?", "ID_TYPE", Kind::Flag},
+                  {"Adjusted Employee's Contribution : ", "OTHER_CPFEE"},
+                  {"Adjusted Employer's Contribution : ", "OTHER_CPFER"},
+                  {"Employee's Contribution ", "OVERSEA_CONT_EE"},
+                  {"Whether approval has been obtained from CPF board to make full "
+                   "contributions ( for SPR status granted on/ after 31 Dec 2002):",
+                   "PR_CONT_STATUS", Kind::Choice, yesNoNa("T", "F")},
+                  {"Renouncement of SPR", "RENOUNCEMENT_SPR", Kind::Date},
+                  {"Gains/Profits from share option ", "PROFIT"},
+                  {"Whether Voluntary CPF contribution are obligatory by contract of "
+                   "employment ?",
+                   "OTHER_CONTRIBUTE", Kind::Choice, yesNoNa("T", "F")},
+                  {"Section 45  applicable indicator ? (applicable for foreign "
+                   "director's withholding tax)",
+                   "S45",
+                   Kind::Choice,
+                   {{QStringLiteral("Y"), QStringLiteral("Y")},
+                    {QStringLiteral("N"), QStringLiteral("N")}}},
+                  {"Whether Voluntary CPF contribution are approved by CPF Board ?", "ID_NOS",
+                   Kind::Flag},
+                  {"Adjust Employer Variance  ?", "RECORD_INDICATOR", Kind::Flag},
+                  {"Variance Amount  ", "VARIANCE_ER"},
+              });
     outer->setRowStretch(1, 1);
   }
 
@@ -148,112 +143,111 @@ EmployeeRecordScreen::EmployeeRecordScreen(data::Database& db, session::YearCont
 
   {
     auto* g = page(QStringLiteral("Value of Hotel Accomodation"), QStringLiteral("HotelPage"));
-    addField(g,
-             QStringLiteral("1. Actual Hotel accommodation /Service Apartment within hotel "
-                            "building"),
-             first, "HOTEL_ACCOMMODATION", Kind::Money);
-    addField(g, QStringLiteral("2. Amount paid by the employee"), first, "HOTEL_AMT", Kind::Money);
-    addField(g, QStringLiteral("3. a. Cost of home leave passages and incidental : "), first,
-             "COST_OF_HOME", Kind::Money);
-    addField(g, QStringLiteral("No of passages for self "), first, "HOME_PASSAGE_SELF",
-             Kind::Money);
-    addField(g, QStringLiteral("Spouse : "), first, "HOME_PASSAGE_WIFE", Kind::Money);
-    addField(g, QStringLiteral("Children"), first, "HOME_PASSAGE_CHILD", Kind::Money);
-    addField(g, QStringLiteral("Pioneer/export/OHQ Status"), first, "QHQ_STATUS", Kind::Choice,
-             yesNoNa("Y", "N"));
-    addField(g, QStringLiteral("Interest payment"), first, "INTEREST_PAYMENT1", Kind::Money);
-    addField(g, QStringLiteral("Life insurance"), first, "LIFE_INSURANCE1", Kind::Money);
-    addField(g, QStringLiteral("Free holidays"), first, "FREE_HOLIDAY1", Kind::Money);
+    addFields(g, first,
+              {
+                  {"1. Actual Hotel accommodation /Service Apartment within hotel "
+                   "building",
+                   "HOTEL_ACCOMMODATION"},
+                  {"2. Amount paid by the employee", "HOTEL_AMT"},
+                  {"3. a. Cost of home leave passages and incidental : ", "COST_OF_HOME"},
+                  {"No of passages for self ", "HOME_PASSAGE_SELF"},
+                  {"Spouse : ", "HOME_PASSAGE_WIFE"},
+                  {"Children", "HOME_PASSAGE_CHILD"},
+                  {"Pioneer/export/OHQ Status", "QHQ_STATUS", Kind::Choice, yesNoNa("Y", "N")},
+                  {"Interest payment", "INTEREST_PAYMENT1"},
+                  {"Life insurance", "LIFE_INSURANCE1"},
+                  {"Free holidays", "FREE_HOLIDAY1"},
+              });
     g->setRowStretch(g->rowCount(), 1);
   }
 
   {
     auto* g = page(QStringLiteral("Continue"), QStringLiteral("ContinuePage"));
-    addField(g, QStringLiteral("Education expenses including tutor provided"), first,
-             "EDUCATIOANL_EXPENSE1", Kind::Money);
-    addField(g,
-             QStringLiteral("Non monetary awards for long service (excluding awards with little "
-                            "commercial value ): "),
-             first, "NON_MONETORY_AWARD1", Kind::Money);
-    addField(g,
-             QStringLiteral("Entrance/transfer fees and annual subscription to social or "
-                            "recreational clubs"),
-             first, "CLUD_FEE1", Kind::Money);
-    addField(g,
-             QStringLiteral("Gains from assets,e.g. vehicles,property,etc sold to employees at a "
-                            "price lower than open market value"),
-             first, "ASSET_GAIN1", Kind::Money);
-    addField(g, QStringLiteral("Full cost of motor vehicle given to employee"), first,
-             "VEHICLE_COST1", Kind::Money);
-    addField(g,
-             QStringLiteral("Car benefit. Please refer to IRAS website for more detailed "
-                            "information."),
-             first, "CAR_BENEFIT1", Kind::Money);
-    addField(g, QStringLiteral("Other Benefit which do not fall within the above items"), first,
-             "OTHER_BENEFIT1", Kind::Money);
+    addFields(g, first,
+              {
+                  {"Education expenses including tutor provided", "EDUCATIOANL_EXPENSE1"},
+                  {"Non monetary awards for long service (excluding awards with little "
+                   "commercial value ): ",
+                   "NON_MONETORY_AWARD1"},
+                  {"Entrance/transfer fees and annual subscription to social or "
+                   "recreational clubs",
+                   "CLUD_FEE1"},
+                  {"Gains from assets,e.g. vehicles,property,etc sold to employees at a "
+                   "price lower than open market value",
+                   "ASSET_GAIN1"},
+                  {"Full cost of motor vehicle given to employee", "VEHICLE_COST1"},
+                  {"Car benefit. Please refer to IRAS website for more detailed "
+                   "information.",
+                   "CAR_BENEFIT1"},
+                  {"Other Benefit which do not fall within the above items", "OTHER_BENEFIT1"},
+              });
     g->setRowStretch(g->rowCount(), 1);
   }
 
   {
     auto* g = page(QStringLiteral("Other Remark"), QStringLiteral("OtherRemarkPage"));
-    addField(g,
-             QStringLiteral("Detailed Information  for Gratuity/Compensation  : (Please fill in "
-                            "if Gratuity/Compensation is not 0)"),
-             first, "GRATUITY_REMARK", Kind::Text);
-    addField(g, QStringLiteral("IR8S Remarks"), first, "REMARK", Kind::Text);
-    addField(g, QStringLiteral("Name of fund for retirement"), first, "RETIRE_NAME", Kind::Text);
-    addField(g, QStringLiteral("Other Benefit Remark (Please fill in if other benefit is not 0)"),
-             first, "BENEFIT_REMARK", Kind::Text);
-    addField(g,
-             QStringLiteral("Reason for payment for the lump sum payment : (Please fill in if "
-                            "lump sum payment is not 0)"),
-             first, "LUMPSUM_DESC1", Kind::Text);
-    addField(g,
-             QStringLiteral("Basis of arriving at the payment : (Please fill in if basis of "
-                            "arriving is not 0)"),
-             first, "LUMPSUM_DESC2", Kind::Text);
-    addField(g, QStringLiteral("If YES and partial, state items for which tax is borne "), first,
-             "TAX_REMARK", Kind::Text);
+    addFields(
+        g, first,
+        {
+            {"Detailed Information  for Gratuity/Compensation  : (Please fill in "
+             "if Gratuity/Compensation is not 0)",
+             "GRATUITY_REMARK", Kind::Text},
+            {"IR8S Remarks", "REMARK", Kind::Text},
+            {"Name of fund for retirement", "RETIRE_NAME", Kind::Text},
+            {"Other Benefit Remark (Please fill in if other benefit is not 0)", "BENEFIT_REMARK",
+             Kind::Text},
+            {"Reason for payment for the lump sum payment : (Please fill in if "
+             "lump sum payment is not 0)",
+             "LUMPSUM_DESC1", Kind::Text},
+            {"Basis of arriving at the payment : (Please fill in if basis of "
+             "arriving is not 0)",
+             "LUMPSUM_DESC2", Kind::Text},
+            {"If YES and partial, state items for which tax is borne ", "TAX_REMARK", Kind::Text},
+        });
     g->setRowStretch(g->rowCount(), 1);
   }
 
   {
     auto* g = page(QStringLiteral("Misc"), QStringLiteral("MiscPage"));
-    addField(g, QStringLiteral("Supplementary  Employee CPF"), first, "SUPP_EE", Kind::Money);
-    addField(g, QStringLiteral("Adjusted  Employee CPF"), first, "SUPP_ER", Kind::Money);
-    addField(g, QStringLiteral("Supplementary Vol Ee  CPF"), first, "VOL_EE", Kind::Money);
-    addField(g, QStringLiteral("Supplementary Vol Er  CPF"), first, "VOL_ER", Kind::Money);
-    addField(g, QStringLiteral("Exempt/Remission Income Indicator"), first, "EXEMPT_IND",
-             Kind::Choice,
-             {{QString(), QString()},
-              {QStringLiteral("1"), QStringLiteral("1")},
-              {QStringLiteral("2"), QStringLiteral("2")},
-              {QStringLiteral("3"), QStringLiteral("3")},
-              {QStringLiteral("4"), QStringLiteral("4")}});
-    addField(g, QStringLiteral("Exempt Income/ Income subject to Tax Remission"), first,
-             "EXEMPT_INCOME", Kind::Money);
-    addField(g,
-             QStringLiteral("Approval obtained from IRAS for Compensation/ Retrenchment benefits"),
-             first, "RETRENCH_APPROVED", Kind::Choice, yesNoNa("Y", "N"));
-    addField(g, QStringLiteral("Date of Approval"), first, "RETRENCH_APPR_DATE", Kind::Date);
-    addField(g, QStringLiteral("Cessation Provisions"), first, "CESSATION_PROVISIONS", Kind::Choice,
-             yesNoNa("Y", "N"));
+    addFields(g, first,
+              {
+                  {"Supplementary  Employee CPF", "SUPP_EE"},
+                  {"Adjusted  Employee CPF", "SUPP_ER"},
+                  {"Supplementary Vol Ee  CPF", "VOL_EE"},
+                  {"Supplementary Vol Er  CPF", "VOL_ER"},
+                  {"Exempt/Remission Income Indicator",
+                   "EXEMPT_IND",
+                   Kind::Choice,
+                   {{QString(), QString()},
+                    {QStringLiteral("1"), QStringLiteral("1")},
+                    {QStringLiteral("2"), QStringLiteral("2")},
+                    {QStringLiteral("3"), QStringLiteral("3")},
+                    {QStringLiteral("4"), QStringLiteral("4")}}},
+                  {"Exempt Income/ Income subject to Tax Remission", "EXEMPT_INCOME"},
+                  {"Approval obtained from IRAS for Compensation/ Retrenchment benefits",
+                   "RETRENCH_APPROVED", Kind::Choice, yesNoNa("Y", "N")},
+                  {"Date of Approval", "RETRENCH_APPR_DATE", Kind::Date},
+                  {"Cessation Provisions", "CESSATION_PROVISIONS", Kind::Choice, yesNoNa("Y", "N")},
+              });
     auto* box = new QGroupBox(QStringLiteral("For IRAS e-Submission Only"), g->parentWidget());
     auto* e = new QGridLayout(box);
     e->setColumnStretch(1, 1);
     g->addWidget(box, g->rowCount(), 0, 1, 2);
-    addField(
-        e, QStringLiteral("Employee's Income Tax Borne by Employer?"), first, "INCOME_TAX",
-        Kind::Choice,
-        {{QStringLiteral("Tax Fully borne by Employer"), QStringLiteral("F")},
-         {QStringLiteral("Tax Partially borne by Employer"), QStringLiteral("P")},
-         {QStringLiteral("A fixed amount of income Tax borne by Employee"), QStringLiteral("H")},
-         {QStringLiteral("Not Applicable"), QStringLiteral("N")}});
-    addField(e, QStringLiteral("Amount of employment income for which tax is borne by employer"),
-             first, "INC_BORNE_ER", Kind::Money);
-    addField(e,
-             QStringLiteral("Fixed Amount of income tax liability for which tax borne by employee"),
-             first, "INC_BORNE_EE", Kind::Money);
+    addFields(
+        e, first,
+        {
+            {"Employee's Income Tax Borne by Employer?",
+             "INCOME_TAX",
+             Kind::Choice,
+             {{QStringLiteral("Tax Fully borne by Employer"), QStringLiteral("F")},
+              {QStringLiteral("Tax Partially borne by Employer"), QStringLiteral("P")},
+              {QStringLiteral("A fixed amount of income Tax borne by Employee"),
+               QStringLiteral("H")},
+              {QStringLiteral("Not Applicable"), QStringLiteral("N")}}},
+            {"Amount of employment income for which tax is borne by employer", "INC_BORNE_ER"},
+            {"Fixed Amount of income tax liability for which tax borne by employee",
+             "INC_BORNE_EE"},
+        });
     QWidget* options = addField(
         e, QStringLiteral("Gains from exercise of stock option?"), first, "ID_NOS", Kind::Choice,
         {{QStringLiteral("exercise employment in Singapore"), QStringLiteral("E")},
@@ -308,44 +302,52 @@ QWidget* EmployeeRecordScreen::placePage(Place place) {
           [this, place](bool on) { addressTicked(place, on); });
   m_changeControls.push_back(m_address[i]);
 
-  addField(g, QStringLiteral("Addr"), place, "ADDR1", Kind::Text);
-  addField(g, QString(), place, "ADDR2", Kind::Text);
-  addField(g, QString(), place, "ADDR3", Kind::Text);
-  addField(g, QStringLiteral("Postal"), place, "POSTAL", Kind::Text);
+  addFields(g, place,
+            {
+                {"Addr", "ADDR1", Kind::Text},
+                {"", "ADDR2", Kind::Text},
+                {"", "ADDR3", Kind::Text},
+                {"Postal", "POSTAL", Kind::Text},
+            });
   auto* period = new QLabel(QStringLiteral("Period of occupation"), w);
   g->addWidget(period, g->rowCount(), 0, 1, 2);
-  addField(g, QStringLiteral("From"), place, "OCCP_FROM", Kind::Date);
-  addField(g, QStringLiteral("To "), place, "OCCP_TO", Kind::Date);
-  addField(g, QStringLiteral("No of Days"), place, "NO_OF_DAY", Kind::Money);
-  addField(g, QStringLiteral("Number of employee sharing the Quarter"), place, "NO_OF_EMP_SHARE",
-           Kind::Whole);
-  addField(g, QStringLiteral("Annual value"), place, "AV/RENT_EMPLOYER", Kind::Money);
-  addField(g, QStringLiteral("Furniture Type"), place, "FURNITURE_INDICATOR", Kind::Choice,
-           {{QStringLiteral("Fully Furnished"), QStringLiteral("F")},
-            {QStringLiteral("Partially Furnished"), QStringLiteral("P")},
-            {QStringLiteral("NA"), QString()}});
-  addField(g, QStringLiteral("Total Value of Furniture/Fitting"), place, "FURNITURE_VALUE",
-           Kind::Money);
-  addField(g, QStringLiteral("Rent paid to landlord including rental of Furniture/Fittings"), place,
-           "FURNITURE_RENT", Kind::Money);
-  addField(g, QStringLiteral("Rent paid by employee  "), place, "AVRENT_EMPLOYEE1", Kind::Money);
-  addField(g, QStringLiteral("Residence $"), place, "RESIDENCE_VALUE", Kind::Money);
-  addField(g, QStringLiteral("Overwrite?"), place, "OVERWRITE", Kind::Logical);
+  addFields(g, place,
+            {
+                {"From", "OCCP_FROM", Kind::Date},
+                {"To ", "OCCP_TO", Kind::Date},
+                {"No of Days", "NO_OF_DAY"},
+                {"Number of employee sharing the Quarter", "NO_OF_EMP_SHARE", Kind::Whole},
+                {"Annual value", "AV/RENT_EMPLOYER"},
+                {"Furniture Type",
+                 "FURNITURE_INDICATOR",
+                 Kind::Choice,
+                 {{QStringLiteral("Fully Furnished"), QStringLiteral("F")},
+                  {QStringLiteral("Partially Furnished"), QStringLiteral("P")},
+                  {QStringLiteral("NA"), QString()}}},
+                {"Total Value of Furniture/Fitting", "FURNITURE_VALUE"},
+                {"Rent paid to landlord including rental of Furniture/Fittings", "FURNITURE_RENT"},
+                {"Rent paid by employee  ", "AVRENT_EMPLOYEE1"},
+                {"Residence $", "RESIDENCE_VALUE"},
+                {"Overwrite?", "OVERWRITE", Kind::Logical},
+            });
   auto* calc = new QPushButton(QStringLiteral("Calculate"), w);
   calc->setObjectName(QStringLiteral("CalculateButton") + suffix(place));
   calc->setAutoDefault(false);
   g->addWidget(calc, g->rowCount(), 1, Qt::AlignLeft);
   connect(calc, &QPushButton::clicked, this, [this, place] { calculate(place); });
   m_changeControls.push_back(calc);
-  addField(g, QStringLiteral("Public Utilities"), place, "PUBLICUTILITIES", Kind::Money);
-  addField(g, QStringLiteral("Telephone"), place, "TEL", Kind::Money);
-  addField(g, QStringLiteral("Pager"), place, "PAGER", Kind::Money);
-  addField(g, QStringLiteral("Suitcase"), place, "SUITCASE", Kind::Money);
-  addField(g, QStringLiteral("Golf Bag/accessories"), place, "GOLFBAG", Kind::Money);
-  addField(g, QStringLiteral("Camera"), place, "CAMERA", Kind::Money);
-  addField(g, QStringLiteral("Servant"), place, "SERVANT", Kind::Money);
-  addField(g, QStringLiteral("Driver\n($35 per month Cap)"), place, "DRIVER", Kind::Money);
-  addField(g, QStringLiteral("Gardener or upkeep of compound"), place, "UPKEEP", Kind::Money);
+  addFields(g, place,
+            {
+                {"Public Utilities", "PUBLICUTILITIES"},
+                {"Telephone", "TEL"},
+                {"Pager", "PAGER"},
+                {"Suitcase", "SUITCASE"},
+                {"Golf Bag/accessories", "GOLFBAG"},
+                {"Camera", "CAMERA"},
+                {"Servant", "SERVANT"},
+                {"Driver\n($35 per month Cap)", "DRIVER"},
+                {"Gardener or upkeep of compound", "UPKEEP"},
+            });
   if (place == Place::Second)
     addField(g, QStringLiteral("Other benefit in kind"), place, "TOTAL_BENEFIT", Kind::Money);
   g->setRowStretch(g->rowCount(), 1);
@@ -403,6 +405,12 @@ QWidget* EmployeeRecordScreen::addField(QGridLayout* grid, const QString& captio
   grid->addWidget(label, row, 0);
   grid->addWidget(widget, row, 1, kind == Kind::Text ? Qt::Alignment() : Qt::AlignLeft);
   return widget;
+}
+
+void EmployeeRecordScreen::addFields(QGridLayout* grid, Place place,
+                                     std::initializer_list<FieldRow> rows) {
+  for (const FieldRow& r : rows)
+    addField(grid, QString::fromLatin1(r.caption), place, r.column, r.kind, r.choices);
 }
 
 EmployeeRecordScreen::Binding* EmployeeRecordScreen::find(Place place, const QString& column) {

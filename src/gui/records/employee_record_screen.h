@@ -10,6 +10,7 @@
 
 #include <QDialog>
 
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -51,8 +52,19 @@ class EmployeeRecordScreen : public QDialog {
     QList<QPair<QString, QString>> choices;  // caption, stored value
   };
 
+  // One row of a page: its caption, the record's column (with the place's suffix, the name of
+  // the widget) and how the value is edited.
+  struct FieldRow {
+    const char* caption;
+    const char* column;
+    Kind kind = Kind::Money;
+    QList<QPair<QString, QString>> choices = {};  // caption, stored value
+  };
+
   QWidget* addField(QGridLayout* grid, const QString& caption, records::Place place,
                     const char* column, Kind kind, QList<QPair<QString, QString>> choices = {});
+  // The rows one under the other, below what the grid has.
+  void addFields(QGridLayout* grid, records::Place place, std::initializer_list<FieldRow> rows);
   QWidget* placePage(records::Place place);
   void refresh();
   QString shown(const Binding& b) const;

@@ -1,7 +1,7 @@
 #include "gui/records/ir8s_screen.h"
 
 #include "base/dates.h"
-#include "gui/records/employee_picker.h"
+#include "gui/widgets/employee_picker.h"
 #include "gui/widgets/messages.h"
 #include "gui/widgets/page_keys.h"
 #include "gui/widgets/row_grid.h"
@@ -228,8 +228,9 @@ Ir8sScreen::Ir8sScreen(data::Database& db, session::YearContext& context, QWidge
 
   // The pickers and the way through the list.
   auto* top = new QGridLayout;
-  m_byCode = makeEmployeePicker(this, "EmpCodeCombo", false);
-  m_byName = makeEmployeePicker(this, "EmpNameCombo", true);
+  m_byCode = new EmployeePicker(this, "EmpCodeCombo", SearchRule::Prefix);
+  m_byName =
+      new EmployeePicker(this, "EmpNameCombo", SearchRule::Prefix, EmployeePicker::Shown::Name);
   auto* codeLabel = new QLabel(QStringLiteral("Employee Code "), this);
   codeLabel->setBuddy(m_byCode);
   auto* nameLabel = new QLabel(QStringLiteral("Employee Name  "), this);
@@ -359,22 +360,22 @@ void Ir8sScreen::loadEmployees() {
     return;
   }
   m_employees = std::move(*byNumber);
-  fillEmployeePicker(m_byCode, m_employees);
-  fillEmployeePicker(m_byName, *byName);
-  showInPicker(m_byCode, m_empNo);
-  showInPicker(m_byName, m_empNo);
+  m_byCode->setEmployees(m_employees);
+  m_byName->setEmployees(*byName);
+  m_byCode->showEmployee(m_empNo);
+  m_byName->showEmployee(m_empNo);
 }
 
 void Ir8sScreen::chooseEmployee(const QString& empNo) {
   if (empNo != m_empNo && !storeAll()) {
     // The rows in edit were refused: the employee shown stays.
-    showInPicker(m_byCode, m_empNo);
-    showInPicker(m_byName, m_empNo);
+    m_byCode->showEmployee(m_empNo);
+    m_byName->showEmployee(m_empNo);
     return;
   }
   m_empNo = empNo;
-  showInPicker(m_byCode, m_empNo);
-  showInPicker(m_byName, m_empNo);
+  m_byCode->showEmployee(m_empNo);
+  m_byName->showEmployee(m_empNo);
   loadPages();
 }
 

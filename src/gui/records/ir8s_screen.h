@@ -12,13 +12,13 @@
 
 #include <vector>
 
-class QComboBox;
 class QPushButton;
 class QTabWidget;
 class QTableView;
 
 namespace ye::ui {
 
+class EmployeePicker;
 class Ir8sMonthsModel;
 class RefundRowsModel;
 class RowStorer;
@@ -63,8 +63,8 @@ class Ir8sScreen : public QDialog {
   bool m_viewOnly = false;
   QString m_empNo;
   std::vector<records::RecordEmployee> m_employees;  // in number order
-  QComboBox* m_byCode;
-  QComboBox* m_byName;
+  EmployeePicker* m_byCode;
+  EmployeePicker* m_byName;
   QTabWidget* m_pages;
   Ir8sMonthsModel* m_months;
   RefundRowsModel* m_refunds;

@@ -6,9 +6,9 @@
 #include "gui/records/parameters_screen.h"
 #include "gui/shell/login_dialog.h"
 #include "gui/shell/main_menu.h"
-#include "gui/widgets/lookup_dialog.h"
 #include "gui/widgets/messages.h"
 #include "gui/widgets/progress_window.h"
+#include "gui/widgets/search_rule.h"
 #include "session/login.h"
 #include "session/working_set.h"
 
@@ -126,7 +126,7 @@ QString CompanyListWindow::currentCode() const {
 }
 
 void CompanyListWindow::search(const QString& text) {
-  const int row = firstRowStartingWith(*m_model, {0, 1}, text);
+  const int row = firstMatchingRow(*m_model, {0, 1}, text);
   if (row >= 0) m_grid->selectRow(row);
 }
 

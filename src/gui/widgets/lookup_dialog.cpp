@@ -17,18 +17,6 @@
 
 namespace ye::ui {
 
-int firstRowStartingWith(const QAbstractItemModel& model, const QList<int>& columns,
-                         const QString& prefix) {
-  if (prefix.isEmpty()) return -1;
-  for (int row = 0; row < model.rowCount(); ++row) {
-    for (int column : columns) {
-      const QString text = model.data(model.index(row, column)).toString();
-      if (text.startsWith(prefix, Qt::CaseInsensitive)) return row;
-    }
-  }
-  return -1;
-}
-
 LookupDialog::LookupDialog(const QString& title, const std::vector<LookupColumn>& columns,
                            const std::vector<QStringList>& rows, int searchColumn, QWidget* parent)
     : QDialog(parent), m_searchColumn(searchColumn) {
@@ -110,7 +98,7 @@ void LookupDialog::setSearchText(const QString& text) {
 }
 
 void LookupDialog::search(const QString& text) {
-  const int row = firstRowStartingWith(*m_model, {m_searchColumn}, text);
+  const int row = firstMatchingRow(*m_model, {m_searchColumn}, text, m_rule);
   if (row >= 0) m_grid->selectRow(row);
 }
 

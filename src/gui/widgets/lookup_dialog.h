@@ -1,14 +1,15 @@
 #pragma once
 // A list to pick one row from, with a search box that moves to the first row whose search
-// column starts with what was typed. Used for the named selections, the companies of the group
-// and the employee search.
+// column matches what was typed (by default: starts with it). Used for the named selections, the
+// companies of the group and the employee search.
+
+#include "gui/widgets/search_rule.h"
 
 #include <QDialog>
 #include <QStringList>
 
 #include <vector>
 
-class QAbstractItemModel;
 class QLineEdit;
 class QStandardItemModel;
 class QTableView;
@@ -19,11 +20,6 @@ struct LookupColumn {
   QString title;
   int widthChars = 10;
 };
-
-// The first row (in the model's order) whose text in one of `columns` starts with `prefix`,
-// ignoring case; -1 when none does or the prefix is empty.
-int firstRowStartingWith(const QAbstractItemModel& model, const QList<int>& columns,
-                         const QString& prefix);
 
 class LookupDialog : public QDialog {
   Q_OBJECT
@@ -36,6 +32,7 @@ class LookupDialog : public QDialog {
   QStringList currentValues() const;
   QTableView* grid() const { return m_grid; }
 
+  void setSearchRule(SearchRule rule) { m_rule = rule; }
   void setSearchText(const QString& text);
 
  private:
@@ -45,6 +42,7 @@ class LookupDialog : public QDialog {
   QTableView* m_grid;
   QLineEdit* m_search;
   int m_searchColumn;
+  SearchRule m_rule = SearchRule::Prefix;
 };
 
 }  // namespace ye::ui

@@ -158,6 +158,49 @@ TEST_P(MailRun, EachEmployeeGetsHisProtectedDocumentsAndARefusalIsReported) {
   EXPECT_TRUE(QDir(dataPath.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
 }
 
+// A server that cuts the connection mid-message, an employee without an address and a stored
+// document that is empty or not a PDF each fail that employee alone: the next message goes on a
+// new connection.
+TEST_P(MailRun, ACutConnectionOrABadRowFailsOnlyThatEmployee) {
+  SmtpServer server;
+  ASSERT_TRUE(server.ok()) << server.error().toStdString();
+  auto transport = smtp(server);
+  ASSERT_TRUE(transport);
+  ye::test::setEmployee(company.db(), q("E001"), {{q("EMAIL_AC_NO"), q("dropped.one@staff.test")}});
+  ye::test::setEmployee(company.db(), q("E003"), {{q("EMAIL_AC_NO"), q("three@staff.test")}});
+  ye::test::setEmployee(company.db(), q("E004"), {{q("E_PASS"), q("77778888")}});
+  const MailProfile profile = ye::test::smtpProfile(server.server(), dataPath.path());
+  const std::pair<const char*, QByteArray> stored[] = {{"empty", QByteArray()},
+                                                       {"not a PDF", QByteArray("<html>")}};
+  int mailed = 0;
+  for (const auto& [what, bytes] : stored) {
+    SCOPED_TRACE(what);
+    auto changed =
+        data::updateRows(company.db(), q("E_IRAS"),
+                         {{q("EMPNO"), q("E003")}, {q("YEAR"), q("2014")}}, {{q("REPORT"), bytes}});
+    ASSERT_TRUE(changed.ok()) << changed.message().toStdString();
+    ye::test::RecordingPrompter prompter;
+    auto result = run(profile, RunKind::Documents, {q("E001"), q("E/002"), q("E004"), q("E003")},
+                      *transport, prompter);
+    ASSERT_TRUE(result.ok()) << result.message().toStdString();
+    ASSERT_EQ(result->outcomes.size(), 4u) << result->stopReason.toStdString();
+    const Outcome::Kind expected[] = {Outcome::Kind::Failed, Outcome::Kind::Sent,
+                                      Outcome::Kind::Failed, Outcome::Kind::Failed};
+    for (size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(result->outcomes[i].kind, expected[i])
+          << i << ": " << result->outcomes[i].reason.toStdString();
+      if (expected[i] == Outcome::Kind::Failed) {
+        EXPECT_FALSE(result->outcomes[i].reason.isEmpty());
+      }
+    }
+    EXPECT_TRUE(result->summary(run_messages::kEmailCompleted).contains(q("1 sent, 3 failed")));
+    const auto mails = server.received();
+    ASSERT_EQ(mails.size(), ++mailed);
+    EXPECT_EQ(mails.back().header("X-Envelope-To"), q("two@staff.test"));
+  }
+  EXPECT_TRUE(QDir(dataPath.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
+}
+
 TEST_P(MailRun, PasswordsGoInTheirOwnMessages) {
   SmtpServer server;
   ASSERT_TRUE(server.ok()) << server.error().toStdString();

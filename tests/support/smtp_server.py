@@ -7,8 +7,9 @@ Unless SMTP_SERVER_RAW_ONLY is set (the benchmark), each message is also taken a
 for each attachment N.bin with its name and type on line N of names.txt.
 
 Recipients whose address starts with "refused", or is one of the optional comma-separated
-REFUSED addresses, are refused with 550. Prints the port it listens
-on, then serves until its standard input closes.
+REFUSED addresses, are refused with 550. A message to an address starting with "dropped" is
+read to its end and then the connection is cut without a reply, as a server that goes away
+mid-message does. Prints the port it listens on, then serves until its standard input closes.
 
 usage: smtp_server.py CERT KEY USER PASSWORD FOLDER [REFUSED]
 """
@@ -37,6 +38,9 @@ class Keeper:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        if any(a.lower().startswith("dropped") for a in envelope.rcpt_tos):
+            server.transport.abort()
+            return "421 4.3.2 going away"
         self.count += 1
         name = os.path.join(folder, "%04d.eml" % self.count)
         with open(name + ".part", "wb") as f:

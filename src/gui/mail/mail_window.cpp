@@ -377,13 +377,7 @@ void MailWindow::done(int result) {
 }
 
 void MailWindow::readProfile() {
-  auto loaded = mail::loadProfile(m_db);
-  if (!loaded) {
-    showError(this, loaded.message());
-    m_profile.reset();
-  } else {
-    m_profile = *loaded;
-  }
+  m_profile = loadProfileOrSay(m_db, this);
   const int protocal = m_profile ? static_cast<int>(m_profile->channel()) : 2;
   // Option is page 0; SMTP, Exchange and Lotus Notes follow in the order of their codes
   // 2, 0 and 1.

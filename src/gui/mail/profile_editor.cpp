@@ -191,14 +191,17 @@ ProfileEditor::ProfileEditor(data::Database& db, const session::YearContext& con
   resize(qMax(sizeHint().width(), 880), qMin(sizeHint().height(), 720));
 }
 
-void ProfileEditor::load() {
-  auto loaded = mail::loadProfile(m_db);
+std::optional<mail::MailProfile> loadProfileOrSay(const data::Database& db, QWidget* parent) {
+  auto loaded = mail::loadProfile(db);
   if (!loaded) {
-    showError(this, loaded.message());
-    m_profile.reset();
-  } else {
-    m_profile = *loaded;
+    showError(parent, loaded.message());
+    return std::nullopt;
   }
+  return *loaded;
+}
+
+void ProfileEditor::load() {
+  m_profile = loadProfileOrSay(m_db, this);
   showProfile(m_profile.value_or(mail::MailProfile{}));
   m_grid->setRowCount(m_profile ? 1 : 0);
   if (m_profile) {

@@ -11,6 +11,7 @@
 #include <QDialog>
 
 #include <map>
+#include <optional>
 
 class QAction;
 class QButtonGroup;
@@ -27,6 +28,10 @@ namespace profile_editor_text {
 inline const QString kTitle = QStringLiteral("Zorel Software : User Profile ");
 inline const QString kHeading = QStringLiteral("USER PROFILE");
 }  // namespace profile_editor_text
+
+// The company's mail profile, or none when there is none or it cannot be read; a read error is
+// shown over `parent`.
+std::optional<mail::MailProfile> loadProfileOrSay(const data::Database& db, QWidget* parent);
 
 class ProfileEditor : public QDialog {
   Q_OBJECT

@@ -9,6 +9,10 @@
 #include <QDir>
 #include <QSet>
 
+#include <signal.h>
+
+#include <csignal>
+
 namespace ye::cli {
 
 namespace {
@@ -26,6 +30,34 @@ class SkippingPrompter : public Prompter {
 
  private:
   QTextStream& m_err;
+};
+
+// Ctrl-C (or a TERM) during a run cancels it once the message on its way has gone, so that the
+// run ends as a cancel does: reported, and its private folder of attachments removed. A second
+// Ctrl-C ends the program at once.
+volatile std::sig_atomic_t g_interrupted = 0;
+extern "C" void onInterrupt(int) { g_interrupted = 1; }
+
+class InterruptibleProgress : public NullProgress {
+ public:
+  InterruptibleProgress() {
+    g_interrupted = 0;
+    struct sigaction action {};
+    action.sa_handler = onInterrupt;
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &action, &m_old[i]);
+  }
+  ~InterruptibleProgress() override {
+    for (size_t i = 0; i < std::size(kSignals); ++i) sigaction(kSignals[i], &m_old[i], nullptr);
+  }
+  InterruptibleProgress(const InterruptibleProgress&) = delete;
+  InterruptibleProgress& operator=(const InterruptibleProgress&) = delete;
+  bool step() override { return g_interrupted == 0; }
+
+ private:
+  static constexpr int kSignals[] = {SIGINT, SIGTERM};
+  struct sigaction m_old[std::size(kSignals)]{};
 };
 
 // The secret of a run: the environment, else the keychain and the profile (see
@@ -152,7 +184,8 @@ QString MailCommand::summary() const {
   return QStringLiteral(
       "mail documents|passwords: mail each employee his protected documents of the year, or his "
       "password; one line per employee. The server password comes from YEAREND_SMTP_PASSWORD, "
-      "the keychain or a prompt; the archive run's from YEAREND_ARCHIVE_PASSWORD or a prompt.");
+      "the keychain or a prompt; the archive run's from YEAREND_ARCHIVE_PASSWORD or a prompt. "
+      "Ctrl-C cancels the run once the message on its way has gone.");
 }
 void MailCommand::setup(QCommandLineParser& parser) {
   addLoginOptions(parser);
@@ -275,10 +308,9 @@ int MailCommand::run(QCommandLineParser& parser) {
       transport = mail::checkedTransport(std::move(transport));
   }
 
-  NullProgress quiet;
-  Result<mail::MailRunResult> result = fail(QString());
+  QString zipPassword;
   if (archive) {
-    QString zipPassword = secretFromEnvironment("YEAREND_ARCHIVE_PASSWORD");
+    zipPassword = secretFromEnvironment("YEAREND_ARCHIVE_PASSWORD");
     if (zipPassword.isEmpty()) {
       auto first = promptPassword(QStringLiteral("Password for the archive: "));
       auto again = first ? promptPassword(QStringLiteral("Again: ")) : std::nullopt;
@@ -289,6 +321,11 @@ int MailCommand::run(QCommandLineParser& parser) {
       if (*first != *again) return failure(QStringLiteral("The two passwords differ."), kBadInput);
       zipPassword = *first;
     }
+  }
+  // Set up once nothing more is asked: an interrupt at a question still ends the program.
+  InterruptibleProgress quiet;
+  Result<mail::MailRunResult> result = fail(QString());
+  if (archive) {
     result = mail::runArchive(db, context, **profile, ticked, zipPassword, *transport, quiet);
     zipPassword.fill(QLatin1Char(' '));
   } else {

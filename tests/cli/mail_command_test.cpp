@@ -8,8 +8,12 @@
 #include "support/test_db.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -214,6 +218,39 @@ TEST_P(MailCommand, TheDemoMailsToARelayOnThisMachine) {
     ASSERT_EQ(mails[i].files.size(), 1);
     EXPECT_EQ(mails[i].files[0].name, q("WQX_YA2014_IR8A_") + emp + q(".pdf"));
   }
+}
+
+// Ctrl-C on a run cancels it after the message on its way: the run says so, exits 1 and leaves
+// no private folder with the employees' passwords or documents behind.
+TEST_P(MailCommand, AnInterruptedRunStopsAndLeavesNothingBehind) {
+  SmtpServer relay({}, SmtpServer::Kind::LocalRelay, 700);
+  ASSERT_TRUE(relay.ok()) << relay.error().toStdString();
+  ASSERT_EQ(run({q("passwords"), q("generate"), q("--yes")}).exitCode, 0);
+  ASSERT_EQ(run({q("mail-profile"), q("set"), q("IP"), relay.server(), q("DATAPATH"), files.path()})
+                .exitCode,
+            0);
+  QProcess cli;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(q("YEAREND_PASSWORD"), q("demo2014"));
+  env.insert(q("DBUS_SESSION_BUS_ADDRESS"), q("unix:path=/nonexistent/bus"));
+  cli.setProcessEnvironment(env);
+  cli.start(ye::test::cliPath(), {q("mail"), q("passwords"), q("--all"), q("--base"), site.base(),
+                                  q("--company"), q("DEMO"), q("--user"), q("MASTER")});
+  ASSERT_TRUE(cli.waitForStarted(30000));
+  for (int i = 0; i < 300 && relay.received().isEmpty(); ++i) QThread::msleep(50);
+  ASSERT_FALSE(relay.received().isEmpty()) << cli.readAllStandardError().toStdString();
+  ASSERT_EQ(::kill(static_cast<pid_t>(cli.processId()), SIGINT), 0);
+  ASSERT_TRUE(cli.waitForFinished(30000));
+  const QString out = QString::fromUtf8(cli.readAllStandardOutput());
+  EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit) << out.toStdString();
+  EXPECT_EQ(cli.exitCode(), 1) << out.toStdString();
+  EXPECT_TRUE(out.contains(q("Cancelled after employee"))) << out.toStdString();
+  const int sent = static_cast<int>(out.count(QRegularExpression(q(" sent \\S+@"))));
+  EXPECT_GE(sent, 1);
+  EXPECT_LT(sent, 6) << out.toStdString();
+  EXPECT_EQ(relay.received().size(), sent);
+  EXPECT_EQ(QDir(files.path()).entryList({q("yearend-mail-*")}, QDir::AllEntries | QDir::Hidden),
+            QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, MailCommand, testing::ValuesIn(ye::test::engines()),

@@ -5,7 +5,7 @@
 
 namespace ye::test {
 
-SmtpServer::SmtpServer(const QStringList& refused, Kind kind) {
+SmtpServer::SmtpServer(const QStringList& refused, Kind kind, int replyDelayMs) {
   const QString cert = caFile(), key = m_dir.filePath(QStringLiteral("key.pem"));
   QProcess openssl;
   openssl.start(
@@ -20,11 +20,12 @@ SmtpServer::SmtpServer(const QStringList& refused, Kind kind) {
     return;
   }
   QDir(m_dir.path()).mkdir(QStringLiteral("mail"));
-  if (kind == Kind::LocalRelay) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  if (kind == Kind::LocalRelay)
     env.insert(QStringLiteral("SMTP_SERVER_RELAY"), QStringLiteral("1"));
-    m_process.setProcessEnvironment(env);
-  }
+  if (replyDelayMs > 0)
+    env.insert(QStringLiteral("SMTP_SERVER_DELAY"), QString::number(replyDelayMs / 1000.0));
+  m_process.setProcessEnvironment(env);
   m_process.start(QStringLiteral("/usr/bin/python3"),
                   {QStringLiteral(YEAREND_SMTP_SERVER_SCRIPT), cert, key, kUser, kPassword,
                    m_dir.filePath(QStringLiteral("mail")), refused.join(QLatin1Char(','))});

@@ -18,8 +18,10 @@ class SmtpServer {
   // A submission server (STARTTLS and a login required), or a relay on this machine that takes
   // mail in plain text without a login.
   enum class Kind { Submission, LocalRelay };
-  // `refused`: recipients the server refuses besides those starting with "refused".
-  explicit SmtpServer(const QStringList& refused = {}, Kind kind = Kind::Submission);
+  // `refused`: recipients the server refuses besides those starting with "refused";
+  // `replyDelayMs`: how long it takes over each message before it answers.
+  explicit SmtpServer(const QStringList& refused = {}, Kind kind = Kind::Submission,
+                      int replyDelayMs = 0);
   ~SmtpServer();
   bool ok() const { return m_port > 0; }
   QString error() const { return m_error; }

@@ -1,7 +1,8 @@
 """A real SMTP server for the mail tests: STARTTLS with the given certificate, a login with the
 given user and password, and every accepted message kept as a file in the given folder.
 
-With SMTP_SERVER_RELAY set it is a local relay instead: plain text, no login asked for.
+With SMTP_SERVER_RELAY set it is a local relay instead: plain text, no login asked for. With
+SMTP_SERVER_DELAY set it takes that many seconds over each message before it answers.
 
 Unless SMTP_SERVER_RAW_ONLY is set (the benchmark), each message is also taken apart by Python's own mail parser into NNNN.parts/: body.txt, and
 for each attachment N.bin with its name and type on line N of names.txt.
@@ -13,6 +14,7 @@ mid-message does. Prints the port it listens on, then serves until its standard 
 
 usage: smtp_server.py CERT KEY USER PASSWORD FOLDER [REFUSED]
 """
+import asyncio
 import email
 import email.policy
 import os
@@ -41,6 +43,9 @@ class Keeper:
         if any(a.lower().startswith("dropped") for a in envelope.rcpt_tos):
             server.transport.abort()
             return "421 4.3.2 going away"
+        delay = float(os.environ.get("SMTP_SERVER_DELAY") or 0)
+        if delay:
+            await asyncio.sleep(delay)
         self.count += 1
         name = os.path.join(folder, "%04d.eml" % self.count)
         with open(name + ".part", "wb") as f:

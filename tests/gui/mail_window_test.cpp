@@ -385,6 +385,20 @@ TEST_P(MailWindowTest, PasswordsAreEditedInTheListAndDocumentsPreviewedInTheProg
   EXPECT_EQ(tabs, 1);
   EXPECT_GT(pages, 0);
 
+  // A damaged document in the store is named as such, not shown as a blank page.
+  const QString shown = grid->item(0, 1)->text();
+  ASSERT_TRUE(db.exec(q("UPDATE E_IRAS SET REPORT = :R WHERE EMPNO = :E"),
+                      {{q("R"), QByteArray("<html>")}, {q("E"), shown}})
+                  .ok());
+  QString said;
+  whenModal(q("PreviewDialog"), [&](QWidget* w) {
+    auto* error = w->findChild<QLabel*>(q("PreviewError"));
+    if (error) said = error->text();
+    static_cast<QDialog*>(w)->reject();
+  });
+  window.preview();
+  EXPECT_TRUE(said.contains(q("IR8A")) && said.contains(q("cannot be read"))) << said.toStdString();
+
   // Regenerated passwords: eight digits for everybody.
   messages.answers = {true};
   window.generatePasswords();

@@ -96,18 +96,32 @@ class PreviewDialog : public QDialog {
     tabs->setObjectName(QStringLiteral("PreviewPages"));
     layout->addWidget(tabs);
     for (const mail::StoredDocument& d : documents) {
+      const QString name =
+          mail::formShortName(d.type).isEmpty() ? d.type : mail::formShortName(d.type);
       auto* buffer = new QBuffer(this);
       buffer->setData(d.pdf);
       buffer->open(QIODevice::ReadOnly);
       auto* document = new QPdfDocument(this);
-      document->load(buffer);
+      // A memory buffer loads at once: a stored document that is damaged is said so, rather
+      // than shown as a blank page.
+      if (document->load(buffer); document->status() != QPdfDocument::Status::Ready) {
+        auto* error = new QLabel(
+            QStringLiteral("The stored %1 of employee %2 cannot be read: it is empty, damaged or "
+                           "not a PDF.")
+                .arg(name, empNo),
+            tabs);
+        error->setObjectName(QStringLiteral("PreviewError"));
+        error->setWordWrap(true);
+        error->setAlignment(Qt::AlignCenter);
+        tabs->addTab(error, name);
+        continue;
+      }
       auto* view = new QPdfView(tabs);
       view->setObjectName(QStringLiteral("PdfView") + d.type);
       view->setPageMode(QPdfView::PageMode::MultiPage);
       view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
       view->setDocument(document);
-      const QString name = mail::formShortName(d.type);
-      tabs->addTab(view, name.isEmpty() ? d.type : name);
+      tabs->addTab(view, name);
     }
     resize(800, 900);
   }

@@ -102,6 +102,12 @@ std::unique_ptr<QTemporaryDir> privateFolder(const MailProfile& profile) {
       QDir(QDir::tempPath()).filePath(QStringLiteral("yearend-mail-XXXXXX")));
 }
 
+// The ticked employees in their order, each once: a list typed by hand may name one twice.
+QStringList onceEach(QStringList empNos) {
+  empNos.removeDuplicates();
+  return empNos;
+}
+
 Status writePrivate(const QString& path, const QByteArray& bytes) {
   QFile f(path);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -277,6 +283,7 @@ Result<MailRunResult> runMail(const data::Database& db, const session::YearConte
                               Transport& transport, Prompter& prompter, Progress& progress) {
   if (Status s = checkForSending(profile); !s) return s.error();
   if (request.empNos.isEmpty()) return fail(run_messages::kNoneSelected);
+  const QStringList empNos = onceEach(request.empNos);
   auto folder = privateFolder(profile);
   if (!folder->isValid())
     return fail(
@@ -285,10 +292,10 @@ Result<MailRunResult> runMail(const data::Database& db, const session::YearConte
   const bool documents = request.kind == RunKind::Documents;
   const Channel channel = profile.channel();
   MailRunResult result;
-  progress.show(static_cast<int>(request.empNos.size()), run_messages::kReady);
+  progress.show(static_cast<int>(empNos.size()), run_messages::kReady);
   int fileNumber = 0;
-  for (qsizetype start = 0; start < request.empNos.size() && !result.stopped; start += kSlice) {
-    const QStringList slice = request.empNos.mid(start, kSlice);
+  for (qsizetype start = 0; start < empNos.size() && !result.stopped; start += kSlice) {
+    const QStringList slice = empNos.mid(start, kSlice);
     auto loaded = loadSlice(db, year, slice, documents);
     if (!loaded) {
       // What was sent so far is still reported.
@@ -367,11 +374,12 @@ Result<MailRunResult> runMail(const data::Database& db, const session::YearConte
 }
 
 Result<MailRunResult> runArchive(const data::Database& db, const session::YearContext& context,
-                                 const MailProfile& profile, const QStringList& empNos,
+                                 const MailProfile& profile, const QStringList& ticked,
                                  const QString& zipPassword, Transport& transport,
                                  Progress& progress) {
   if (Status s = checkForSending(profile); !s) return s.error();
-  if (empNos.isEmpty()) return fail(run_messages::kNoneSelected);
+  if (ticked.isEmpty()) return fail(run_messages::kNoneSelected);
+  const QStringList empNos = onceEach(ticked);
   if (zipPassword.isEmpty())
     return fail(QStringLiteral("The archive needs a password of its own for this run."));
   auto folder = privateFolder(profile);

@@ -201,6 +201,26 @@ TEST_P(MailRun, ACutConnectionOrABadRowFailsOnlyThatEmployee) {
   EXPECT_TRUE(QDir(dataPath.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
 }
 
+// An employee named twice (a list of numbers typed by hand) gets one message, and the archive
+// holds his documents once.
+TEST_P(MailRun, AnEmployeeNamedTwiceIsMailedOnce) {
+  QTemporaryDir out;
+  auto transport = dryRunTransport(out.path());
+  ASSERT_TRUE(transport.ok()) << transport.message().toStdString();
+  const MailProfile profile = ye::test::smtpProfile(q("127.0.0.1:1"), dataPath.path());
+  ye::test::RecordingPrompter prompter;
+  auto result =
+      run(profile, RunKind::Documents, {q("E001"), q("E/002"), q("E001")}, **transport, prompter);
+  ASSERT_TRUE(result.ok()) << result.message().toStdString();
+  EXPECT_EQ(result->outcomes.size(), 2u);
+  EXPECT_EQ(QDir(out.path()).entryList({q("*.eml")}).size(), 2);
+  NullProgress progress;
+  auto archive = runArchive(company.db(), context, profile, {q("E001"), q("E001")}, q("zip-pass"),
+                            **transport, progress);
+  ASSERT_TRUE(archive.ok()) << archive.message().toStdString();
+  EXPECT_EQ(archive->count(Outcome::Kind::Sent), 1) << archive->summary(q("")).toStdString();
+}
+
 TEST_P(MailRun, PasswordsGoInTheirOwnMessages) {
   SmtpServer server;
   ASSERT_TRUE(server.ok()) << server.error().toStdString();

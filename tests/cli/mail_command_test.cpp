@@ -36,12 +36,16 @@ class MailCommand : public testing::TestWithParam<data::Engine> {
     auto stored = run({q("e-forms"), q("ir8a")});
     ASSERT_EQ(stored.exitCode, 0) << stored.err.toStdString();
   }
-  ye::test::CliRun run(QStringList args, const QString& smtpPassword = {},
-                       const char* user = "MASTER", const char* password = "demo2014") {
+  static QProcessEnvironment environment(const char* password = "demo2014") {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(q("YEAREND_PASSWORD"), q(password));
     // No desktop keychain: the tests never reach the one of the machine they run on.
     env.insert(q("DBUS_SESSION_BUS_ADDRESS"), q("unix:path=/nonexistent/bus"));
+    return env;
+  }
+  ye::test::CliRun run(QStringList args, const QString& smtpPassword = {},
+                       const char* user = "MASTER", const char* password = "demo2014") {
+    QProcessEnvironment env = environment(password);
     if (!smtpPassword.isEmpty()) env.insert(q("YEAREND_SMTP_PASSWORD"), smtpPassword);
     args << q("--base") << site.base() << q("--company") << q("DEMO") << q("--user") << q(user);
     return runCli(args, env);
@@ -193,13 +197,8 @@ TEST_P(MailCommand, TheDemoMailsToARelayOnThisMachine) {
   ASSERT_EQ(run({q("passwords"), q("generate"), q("--yes")}).exitCode, 0);
   auto passwords = run({q("mail"), q("passwords"), q("--employees"), e1});
   EXPECT_EQ(passwords.exitCode, 0) << passwords.out.toStdString() << passwords.err.toStdString();
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(q("YEAREND_PASSWORD"), q("demo2014"));
-  env.insert(q("DBUS_SESSION_BUS_ADDRESS"), q("unix:path=/nonexistent/bus"));
   auto documents =
-      runCli({q("mail"), q("documents"), q("--employees"), QStringList{e1, e2}.join(u','),
-              q("--base"), site.base(), q("--company"), q("DEMO"), q("--user"), q("MASTER")},
-             env);
+      run({q("mail"), q("documents"), q("--employees"), QStringList{e1, e2}.join(u',')});
   EXPECT_EQ(documents.exitCode, 0) << documents.out.toStdString() << documents.err.toStdString();
 
   // The password of the one, then each employee's own protected form.
@@ -230,10 +229,7 @@ TEST_P(MailCommand, AnInterruptedRunStopsAndLeavesNothingBehind) {
                 .exitCode,
             0);
   QProcess cli;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(q("YEAREND_PASSWORD"), q("demo2014"));
-  env.insert(q("DBUS_SESSION_BUS_ADDRESS"), q("unix:path=/nonexistent/bus"));
-  cli.setProcessEnvironment(env);
+  cli.setProcessEnvironment(environment());
   cli.start(ye::test::cliPath(), {q("mail"), q("passwords"), q("--all"), q("--base"), site.base(),
                                   q("--company"), q("DEMO"), q("--user"), q("MASTER")});
   ASSERT_TRUE(cli.waitForStarted(30000));

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 #include <cstdio>
@@ -177,17 +178,40 @@ std::optional<QString> serverPassword() {
   return promptPassword(QStringLiteral("Server password: ")).value_or(QString());
 }
 
+namespace {
+
+// The terminal's settings while a password is typed without echo, for the signal handler.
+termios g_typing{};
+
+// Ctrl-C or a TERM at the prompt: the terminal gets its echo back before the program ends.
+void restoreEchoAndEnd(int sig) {
+  tcsetattr(STDIN_FILENO, TCSANOW, &g_typing);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+}  // namespace
+
 std::optional<QString> promptPassword(const QString& prompt) {
   if (!isatty(STDIN_FILENO)) return std::nullopt;
   std::cerr << prompt.toStdString() << std::flush;
   termios old{};
   tcgetattr(STDIN_FILENO, &old);
+  g_typing = old;
+  struct sigaction ending {
+  }, oldInt{}, oldTerm{};
+  ending.sa_handler = restoreEchoAndEnd;
+  sigemptyset(&ending.sa_mask);
+  sigaction(SIGINT, &ending, &oldInt);
+  sigaction(SIGTERM, &ending, &oldTerm);
   termios quiet = old;
   quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
   tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
   std::string line;
   std::getline(std::cin, line);
   tcsetattr(STDIN_FILENO, TCSANOW, &old);
+  sigaction(SIGINT, &oldInt, nullptr);
+  sigaction(SIGTERM, &oldTerm, nullptr);
   std::cerr << std::endl;
   return QString::fromStdString(line);
 }

@@ -105,13 +105,11 @@ size_t qHash(const MeasureKey& k, size_t seed = 0) {
                     k.style.underline, k.box.width(), k.box.height(), k.align, k.wrap);
 }
 
-// A run of forms lays out the same captions on every employee's page: each thread keeps the
-// captions it measured (`keep`), so that only the values are measured anew. Bounded all the
-// same, as a caption's hook may make it differ from row to row.
+// A run of forms lays out the same captions on every employee's page: each thread keeps what it
+// measured, so that only the values are measured anew. Bounded, as the values keep coming.
 Measured measure(const QString& text, const ReportFont& style, QSizeF box, Qt::Alignment align,
-                 bool wrap, bool keep) {
-  if (!keep) return measureText(text, style, box, align, wrap);
-  constexpr qsizetype kKept = 4000;
+                 bool wrap) {
+  constexpr qsizetype kKept = 20000;
   thread_local QHash<MeasureKey, Measured> kept;
   MeasureKey key{text, style, box, static_cast<int>(align), wrap};
   if (auto found = kept.constFind(key); found != kept.constEnd()) return *found;
@@ -404,8 +402,7 @@ class Layouter final : public PrintContext {
     r.state.text = textOf(item);
     if (item.onPrint) item.onPrint(*this, r.state);
     if (r.state.visible && isText(item.kind))
-      r.measured = measure(r.state.text, item.font, item.box.size(), item.align, item.wrap,
-                           item.kind == ItemKind::Label);
+      r.measured = measure(r.state.text, item.font, item.box.size(), item.align, item.wrap);
     return r;
   }
 

@@ -7,7 +7,6 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
-#include <QHash>
 #include <QImage>
 #include <QMutex>
 #include <QTextLayout>
@@ -44,8 +43,8 @@ struct Measured {
   double height = 0;
 };
 
-Measured measureText(const QString& text, const ReportFont& style, QSizeF box, Qt::Alignment align,
-                     bool wrap) {
+Measured measure(const QString& text, const ReportFont& style, QSizeF box, Qt::Alignment align,
+                 bool wrap) {
   const QFont font = style.toQFont();
   const QFontMetricsF metrics(font, measureDevice());
   QStringList lines;
@@ -88,35 +87,6 @@ Measured measureText(const QString& text, const ReportFont& style, QSizeF box, Q
     out.lines.push_back({line, QPointF(x, top + ascent + spacing * static_cast<double>(i)), width});
   }
   return out;
-}
-
-// What decides a text's lines: the same text in the same box and font always breaks the same.
-struct MeasureKey {
-  QString text;
-  ReportFont style;
-  QSizeF box;
-  int align = 0;
-  bool wrap = false;
-  bool operator==(const MeasureKey&) const = default;
-};
-
-size_t qHash(const MeasureKey& k, size_t seed = 0) {
-  return qHashMulti(seed, k.text, k.style.family, k.style.pointSize, k.style.bold, k.style.italic,
-                    k.style.underline, k.box.width(), k.box.height(), k.align, k.wrap);
-}
-
-// A run of forms lays out the same captions on every employee's page: each thread keeps what it
-// measured, so that only the values are measured anew. Bounded, as the values keep coming.
-Measured measure(const QString& text, const ReportFont& style, QSizeF box, Qt::Alignment align,
-                 bool wrap) {
-  constexpr qsizetype kKept = 20000;
-  thread_local QHash<MeasureKey, Measured> kept;
-  MeasureKey key{text, style, box, static_cast<int>(align), wrap};
-  if (auto found = kept.constFind(key); found != kept.constEnd()) return *found;
-  Measured measured = measureText(text, style, box, align, wrap);
-  if (kept.size() >= kKept) kept.clear();
-  kept.insert(std::move(key), measured);
-  return measured;
 }
 
 bool isText(ItemKind kind) {

@@ -47,6 +47,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -486,24 +487,63 @@ void rawCompute(RawSqlite& raw, const RawIr8a& ir8a) {
   raw.exec("COMMIT");
 }
 
-void rawItf(RawSqlite& raw, const RawIr8a& ir8a, const QString& folder) {
+// The user's computed rows, each written as `bytes` blanks to the file of its form: `files` are
+// the run's output files, `target` says which one each selection's rows go to (several where a
+// row makes a record in more than one file).
+struct RawRecords {
+  QByteArray sql;
+  std::vector<std::pair<int, qsizetype>> target;  // file, bytes a row
+};
+
+void rawSubmission(RawSqlite& raw, const RawIr8a& ir8a, const QString& folder,
+                   const QStringList& files, const std::vector<RawRecords>& records) {
   rawCompute(raw, ir8a);
-  QFile out(folder + QStringLiteral("/raw.txt"));
-  if (!out.open(QIODevice::WriteOnly)) die(QStringLiteral("cannot write %1").arg(out.fileName()));
-  const QByteArray line = QByteArray(600, ' ') + "\r\n";
-  for (const QByteArray& sql :
-       {"SELECT * FROM IR8AR WHERE USERID = '" + kUser.toLatin1() + "'",
-        QByteArray("SELECT * FROM IR8S"), QByteArray("SELECT * FROM IRDX8A"),
-        QByteArray("SELECT * FROM APPD8B")}) {
-    sqlite3_stmt* stmt = raw.prepare(sql);
+  std::vector<std::unique_ptr<QFile>> out;
+  for (const QString& name : files) {
+    out.push_back(std::make_unique<QFile>(folder + QStringLiteral("/") + name));
+    if (!out.back()->open(QIODevice::WriteOnly))
+      die(QStringLiteral("cannot write %1").arg(out.back()->fileName()));
+  }
+  for (const RawRecords& r : records) {
+    std::vector<std::pair<QFile*, QByteArray>> to;
+    for (const auto& [file, bytes] : r.target)
+      to.emplace_back(out[static_cast<size_t>(file)].get(), QByteArray(bytes - 2, ' ') + "\r\n");
+    sqlite3_stmt* stmt = raw.prepare(r.sql);
     raw.each(stmt, [&](sqlite3_stmt* row) {
       raw.touch(row);
-      out.write(line);
+      for (const auto& [file, line] : to) file->write(line);
     });
     sqlite3_finalize(stmt);
   }
   rawTables(raw, {"IRREFUND", "EMPMERGE"});
-  if (!out.flush()) die(QStringLiteral("cannot write %1").arg(out.fileName()));
+  for (const auto& file : out)
+    if (!file->flush()) die(QStringLiteral("cannot write %1").arg(file->fileName()));
+}
+
+QByteArray rawUserIr8a() { return "SELECT * FROM IR8AR WHERE USERID = '" + kUser.toLatin1() + "'"; }
+
+// The fixed-length format: one 600-character line a record, in one file.
+void rawItf(RawSqlite& raw, const RawIr8a& ir8a, const QString& folder) {
+  const std::vector<std::pair<int, qsizetype>> line{{0, 602}};
+  rawSubmission(raw, ir8a, folder, {QStringLiteral("raw.txt")},
+                {{rawUserIr8a(), line},
+                 {"SELECT * FROM IR8S", line},
+                 {"SELECT * FROM IRDX8A", line},
+                 {"SELECT * FROM APPD8B", line}});
+}
+
+// The segment-line format: its six files, each record as many bytes as the run writes for one
+// on the demo company (a record is several segment lines there). The supplement file gets
+// nothing, as the run without amendments writes no supplement.
+void rawCrimson(RawSqlite& raw, const RawIr8a& ir8a, const QString& folder) {
+  rawSubmission(raw, ir8a, folder,
+                {QStringLiteral("IR8A.txt"), QStringLiteral("IR8S.txt"),
+                 QStringLiteral("App8A.txt"), QStringLiteral("App8A_AdditionalRecord.txt"),
+                 QStringLiteral("APP8B.txt"), QStringLiteral("Supplement.txt")},
+                {{rawUserIr8a(), {{0, 1830}}},
+                 {"SELECT * FROM IR8S", {{1, 2610}}},
+                 {"SELECT * FROM IRDX8A", {{2, 870}, {3, 130}}},
+                 {"SELECT * FROM APPD8B", {{4, 2820}}}});
 }
 
 // The raw floor of a step on a company made before: prints as runOne does.
@@ -520,6 +560,8 @@ int runRaw(const QString& file, const QString& step, const QString& workDir) {
     clock.start();
     if (step == QLatin1String("compute"))
       rawCompute(raw, ir8a);
+    else if (step == QLatin1String("crimson"))
+      rawCrimson(raw, ir8a, folder.path());
     else
       rawItf(raw, ir8a, folder.path());
     const double seconds = clock.elapsed() / 1000.0;
@@ -531,6 +573,79 @@ int runRaw(const QString& file, const QString& step, const QString& workDir) {
   }
   std::printf("%.3f %lld %ld\n", clock.elapsed() / 1000.0, static_cast<long long>(raw.statements()),
               peakKb());
+  return 0;
+}
+
+// The raw floor of a per-employee document run (bench/e_forms.sh runs it after the run, on the
+// same company): its computation where the run has one, each document's input rows read once,
+// and every document the run stored written back once as the employee's E_IRAS row, the
+// stored documents themselves (read before the clock) standing for the PDFs, so that the
+// blobs are the real documents' size.
+struct RawEForm {
+  const char* name;
+  const char* type;  // E_IRAS.TYPE
+  bool computes;
+  std::vector<const char*> reads;
+};
+
+const std::vector<RawEForm>& rawEForms() {
+  // The user's employees with their computed rows, as the runs select them.
+  static const char* const kForms =
+      "SELECT * FROM EMPLOYEE JOIN EMPSERV ON EMPSERV.EMP_NO = EMPLOYEE.EMP_NO JOIN IR8AR ON "
+      "IR8AR.EMPCODE = EMPLOYEE.EMP_NO WHERE IR8AR.USERID = 'MASTER' ORDER BY EMPLOYEE.EMP_NO";
+  static const std::vector<RawEForm> forms{
+      {"ir8a",
+       "1",
+       true,
+       {kForms, "SELECT * FROM IRDX8A", "SELECT * FROM EMPMERGE", "SELECT * FROM PAY_BANK",
+        "SELECT * FROM CODE"}},
+      {"ir8s",
+       "2",
+       true,
+       {kForms, "SELECT * FROM IR8S", "SELECT * FROM YTDEMPL", "SELECT * FROM EMPBONUS",
+        "SELECT * FROM IRREFUND", "SELECT * FROM IRDX8A", "SELECT * FROM EMPMERGE"}},
+      {"appendix8a", "3", true, {kForms, "SELECT * FROM IRDX8A"}},
+      {"pay-history",
+       "4",
+       true,
+       {kForms, "SELECT * FROM P_HTRX", "SELECT * FROM P_DTRXAW", "SELECT * FROM P_DTRXOT",
+        "SELECT * FROM P_DTRXSF", "SELECT * FROM ALLOWNCE", "SELECT * FROM CODE"}},
+      {"appendix8b", "5", false, {"SELECT * FROM EMPLOYEE", "SELECT * FROM APPD8B"}}};
+  return forms;
+}
+
+int runRawEForm(const QString& file, const QString& form) {
+  const auto& forms = rawEForms();
+  const auto f = std::find_if(forms.begin(), forms.end(),
+                              [&](const RawEForm& e) { return form == QLatin1String(e.name); });
+  if (f == forms.end()) die(QStringLiteral("no raw floor for the form %1").arg(form));
+  RawSqlite raw(file);
+  RawIr8a ir8a = rawUserRows(raw);
+  auto stored = raw.keep(
+      QByteArray("SELECT REPORT, EMPNO, \"YEAR\", TYPE FROM E_IRAS WHERE TYPE = '") + f->type + "'",
+      nullptr);
+  if (stored.empty()) die(QStringLiteral("no %1 documents stored: run the form first").arg(form));
+  const qint64 before = raw.statements();
+  QElapsedTimer clock;
+  clock.start();
+  if (f->computes) rawCompute(raw, ir8a);
+  for (const char* sql : f->reads) raw.readAll(sql);
+  raw.exec("BEGIN IMMEDIATE");
+  sqlite3_stmt* update =
+      raw.prepare("UPDATE E_IRAS SET REPORT = ? WHERE EMPNO = ? AND \"YEAR\" = ? AND TYPE = ?");
+  for (const auto& row : stored) {
+    for (size_t i = 0; i < row.size(); ++i)
+      sqlite3_bind_value(update, static_cast<int>(i + 1), row[i]);
+    raw.write(update);
+  }
+  sqlite3_finalize(update);
+  raw.exec("COMMIT");
+  const double seconds = clock.elapsed() / 1000.0;
+  const qint64 statements = raw.statements() - before;
+  raw.exec(("DELETE FROM IR8AR WHERE USERID = '" + kFloorUser.toLatin1() + "'").constData());
+  RawSqlite::free(stored);
+  RawSqlite::free(ir8a.rows);
+  std::printf("%.3f %lld %ld\n", seconds, static_cast<long long>(statements), peakKb());
   return 0;
 }
 
@@ -630,6 +745,8 @@ int main(int argc, char** argv) {
     return args.size() >= 5 ? makeCompany(args.at(2), args.at(3), args.at(4).toInt()) : 2;
   if (mode == QLatin1String("--raw"))
     return args.size() >= 5 ? runRaw(args.at(2), args.at(3), args.at(4)) : 2;
+  if (mode == QLatin1String("--raw-e-form"))
+    return args.size() >= 4 ? runRawEForm(args.at(2), args.at(3)) : 2;
   if (mode == QLatin1String("--one"))
     return args.size() >= 6
                ? runOne(args.at(2), args.at(3), args.at(4),

@@ -149,7 +149,11 @@ struct Database::Direct {
 void Database::DirectDeleter::operator()(Direct* direct) const { delete direct; }
 
 void Database::setDirectReads(bool on) {
-  if (!on || engine() != Engine::Sqlite) {
+  if (engine() == Engine::Postgres) {
+    setServed(on);
+    return;
+  }
+  if (!on) {
     m_direct.reset();
     return;
   }

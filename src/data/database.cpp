@@ -219,7 +219,6 @@ Database::~Database() {
   const QString name = m_db.connectionName();
   if (m_inTransaction) (void)rollback();
   m_direct.reset();  // its statements go before the connection
-  m_served.reset();
   m_db.close();
   m_db = QSqlDatabase();
   QSqlDatabase::removeDatabase(name);
@@ -263,7 +262,6 @@ Result<std::unique_ptr<Database>> Database::openPostgres(const PgSettings& setti
     return s.error();
   std::unique_ptr<Database> out(new Database(db, Engine::Postgres, where, schema));
   if (Status s = startServerSession(*out, schema, create); !s) return s.error();
-  out->setDirectReads(true);
   return out;
 }
 
@@ -298,7 +296,6 @@ Result<std::unique_ptr<Database>> Database::openAnother() const {
     return s.error();
   std::unique_ptr<Database> out(new Database(db, Engine::Postgres, m_description, m_place));
   if (Status s = startServerSession(*out, m_place, false); !s) return s.error();
-  out->setDirectReads(true);
   return out;
 }
 
@@ -312,24 +309,11 @@ Status Database::raw(const QString& sql) {
 namespace {
 
 // The placeholders of a statement outside quotes and comments: each :NAME once, in order of
-// appearance, and the count of positional ? marks; with `numbered`, the statement with each
-// placeholder as the server's $N.
-void scanPlaceholders(const QString& sql, QStringList* names, int* positional,
-                      QString* numbered = nullptr) {
-  QStringList found;
+// appearance, and the count of positional ? marks.
+void scanPlaceholders(const QString& sql, QStringList* names, int* positional) {
   QSet<QString> seen;
-  int marks = 0;
   const qsizetype n = sql.size();
-  if (numbered) numbered->reserve(n + 16);
   QChar quote;
-  qsizetype copied = 0;  // sql before this is in `numbered`
-  auto replace = [&](qsizetype from, qsizetype to, int number) {
-    if (!numbered) return;
-    numbered->append(QStringView(sql).sliced(copied, from - copied));
-    numbered->append(u'$');
-    numbered->append(QString::number(number));
-    copied = to;
-  };
   for (qsizetype i = 0; i < n; ++i) {
     const QChar c = sql.at(i);
     if (!quote.isNull()) {
@@ -341,8 +325,7 @@ void scanPlaceholders(const QString& sql, QStringList* names, int* positional,
     } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
       while (i < n && sql.at(i) != QLatin1Char('\n')) ++i;
     } else if (c == QLatin1Char('?')) {
-      ++marks;
-      replace(i, i + 1, marks);
+      if (positional) ++*positional;
     } else if (c == QLatin1Char(':')) {
       if (i + 1 < n && sql.at(i + 1) == QLatin1Char(':')) {  // a cast, ::type
         ++i;
@@ -352,21 +335,14 @@ void scanPlaceholders(const QString& sql, QStringList* names, int* positional,
       if (j < n && (sql.at(j).isLetter() || sql.at(j) == QLatin1Char('_'))) {
         while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_'))) ++j;
         const QString name = sql.mid(i + 1, j - i - 1);
-        if (!seen.contains(name)) {
+        if (names && !seen.contains(name)) {
           seen.insert(name);
-          found << name;
+          *names << name;
         }
-        replace(i, j, static_cast<int>(found.indexOf(name)) + 1);
         i = j - 1;
       }
     }
   }
-  if (numbered) {
-    numbered->append(QStringView(sql).sliced(copied));
-    if (marks > 0 && !found.isEmpty()) numbered->clear();
-  }
-  if (positional) *positional += marks;
-  if (names) *names = std::move(found);
 }
 
 }  // namespace
@@ -374,14 +350,6 @@ void scanPlaceholders(const QString& sql, QStringList* names, int* positional,
 QStringList Database::placeholders(const QString& sql) {
   QStringList out;
   scanPlaceholders(sql, &out, nullptr);
-  return out;
-}
-
-QString Database::numbered(const QString& sql, QStringList* names, int* positional) {
-  QString out;
-  int marks = 0;
-  scanPlaceholders(sql, names, &marks, &out);
-  if (positional) *positional = names && !names->isEmpty() ? 0 : marks;
   return out;
 }
 
@@ -461,11 +429,6 @@ Status Database::eachRow(const QString& sql, const Params& params,
     Status s = directForEach(sql, params, onRow, &handled);
     if (handled) return s;
   }
-  if (m_served) {
-    bool handled = false;
-    Status s = servedForEach(sql, params, onRow, &handled);
-    if (handled) return s;
-  }
   auto q = run(sql, params, true);
   if (!q) return q.error();
   auto shape = shapeOf((*q)->record());
@@ -506,35 +469,13 @@ Result<std::optional<Row>> Database::selectOne(const QString& sql, const Params&
   return row;
 }
 
-namespace {
-
-// Whether a statement changes the schema, after which the statements kept on the server may
-// read other columns.
-bool changesSchema(const QString& sql) {
-  const QStringView head = QStringView(sql).trimmed().left(8);
-  for (const char16_t* word : {u"CREATE", u"ALTER", u"DROP"})
-    if (head.startsWith(word, Qt::CaseInsensitive)) return true;
-  return false;
-}
-
-}  // namespace
-
 Result<qint64> Database::exec(const QString& sql, const Params& params) const {
-  // A change without parameters may be several statements in one text, which only the
-  // driver's simple round trip takes.
-  if (m_served && !params.isEmpty() && !changesSchema(sql)) {
-    bool handled = false;
-    auto n = servedExec(sql, params, &handled);
-    if (handled) return n;
-  }
-  if (changesSchema(sql)) forgetServed();
   auto q = run(sql, params, true);
   if (!q) return q.error();
   return static_cast<qint64>((*q)->numRowsAffected());
 }
 
 Status Database::execDdl(const QString& sql) const {
-  forgetServed();
   QSqlQuery q(m_db);
   ++m_statements;
   if (!q.exec(sql)) return sqlError(q.lastError(), sql);
@@ -576,9 +517,6 @@ Database::Prepared::Prepared(std::unique_ptr<QSqlQuery> query, QString sql,
 }
 Database::Prepared::Prepared(Prepared&& other) noexcept
     : m_query(std::move(other.m_query)),
-      m_queryPrepared(other.m_queryPrepared),
-      m_onServer(other.m_onServer),
-      m_db(other.m_db),
       m_direct(std::exchange(other.m_direct, nullptr)),
       m_directIndex(std::move(other.m_directIndex)),
       m_counter(other.m_counter),
@@ -587,23 +525,8 @@ Database::Prepared::Prepared(Prepared&& other) noexcept
       m_marks(std::move(other.m_marks)),
       m_positional(other.m_positional) {}
 
-Status Database::Prepared::prepareQuery() {
-  if (m_queryPrepared) return {};
-  if (!m_query->prepare(m_sql)) return sqlError(m_query->lastError(), m_sql.left(2000));
-  m_queryPrepared = true;
-  return {};
-}
-
-Result<qint64> Database::Prepared::execEngine(const std::vector<const QVariant*>& values,
-                                              bool* handled) {
-  *handled = false;
-  if (m_direct) return execDirect(values, handled);
-  if (m_onServer && m_db->m_served) return execServed(values, handled);
-  return qint64(0);
-}
-
 Result<qint64> Database::Prepared::exec(const Params& params) {
-  if (m_direct || m_onServer) {
+  if (m_direct) {
     std::vector<const QVariant*> values;
     values.reserve(static_cast<size_t>(m_placeholders.size()));
     for (const QString& name : m_placeholders) {
@@ -612,10 +535,9 @@ Result<qint64> Database::Prepared::exec(const Params& params) {
       values.push_back(*value);
     }
     bool handled = false;
-    auto n = execEngine(values, &handled);
+    auto n = execDirect(values, &handled);
     if (handled) return n;
   }
-  if (Status s = prepareQuery(); !s) return s.error();
   if (Status s = bindAll(*m_query, m_placeholders, params, m_sql); !s) return s.error();
   ++*m_counter;
   if (!m_query->exec()) return sqlError(m_query->lastError(), m_sql);
@@ -630,15 +552,14 @@ Result<qint64> Database::Prepared::execValues(const std::vector<QVariant>& value
                     .arg(values.size())
                     .arg(placeholderCount())
                     .arg(m_sql.left(200).simplified()));
-  if (m_direct || m_onServer) {
+  if (m_direct) {
     std::vector<const QVariant*> pointers;
     pointers.reserve(values.size());
     for (const QVariant& v : values) pointers.push_back(&v);
     bool handled = false;
-    auto n = execEngine(pointers, &handled);
+    auto n = execDirect(pointers, &handled);
     if (handled) return n;
   }
-  if (Status s = prepareQuery(); !s) return s.error();
   if (m_positional > 0) {
     for (size_t i = 0; i < values.size(); ++i)
       m_query->bindValue(static_cast<int>(i), bindable(values[i]));
@@ -656,18 +577,12 @@ Result<qint64> Database::Prepared::execValues(const std::vector<QVariant>& value
 Result<Database::Prepared> Database::prepare(const QString& sql) const {
   auto q = std::make_unique<QSqlQuery>(m_db);
   q->setForwardOnly(true);
+  if (!q->prepare(sql)) return sqlError(q->lastError(), sql.left(2000));
   QStringList names;
   int positional = 0;
   scanPlaceholders(sql, &names, &positional);
   if (!names.isEmpty()) positional = 0;
   Prepared prepared(std::move(q), sql, std::move(names), positional, &m_statements);
-  prepared.m_db = this;
-  if (m_served) {
-    // Kept on the server: the driver's statement is prepared only should a value need it.
-    if (Status s = prepared.prepareServed(); !s) return s.error();
-    if (prepared.m_onServer) return prepared;
-  }
-  if (Status s = prepared.prepareQuery(); !s) return s.error();
   prepared.prepareDirect(*this);
   return prepared;
 }

@@ -201,19 +201,7 @@ class Database {
     // each placeholder; false in `handled` for a value of a kind only the driver binds.
     void prepareDirect(const Database& db);
     Result<qint64> execDirect(const std::vector<const QVariant*>& values, bool* handled);
-    // On the server the statement kept prepared by the connection, run through libpq; false
-    // in `handled` for a value of a kind only the driver binds.
-    Result<qint64> execServed(const std::vector<const QVariant*>& values, bool* handled);
-    Status prepareServed();
-    // Through the engine's own interface, either engine's; false in `handled` when not.
-    Result<qint64> execEngine(const std::vector<const QVariant*>& values, bool* handled);
-    // The driver's statement, prepared when first needed (on the server it is only the
-    // fallback, and preparing it costs a round trip).
-    Status prepareQuery();
     std::unique_ptr<QSqlQuery> m_query;
-    bool m_queryPrepared = false;
-    bool m_onServer = false;
-    const Database* m_db = nullptr;
     sqlite3_stmt* m_direct = nullptr;
     std::vector<int> m_directIndex;
     qint64* m_counter;
@@ -227,14 +215,12 @@ class Database {
   // Counts statements sent, for the benchmarks.
   qint64 statementCount() const { return m_statements; }
 
-  // Selections and batched writes go through the engine's own interface (kept prepared per
-  // statement text) rather than through Qt's driver: on SQLite its statements, which spare
-  // building and copying every value twice; on the server libpq on the driver's connection,
-  // which spares the driver's PREPARE, EXECUTE and DEALLOCATE round trips of every statement
-  // and its result object per row. The rows are the same. Off, everything goes through the
-  // driver (the tests compare the two).
+  // On SQLite, selections are read through the engine's own statements (kept prepared per
+  // statement text) rather than through Qt's driver, which builds and copies every value
+  // twice; the rows are the same. Off, every selection goes through the driver (the tests
+  // compare the two).
   void setDirectReads(bool on);
-  bool directReads() const { return m_direct != nullptr || m_served != nullptr; }
+  bool directReads() const { return m_direct != nullptr; }
 
   QSqlDatabase& handle() { return m_db; }
 
@@ -243,9 +229,6 @@ class Database {
   // The value of the parameter `name` of `sql`, or the error that names it.
   static Result<const QVariant*> parameter(const Params& params, const QString& name,
                                            const QString& sql);
-  // The statement with its placeholders numbered $1, $2, ... as the server numbers them (each
-  // :NAME by its place in placeholders(), or the ? marks in order); empty when it mixes both.
-  static QString numbered(const QString& sql, QStringList* names, int* positional);
 
  private:
   Database(QSqlDatabase db, Engine engine, QString description, QString place);
@@ -261,26 +244,12 @@ class Database {
   Status eachRow(const QString& sql, const Params& params,
                  const std::function<bool(Row&)>& onRow) const;
 
-  // The selection through libpq, as directForEach.
-  Status servedForEach(const QString& sql, const Params& params,
-                       const std::function<bool(Row&)>& onRow, bool* handled) const;
-  // A change with parameters through libpq, as servedForEach.
-  Result<qint64> servedExec(const QString& sql, const Params& params, bool* handled) const;
-  // The server's statements kept for this connection are forgotten (a change of the schema).
-  void forgetServed() const;
-  void setServed(bool on);
-
   struct Direct;
   struct DirectDeleter {
     void operator()(Direct* direct) const;
   };
-  struct Served;
-  struct ServedDeleter {
-    void operator()(Served* served) const;
-  };
   QSqlDatabase m_db;
   std::unique_ptr<Direct, DirectDeleter> m_direct;
-  std::unique_ptr<Served, ServedDeleter> m_served;
   Dialect m_dialect;
   QString m_description;
   QString m_place;  // the SQLite file, or the server schema

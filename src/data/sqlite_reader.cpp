@@ -149,11 +149,7 @@ struct Database::Direct {
 void Database::DirectDeleter::operator()(Direct* direct) const { delete direct; }
 
 void Database::setDirectReads(bool on) {
-  if (engine() == Engine::Postgres) {
-    setServed(on);
-    return;
-  }
-  if (!on) {
+  if (!on || engine() != Engine::Sqlite) {
     m_direct.reset();
     return;
   }

@@ -15,6 +15,23 @@ using ye::test::ScratchDatabase;
 
 namespace {
 
+// A row's columns are found by name whatever their number: the first of two of one name, any
+// case, none for a name the row lacks.
+TEST(RowShape, ColumnsAreFoundByName) {
+  QStringList names;
+  for (int i = 0; i < 200; ++i) names << QStringLiteral("C%1").arg(i);
+  names << QStringLiteral("emp_no") << QStringLiteral("EMP_NO") << QString();
+  const RowShape shape(names);
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(shape.indexOf(QStringLiteral("C%1").arg(i)), i);
+  EXPECT_EQ(shape.indexOf(u"EMP_NO"), 200);
+  EXPECT_EQ(shape.indexOf(u"Emp_No"), 200);
+  EXPECT_EQ(shape.indexOf(u"c7"), 7);
+  EXPECT_EQ(shape.indexOf(u""), 202);
+  EXPECT_EQ(shape.indexOf(u"C200"), -1);
+  EXPECT_EQ(RowShape({}).indexOf(u"EMP_NO"), -1);
+  EXPECT_THROW(shape.require(u"NONE"), MissingColumn);
+}
+
 // What a row holds, kind by kind, for comparing the two ways of reading it.
 QStringList described(const Rows& rows) {
   QStringList out;

@@ -353,6 +353,7 @@ int MailCommand::run(QCommandLineParser& parser) {
     out() << '\n';
   }
   out() << result->summary(completed) << Qt::endl;
+  if (!dryRun.isEmpty()) out() << mail::run_messages::dryRunNote(dryRun) << Qt::endl;
   const bool allSent = notListed.isEmpty() && !result->stopped &&
                        result->count(mail::Outcome::Kind::Failed) == 0 &&
                        result->count(mail::Outcome::Kind::Skipped) == 0;

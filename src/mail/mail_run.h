@@ -59,6 +59,10 @@ inline QString processing(const QString& empNo) {
 inline QString sendError(const QString& error, const QString& recipient) {
   return error + QStringLiteral(" Email# ") + recipient;
 }
+// A dry run's end: what was "sent" went into files.
+inline QString dryRunNote(const QString& folder) {
+  return QStringLiteral("Dry run: nothing went to a server; the messages are in ") + folder;
+}
 }  // namespace run_messages
 
 // A row of the mailing list, with the fields the placeholders take.

@@ -59,6 +59,9 @@ class MailCommand : public testing::TestWithParam<data::Engine> {
     auto dry =
         run({q("mail"), q("passwords"), q("--all"), q("--dry-run"), files.filePath(q("list"))});
     EXPECT_EQ(dry.exitCode, 0) << dry.err.toStdString() << dry.out.toStdString();
+    EXPECT_TRUE(dry.out.contains(q("Dry run: nothing went to a server; the messages are in ") +
+                                 files.filePath(q("list"))))
+        << dry.out.toStdString();
     return dry.out.split(u'\n').mid(0, n);
   }
 };

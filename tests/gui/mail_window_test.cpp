@@ -221,11 +221,18 @@ TEST_P(MailWindowTest, ExchangeKeepsItsConnectionListsWhoWasMailedAndADryRunSend
     listed = true;
     static_cast<QDialog*>(w)->reject();
   });
+  messages.told.clear();
   auto tried = window.sendDocuments();
   ASSERT_TRUE(tried);
   EXPECT_TRUE(listed);
   EXPECT_EQ(QDir(dry.path()).entryList(QDir::Files).size(), 1);
   EXPECT_TRUE(server.received().isEmpty());
+  // Nobody was mailed: the end says where the messages are, and the selection stays for the
+  // real run.
+  ASSERT_FALSE(messages.told.isEmpty());
+  EXPECT_TRUE(messages.told.first().endsWith(mail::run_messages::dryRunNote(dry.path())))
+      << messages.told.join(q("|")).toStdString();
+  EXPECT_EQ(window.ticked(), QStringList{e1});
 
   window.setDryRun({});
   window.setTicked(e1, true);

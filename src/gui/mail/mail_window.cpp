@@ -659,14 +659,19 @@ std::optional<mail::MailRunResult> MailWindow::runArchive() {
 
 void MailWindow::afterRun(const mail::MailRunResult& result, const QString& completed, bool listing,
                           bool passwords) {
-  // Those mailed are unticked; whoever was not stays ticked for another try.
+  // Those mailed are unticked; whoever was not stays ticked for another try. A dry run mailed
+  // nobody: the same selection is there for the real run after the clerk has looked.
+  const bool dry = m_dryRun->isChecked();
   for (const mail::Outcome& o : result.outcomes)
-    if (o.kind == mail::Outcome::Kind::Sent && !o.empNo.isEmpty()) setTicked(o.empNo, false);
-  if (result.count(mail::Outcome::Kind::Sent) > 0 && result.outcomes.size() == 1 &&
+    if (!dry && o.kind == mail::Outcome::Kind::Sent && !o.empNo.isEmpty())
+      setTicked(o.empNo, false);
+  if (!dry && result.count(mail::Outcome::Kind::Sent) > 0 && result.outcomes.size() == 1 &&
       result.outcomes.front().empNo.isEmpty())
     unselectAll();  // the archive went with everybody ticked
   m_state->setText(mail::run_messages::kSendCompleted);
   QString text = result.summary(completed);
+  if (dry)
+    text += QStringLiteral("\n") + mail::run_messages::dryRunNote(m_dryRunFolder->text().trimmed());
   if (result.count(mail::Outcome::Kind::Failed) > 0 && passwords) {
     const mail::Channel c = m_profile->channel();
     text += QStringLiteral("\n") + (c == mail::Channel::Smtp ? mail::run_messages::kSmtpCheck

@@ -8,6 +8,8 @@
 #include "reports/year_parameters.h"
 #include "submission/appendix8a_file.h"
 
+#include <QSet>
+
 namespace ye::reports {
 
 namespace {
@@ -234,8 +236,12 @@ const QString& appendix8aPageColumns() {
   return columns;
 }
 
-Result<Appendix8aPageContext> loadAppendix8aPageContext(const data::Database& db,
-                                                        const session::YearContext& context) {
+namespace {
+
+// The page data, with the places of the employees of `slice` only unless it is empty.
+Result<Appendix8aPageContext> loadPageContext(const data::Database& db,
+                                              const session::YearContext& context,
+                                              const QStringList& slice) {
   Appendix8aPageContext p;
   p.year = context.year;
   p.printDate = context.printDate;
@@ -259,15 +265,24 @@ Result<Appendix8aPageContext> loadAppendix8aPageContext(const data::Database& db
     p.authorisedPerson = rows->params->text(u"AUTHORISED_PERSON");
     p.designation = rows->params->text(u"DESIGNATION");
   }
+  data::Params params{{QStringLiteral("YEAR"), context.yearText()}};
+  const QString inSlice = sliceCondition(slice, QStringLiteral("EMPCODE"), params);
   Status s =
-      db.forEach(QStringLiteral("SELECT * FROM IRDX8A WHERE %1 = :YEAR ORDER BY EMPCODE, REC_ID")
-                     .arg(data::Dialect::quote("YEAR")),
-                 {{QStringLiteral("YEAR"), context.yearText()}}, [&](const data::Row& r) {
+      db.forEach(QStringLiteral("SELECT * FROM IRDX8A WHERE %1 = :YEAR%2 ORDER BY EMPCODE, REC_ID")
+                     .arg(data::Dialect::quote("YEAR"), inSlice),
+                 params, [&](const data::Row& r) {
                    p.places[r.text(u"EMPCODE").trimmed()].push_back(r);
                    return true;
                  });
   if (!s) return s.error();
   return p;
+}
+
+}  // namespace
+
+Result<Appendix8aPageContext> loadAppendix8aPageContext(const data::Database& db,
+                                                        const session::YearContext& context) {
+  return loadPageContext(db, context, {});
 }
 
 Appendix8aValues appendix8aValues(const data::Row& x, int year, bool noRoundDown) {
@@ -537,27 +552,55 @@ Result<ERunResult> runEAppendix8a(data::Database& db, const session::YearContext
   if (Status s = ensureReportFont(); !s) return s.error();
   options.electronic = true;
   selection.sort = FormSort::EmpNo;
-  auto page = loadAppendix8aPageContext(db, context);
-  if (!page) return page.error();
-  auto employees = selectedEmployees(db, context, selection);
-  if (!employees) return employees.error();
-  // Only employees with benefits in kind get a document, each with all his places.
-  std::vector<EDocumentJob> jobs;
-  for (const data::Row& e : *employees) {
-    if (e.money(u"VALUEINKIND").isZero()) continue;
-    const QString empNo = e.text(u"EMP_NO").trimmed();
-    if (!page->places.contains(empNo)) continue;
-    jobs.push_back({empNo, {e}});
+  // Only employees with benefits in kind get a document, each with all his places; they are
+  // found first (their numbers as stored, which bound the slices), then read a slice at a time.
+  QSet<QString> placed;
+  Status s = db.forEach(QStringLiteral("SELECT DISTINCT EMPCODE FROM IRDX8A WHERE %1 = :YEAR")
+                            .arg(data::Dialect::quote("YEAR")),
+                        {{QStringLiteral("YEAR"), context.yearText()}}, [&](const data::Row& r) {
+                          placed.insert(r.text(u"EMPCODE").trimmed());
+                          return true;
+                        });
+  if (!s) return s.error();
+  auto hasBenefits = [](const data::Row& e, const auto& hasPlace) {
+    return !e.money(u"VALUEINKIND").isZero() && hasPlace(e.text(u"EMP_NO").trimmed());
+  };
+  QStringList employees;
+  {
+    selection.types = FormTypes::Current;
+    selection.formE = false;
+    const FormQuery fq = formQuery(db, context, selection, appendix8aPageColumns());
+    s = db.forEach(fq.sql, fq.params, [&](const data::Row& e) {
+      if (hasBenefits(e, [&](const QString& emp) { return placed.contains(emp); }))
+        employees << e.text(u"EMP_NO");
+      return true;
+    });
+    if (!s) return s.error();
   }
+  placed.clear();
   const Report report = appendix8aPageReport();
-  const auto shared = std::make_shared<const Appendix8aPageContext>(std::move(*page));
-  return storeEDocuments(
-      db, context, e_form::kAppendix8a, QStringLiteral("Appendix 8A"), std::move(jobs),
-      [&](const EDocumentJob& job) -> Result<QByteArray> {
-        PageSource source(appendix8aPages(job.rows, *shared), shared, options);
-        auto doc = layoutReport(report, source);
-        if (!doc) return doc.error();
-        return pdfBytes(*doc);
+  return storeEDocumentsInSlices(
+      db, context, e_form::kAppendix8a, QStringLiteral("Appendix 8A"), employees, kESlice,
+      [&](const QStringList& slice) -> Result<ESlice> {
+        auto page = loadPageContext(db, context, slice);
+        if (!page) return page.error();
+        FormSelection range = selection;
+        range.fromEmp = slice.first();
+        range.toEmp = slice.last();
+        auto rows = selectedEmployees(db, context, range);
+        if (!rows) return rows.error();
+        ESlice out;
+        for (const data::Row& e : *rows)
+          if (hasBenefits(e, [&](const QString& emp) { return page->places.contains(emp); }))
+            out.jobs.push_back({e.text(u"EMP_NO").trimmed(), {e}});
+        out.render = [&, shared = std::make_shared<const Appendix8aPageContext>(std::move(*page))](
+                         const EDocumentJob& job) -> Result<QByteArray> {
+          PageSource source(appendix8aPages(job.rows, *shared), shared, options);
+          auto doc = layoutReport(report, source);
+          if (!doc) return doc.error();
+          return pdfBytes(*doc);
+        };
+        return out;
       },
       progress);
 }

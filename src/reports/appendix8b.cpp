@@ -19,8 +19,6 @@ const QString kPrice = QStringLiteral("#,##0.0000");
 const QString kAmount = QStringLiteral("#,##0.00");
 const QString kGain = QStringLiteral("##,##0.00");
 
-constexpr qsizetype kSlice = 500;  // employees whose rows the E-run reads at once
-
 // An employee's page holds three rows a section; with its headings and declaration it fits one
 // sheet when each row is two lines high, room for a long company name or UEN.
 constexpr double kRow = 5.8;        // mm, a detail row: two lines of kRowPoints
@@ -661,7 +659,7 @@ Result<ERunResult> runEAppendix8b(data::Database& db, const session::YearContext
     return pdfBytes(*doc);
   };
   return storeEDocumentsInSlices(
-      db, context, e_form::kAppendix8b, QStringLiteral("Appendix 8B"), employees, kSlice,
+      db, context, e_form::kAppendix8b, QStringLiteral("Appendix 8B"), employees, kESlice,
       [&](const QStringList& slice) -> Result<ESlice> {
         // The slice's bounds as stored, so that the range takes in exactly its employees.
         data::Params sliceParams;

@@ -8,13 +8,6 @@
 
 namespace ye::reports {
 
-namespace {
-
-// Employees whose pay history is worked out together.
-constexpr qsizetype kSlice = 500;
-
-}  // namespace
-
 Result<EPayHistoryResult> runEPayHistory(data::Database& db, const session::YearContext& context,
                                          const PayHistoryParameters& parameters,
                                          Progress& progress) {
@@ -44,7 +37,7 @@ Result<EPayHistoryResult> runEPayHistory(data::Database& db, const session::Year
   // A slice of employees at a time: their lines worked out at once, then one document each
   // from his share of them.
   return storeEDocumentsInSlices(
-      db, context, e_form::kPayHistory, QStringLiteral("pay history"), employees, kSlice,
+      db, context, e_form::kPayHistory, QStringLiteral("pay history"), employees, kESlice,
       [&](const QStringList& slice) -> Result<ESlice> {
         PayHistoryParameters range = parameters;
         range.fromEmployee = slice.first().trimmed();

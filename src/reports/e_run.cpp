@@ -39,6 +39,13 @@ Result<std::vector<EDocumentJob>> jobsByEmployee(const data::Database& db, const
   return jobs;
 }
 
+QString sliceCondition(const QStringList& slice, const QString& column, data::Params& params) {
+  if (slice.isEmpty()) return {};
+  params.insert(QStringLiteral("SLICE1"), slice.first());
+  params.insert(QStringLiteral("SLICE2"), slice.last());
+  return QStringLiteral(" AND %1 >= :SLICE1 AND %1 <= :SLICE2").arg(column);
+}
+
 Result<ERunResult> storeEDocuments(data::Database& db, const session::YearContext& context,
                                    const QString& type, const QString& document,
                                    std::vector<EDocumentJob> jobs, const EDocumentRenderer& render,

@@ -77,6 +77,9 @@ struct ESlice {
 // Reads the data of a slice of the run's employees (in the run's order) and gives its jobs.
 using ESlicePreparer = std::function<Result<ESlice>(const QStringList& employees)>;
 
+// Employees whose data a run done in slices reads at once.
+inline constexpr qsizetype kESlice = 500;
+
 // storeEDocuments over `employees` (in order), `size` of them at a time, each slice's data read
 // by `prepare` just before its documents are made, so that memory stays that of one slice.
 // Progress and the result count the whole run; a cancel stops after the slice it falls in.
@@ -84,6 +87,11 @@ Result<ERunResult> storeEDocumentsInSlices(data::Database& db, const session::Ye
                                            const QString& type, const QString& document,
                                            const QStringList& employees, qsizetype size,
                                            const ESlicePreparer& prepare, Progress& progress);
+
+// " AND column >= :SLICE1 AND column <= :SLICE2" over the first and last employee numbers of a
+// slice as stored, so that a run's per-employee tables are read for that slice only; nothing for
+// an empty slice.
+QString sliceCondition(const QStringList& slice, const QString& column, data::Params& params);
 
 // The rows of a selection grouped by employee (EMP_NO), in the order read; the selection must
 // order by employee.

@@ -386,8 +386,13 @@ FormQuery ir8sEmployeeQuery(const data::Database& db, const session::YearContext
   return fq;
 }
 
-Result<Ir8sPageContext> loadIr8sPageContext(const data::Database& db,
-                                            const session::YearContext& context) {
+namespace {
+
+// The page data of the employees of `slice` (all of them when it is empty); with `filterOnly`
+// just what the employee filter reads.
+Result<Ir8sPageContext> loadPageContext(const data::Database& db,
+                                        const session::YearContext& context,
+                                        const QStringList& slice, bool filterOnly) {
   Ir8sPageContext p;
   p.year = context.year;
   p.printDate = context.printDate;
@@ -414,9 +419,18 @@ Result<Ir8sPageContext> loadIr8sPageContext(const data::Database& db,
   }
 
   const QString yearCol = data::Dialect::quote("YEAR");
-  const data::Params year{{QStringLiteral("YEAR"), context.yearText()}};
-  const data::Params periods{{QStringLiteral("PERIOD1"), context.firstPeriod()},
-                             {QStringLiteral("PERIOD2"), context.lastPeriod()}};
+  data::Params year{{QStringLiteral("YEAR"), context.yearText()}};
+  data::Params periods{{QStringLiteral("PERIOD1"), context.firstPeriod()},
+                       {QStringLiteral("PERIOD2"), context.lastPeriod()}};
+  data::Params forms{{QStringLiteral("USERID"), context.user}};
+  data::Params bonusPeriods{
+      {QStringLiteral("PERIOD1"), context.firstPeriod()},
+      {QStringLiteral("LAST"), context.assessmentYear() + QStringLiteral("12")}};
+  const QString code = QStringLiteral("EMPCODE");
+  const QString inSlice = sliceCondition(slice, code, year);
+  sliceCondition(slice, code, periods);
+  sliceCondition(slice, code, forms);
+  sliceCondition(slice, code, bonusPeriods);
   Status s = db.forEach(QStringLiteral("SELECT EMP_NO2, HIRED_DATE FROM EMPMERGE"), {},
                         [&](const data::Row& r) {
                           const QString emp = r.text(u"EMP_NO2").trimmed();
@@ -426,47 +440,56 @@ Result<Ir8sPageContext> loadIr8sPageContext(const data::Database& db,
                         });
   if (!s) return s.error();
   s = db.forEach(QStringLiteral("SELECT EMPCODE, REC_ID, REMARK, IS_CAPPING, PR_CONT_STATUS, "
-                                "RENOUNCEMENT_SPR, OVERSEA_CONT_EE FROM IRDX8A WHERE %1 = :YEAR "
+                                "RENOUNCEMENT_SPR, OVERSEA_CONT_EE FROM IRDX8A WHERE %1 = :YEAR%2 "
                                 "ORDER BY EMPCODE, REC_ID")
-                     .arg(yearCol),
+                     .arg(yearCol, inSlice),
                  year, [&](const data::Row& r) {
                    p.irdx8a.emplace(r.text(u"EMPCODE").trimmed(), r);
                    return true;
                  });
   if (!s) return s.error();
   s = db.forEach(QStringLiteral("SELECT EMPCODE, VARIANCE, PAYMENT_IN_LIEU, VOLEMPEE FROM IR8AR "
-                                "WHERE USERID = :USERID AND TYPE = 'C'"),
-                 {{QStringLiteral("USERID"), context.user}}, [&](const data::Row& r) {
+                                "WHERE USERID = :USERID AND TYPE = 'C'") +
+                     inSlice,
+                 forms, [&](const data::Row& r) {
                    p.ir8ar.emplace(r.text(u"EMPCODE").trimmed(), r);
                    return true;
                  });
   if (!s) return s.error();
+  if (filterOnly) return p;
   QString months;
   for (const char* c : kMonthColumns) months += QStringLiteral(", ") + QLatin1String(c);
   s = readByEmployee(db,
                      QStringLiteral("SELECT EMPCODE, PERIOD") + months +
                          QStringLiteral(" FROM IR8S WHERE PERIOD >= :PERIOD1 AND PERIOD <= "
-                                        ":PERIOD2 ORDER BY EMPCODE, PERIOD"),
+                                        ":PERIOD2") +
+                         inSlice + QStringLiteral(" ORDER BY EMPCODE, PERIOD"),
                      periods, p.ir8s);
   if (!s) return s.error();
   s = readByEmployee(db,
-                     submission::monthlyCpfTotalsSelect(db.dialect()) +
+                     submission::monthlyCpfTotalsSelect(db.dialect()) + inSlice +
                          QStringLiteral(" GROUP BY EMPCODE, PERIOD ORDER BY EMPCODE, PERIOD"),
                      periods, p.monthly);
   if (!s) return s.error();
   s = readByEmployee(db,
                      QStringLiteral("SELECT EMPCODE, PERIOD, BONUS, BONUSP FROM EMPBONUS WHERE "
-                                    "PERIOD >= :PERIOD1 AND PERIOD <= :LAST ORDER BY EMPCODE, "
-                                    "PERIOD, CYCLE"),
-                     {{QStringLiteral("PERIOD1"), context.firstPeriod()},
-                      {QStringLiteral("LAST"), context.assessmentYear() + QStringLiteral("12")}},
-                     p.bonuses);
+                                    "PERIOD >= :PERIOD1 AND PERIOD <= :LAST") +
+                         inSlice + QStringLiteral(" ORDER BY EMPCODE, PERIOD, CYCLE"),
+                     bonusPeriods, p.bonuses);
   if (!s) return s.error();
-  s = readByEmployee(
-      db, QStringLiteral("SELECT * FROM IRREFUND WHERE YEAR1 = :YEAR ORDER BY EMPCODE, RECNO"),
-      year, p.refunds);
+  s = readByEmployee(db,
+                     QStringLiteral("SELECT * FROM IRREFUND WHERE YEAR1 = :YEAR") + inSlice +
+                         QStringLiteral(" ORDER BY EMPCODE, RECNO"),
+                     year, p.refunds);
   if (!s) return s.error();
   return p;
+}
+
+}  // namespace
+
+Result<Ir8sPageContext> loadIr8sPageContext(const data::Database& db,
+                                            const session::YearContext& context) {
+  return loadPageContext(db, context, {}, false);
 }
 
 bool ir8sFilterKeeps(const data::Row& row, const Ir8sPageContext& page) {
@@ -701,30 +724,74 @@ Result<ReportRun> ir8sPageRun(const data::Database& db, const session::YearConte
   return run;
 }
 
+namespace {
+
+// The employees of the slice that get a document, each with his rows, and the page data they
+// read.
+struct Ir8sSlice {
+  std::vector<EDocumentJob> jobs;
+  std::shared_ptr<const Ir8sPageContext> page;
+};
+
+Result<Ir8sSlice> readIr8sSlice(const data::Database& db, const session::YearContext& context,
+                                FormSelection selection, const QStringList& slice, bool filter,
+                                bool filterOnly) {
+  auto page = loadPageContext(db, context, slice, filterOnly);
+  if (!page) return page.error();
+  selection.fromEmp = slice.first();
+  selection.toEmp = slice.last();
+  const FormQuery fq = ir8sEmployeeQuery(db, context, selection);
+  auto jobs = jobsByEmployee(db, fq.sql, fq.params);
+  if (!jobs) return jobs.error();
+  if (filter)
+    std::erase_if(*jobs, [&](const EDocumentJob& job) {
+      return job.rows.empty() || !ir8sFilterKeeps(job.rows.front(), *page);
+    });
+  return Ir8sSlice{std::move(*jobs), std::make_shared<const Ir8sPageContext>(std::move(*page))};
+}
+
+}  // namespace
+
 Result<ERunResult> runEIr8s(data::Database& db, const session::YearContext& context,
                             FormSelection selection, Ir8sPageOptions options, Progress& progress) {
   if (Status s = checkRange(selection); !s) return s.error();
   if (Status s = ensureReportFont(); !s) return s.error();
   options.electronic = true;
   selection.sort = FormSort::EmpNo;
-  auto page = loadIr8sPageContext(db, context);
-  if (!page) return page.error();
-  const FormQuery fq = ir8sEmployeeQuery(db, context, selection);
-  auto jobs = jobsByEmployee(db, fq.sql, fq.params);
-  if (!jobs) return jobs.error();
-  if (options.filter)
-    std::erase_if(*jobs, [&](const EDocumentJob& job) {
-      return job.rows.empty() || !ir8sFilterKeeps(job.rows.front(), *page);
+  // The employees of the selection (their numbers as stored, which bound the slices), then, with
+  // the filter, those it keeps, found a slice at a time so that the run's size is known first.
+  QStringList employees;
+  {
+    const FormQuery fq = ir8sEmployeeQuery(db, context, selection);
+    Status s = db.forEach(fq.sql, fq.params, [&](const data::Row& r) {
+      const QString emp = r.text(u"EMP_NO");
+      if (employees.isEmpty() || employees.last().trimmed() != emp.trimmed()) employees << emp;
+      return true;
     });
+    if (!s) return s.error();
+  }
+  if (options.filter) {
+    QStringList kept;
+    for (qsizetype first = 0; first < employees.size(); first += kESlice) {
+      auto slice = readIr8sSlice(db, context, selection, employees.mid(first, kESlice), true, true);
+      if (!slice) return slice.error();
+      for (const EDocumentJob& job : slice->jobs) kept << job.rows.front().text(u"EMP_NO");
+    }
+    employees = std::move(kept);
+  }
   const Report report = ir8sPageReport();
-  const auto shared = std::make_shared<const Ir8sPageContext>(std::move(*page));
-  return storeEDocuments(
-      db, context, e_form::kIr8s, QStringLiteral("IR8S"), std::move(*jobs),
-      [&](const EDocumentJob& job) -> Result<QByteArray> {
-        PageSource source(std::make_shared<RowsSource>(job.rows), shared, options);
-        auto doc = layoutReport(report, source);
-        if (!doc) return doc.error();
-        return pdfBytes(*doc);
+  return storeEDocumentsInSlices(
+      db, context, e_form::kIr8s, QStringLiteral("IR8S"), employees, kESlice,
+      [&](const QStringList& employeesOfSlice) -> Result<ESlice> {
+        auto slice = readIr8sSlice(db, context, selection, employeesOfSlice, options.filter, false);
+        if (!slice) return slice.error();
+        return ESlice{std::move(slice->jobs),
+                      [&, page = slice->page](const EDocumentJob& job) -> Result<QByteArray> {
+                        PageSource source(std::make_shared<RowsSource>(job.rows), page, options);
+                        auto doc = layoutReport(report, source);
+                        if (!doc) return doc.error();
+                        return pdfBytes(*doc);
+                      }};
       },
       progress);
 }

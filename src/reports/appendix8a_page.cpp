@@ -547,7 +547,7 @@ Result<ReportRun> appendix8aPageRun(const data::Database& db, const session::Yea
 
 Result<ERunResult> runEAppendix8a(data::Database& db, const session::YearContext& context,
                                   FormSelection selection, Appendix8aPageOptions options,
-                                  Progress& progress) {
+                                  Progress& progress, qsizetype sliceSize) {
   if (Status s = checkRange(selection); !s) return s.error();
   if (Status s = ensureReportFont(); !s) return s.error();
   options.electronic = true;
@@ -580,7 +580,7 @@ Result<ERunResult> runEAppendix8a(data::Database& db, const session::YearContext
   placed.clear();
   const Report report = appendix8aPageReport();
   return storeEDocumentsInSlices(
-      db, context, e_form::kAppendix8a, QStringLiteral("Appendix 8A"), employees, kESlice,
+      db, context, e_form::kAppendix8a, QStringLiteral("Appendix 8A"), employees, sliceSize,
       [&](const QStringList& slice) -> Result<ESlice> {
         auto page = loadPageContext(db, context, slice);
         if (!page) return page.error();

@@ -95,9 +95,10 @@ Result<ReportRun> appendix8aPageRun(const data::Database& db, const session::Yea
                                     QStringList* warnings = nullptr);
 
 // One PDF per employee of the selection whose benefits in kind are not zero (all his places,
-// one page each; the range is applied), stored as type "3".
+// one page each; the range is applied), stored as type "3". The employees' rows are read
+// `sliceSize` employees at a time.
 Result<ERunResult> runEAppendix8a(data::Database& db, const session::YearContext& context,
                                   FormSelection selection, Appendix8aPageOptions options,
-                                  Progress& progress);
+                                  Progress& progress, qsizetype sliceSize = kESlice);
 
 }  // namespace ye::reports

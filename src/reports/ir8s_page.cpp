@@ -753,7 +753,8 @@ Result<Ir8sSlice> readIr8sSlice(const data::Database& db, const session::YearCon
 }  // namespace
 
 Result<ERunResult> runEIr8s(data::Database& db, const session::YearContext& context,
-                            FormSelection selection, Ir8sPageOptions options, Progress& progress) {
+                            FormSelection selection, Ir8sPageOptions options, Progress& progress,
+                            qsizetype sliceSize) {
   if (Status s = checkRange(selection); !s) return s.error();
   if (Status s = ensureReportFont(); !s) return s.error();
   options.electronic = true;
@@ -772,8 +773,9 @@ Result<ERunResult> runEIr8s(data::Database& db, const session::YearContext& cont
   }
   if (options.filter) {
     QStringList kept;
-    for (qsizetype first = 0; first < employees.size(); first += kESlice) {
-      auto slice = readIr8sSlice(db, context, selection, employees.mid(first, kESlice), true, true);
+    for (qsizetype first = 0; first < employees.size(); first += sliceSize) {
+      auto slice =
+          readIr8sSlice(db, context, selection, employees.mid(first, sliceSize), true, true);
       if (!slice) return slice.error();
       for (const EDocumentJob& job : slice->jobs) kept << job.rows.front().text(u"EMP_NO");
     }
@@ -781,7 +783,7 @@ Result<ERunResult> runEIr8s(data::Database& db, const session::YearContext& cont
   }
   const Report report = ir8sPageReport();
   return storeEDocumentsInSlices(
-      db, context, e_form::kIr8s, QStringLiteral("IR8S"), employees, kESlice,
+      db, context, e_form::kIr8s, QStringLiteral("IR8S"), employees, sliceSize,
       [&](const QStringList& employeesOfSlice) -> Result<ESlice> {
         auto slice = readIr8sSlice(db, context, selection, employeesOfSlice, options.filter, false);
         if (!slice) return slice.error();

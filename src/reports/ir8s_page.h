@@ -91,8 +91,10 @@ Result<ReportRun> ir8sPageRun(const data::Database& db, const session::YearConte
                               const FormSelection& selection, const Ir8sPageOptions& options,
                               QStringList* warnings = nullptr);
 
-// One PDF per employee of the selection that the filter keeps, stored as type "2".
+// One PDF per employee of the selection that the filter keeps, stored as type "2". The
+// employees' rows are read `sliceSize` employees at a time.
 Result<ERunResult> runEIr8s(data::Database& db, const session::YearContext& context,
-                            FormSelection selection, Ir8sPageOptions options, Progress& progress);
+                            FormSelection selection, Ir8sPageOptions options, Progress& progress,
+                            qsizetype sliceSize = kESlice);
 
 }  // namespace ye::reports

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace ye::reports {
 namespace {
 
@@ -305,6 +307,38 @@ TEST_P(Appendix8aRuns, TheERunStoresOneValidPdfPerEmployeeWithBenefitsAndReplace
   auto e1 = readEForm(company.db(), context, q("E1"), e_form::kAppendix8a);
   ASSERT_TRUE(e1.ok() && e1->has_value());
   EXPECT_TRUE(test::pdfText(**e1).contains(q("MOVED")));
+}
+
+// Read one or two employees at a time, the run stores the same documents: each employee's
+// places reach his document whichever slice he falls in, and only those with benefits in kind
+// and a place count.
+TEST_P(Appendix8aRuns, TheERunInSlicesStoresTheSameDocuments) {
+  fillCompany(company.db());
+  NullProgress none;
+  auto stored = [&] {
+    std::map<QString, QString> texts;
+    auto listed = listEForms(company.db(), context);
+    EXPECT_TRUE(listed.ok());
+    for (const EFormEntry& e : *listed) {
+      auto pdf = readEForm(company.db(), context, e.empNo, e_form::kAppendix8a);
+      EXPECT_TRUE(pdf.ok() && pdf->has_value());
+      texts[e.empNo] = test::pdfText(**pdf);
+    }
+    EXPECT_TRUE(company->exec(q("DELETE FROM E_IRAS")).ok());
+    return texts;
+  };
+  auto whole = runEAppendix8a(company.db(), context, {}, {}, none);
+  ASSERT_TRUE(whole.ok()) << whole.message().toStdString();
+  const std::map<QString, QString> expected = stored();
+  ASSERT_EQ(expected.size(), 2u);
+  EXPECT_TRUE(expected.at(q("E3")).contains(q("4 FOURTH ROAD")));
+  for (const qsizetype size : {1, 2}) {
+    auto sliced = runEAppendix8a(company.db(), context, {}, {}, none, size);
+    ASSERT_TRUE(sliced.ok()) << sliced.message().toStdString();
+    EXPECT_EQ(sliced->employees, 2) << size;
+    EXPECT_EQ(sliced->written, 2) << size;
+    EXPECT_EQ(stored(), expected) << "slices of " << size;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Appendix8aRuns, testing::ValuesIn(test::engines()),

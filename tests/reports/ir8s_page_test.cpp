@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 namespace ye::reports {
@@ -434,6 +436,48 @@ TEST_P(Ir8sRuns, TheERunStoresOneValidPdfPerEmployeeKeptAndReplacesThem) {
   auto e002 = readEForm(company.db(), context, s("E002"), e_form::kIr8s);
   ASSERT_TRUE(e002.ok() && e002->has_value());
   EXPECT_TRUE(test::pdfText(**e002).contains(s("80,000.00")));
+}
+
+// Read a few employees at a time, each employee's document is the one the run reads at once
+// makes: his months, bonuses, refunds and remarks reach it whichever slice he falls in, and the
+// filter keeps the same employees.
+TEST_P(Ir8sRuns, TheERunInSlicesStoresTheSameDocuments) {
+  fillCompany(company.db());
+  refund(company.db(), s("E005"), 7777, 111, QDate(2014, 8, 1));
+  put(company.db(), "EMPBONUS",
+      {{s("EMPCODE"), s("E004")},
+       {s("PERIOD"), s("201502")},
+       {s("CYCLE"), s("1")},
+       {s("BONUS"), 4321.0}});
+  NullProgress none;
+  auto stored = [&] {
+    std::map<QString, QString> texts;
+    auto listed = listEForms(company.db(), context);
+    EXPECT_TRUE(listed.ok());
+    for (const EFormEntry& e : *listed) {
+      auto pdf = readEForm(company.db(), context, e.empNo, e_form::kIr8s);
+      EXPECT_TRUE(pdf.ok() && pdf->has_value());
+      texts[e.empNo] = test::pdfText(**pdf);
+    }
+    EXPECT_TRUE(company->exec(s("DELETE FROM E_IRAS")).ok());
+    return texts;
+  };
+  for (const bool filter : {false, true}) {
+    Ir8sPageOptions options;
+    options.filter = filter;
+    auto whole = runEIr8s(company.db(), context, {}, options, none);
+    ASSERT_TRUE(whole.ok()) << whole.message().toStdString();
+    const std::map<QString, QString> expected = stored();
+    ASSERT_EQ(expected.size(), filter ? 4u : 5u);
+    EXPECT_TRUE(expected.at(s("E005")).contains(s("7,777.00")));
+    for (const qsizetype size : {1, 2, 3}) {
+      auto sliced = runEIr8s(company.db(), context, {}, options, none, size);
+      ASSERT_TRUE(sliced.ok()) << sliced.message().toStdString();
+      EXPECT_EQ(sliced->employees, whole->employees) << size;
+      EXPECT_EQ(sliced->written, whole->written) << size;
+      EXPECT_EQ(stored(), expected) << "filter " << filter << ", slices of " << size;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, Ir8sRuns, testing::ValuesIn(test::engines()), test::engineName);

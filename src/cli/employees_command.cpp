@@ -31,17 +31,17 @@ namespace {
 
 // The ad hoc condition of "FIELD=V1,V2": each value must be in the field's value list (its first
 // column, as the screen shows it); the condition takes what a marked row gives.
-Result<query::Condition> adhocOf(const data::Database& db, const QString& spec, bool exclude,
+Result<query::Condition> adhocOf(const data::Database& db, const QString& argument, bool exclude,
                                  int year) {
-  const qsizetype eq = spec.indexOf(QLatin1Char('='));
-  if (eq <= 0) return fail(QStringLiteral("--adhoc wants FIELD=V1,V2: \"%1\".").arg(spec));
-  const query::AdhocField* field = query::findAdhocField(spec.left(eq));
+  const qsizetype eq = argument.indexOf(QLatin1Char('='));
+  if (eq <= 0) return fail(QStringLiteral("--adhoc wants FIELD=V1,V2: \"%1\".").arg(argument));
+  const query::AdhocField* field = query::findAdhocField(argument.left(eq));
   if (!field)
-    return fail(QStringLiteral("\"%1\" is not an ad hoc query field.").arg(spec.left(eq)));
+    return fail(QStringLiteral("\"%1\" is not an ad hoc query field.").arg(argument.left(eq)));
   auto values = query::adhocValues(db, *field, year);
   if (!values) return values.error();
   QStringList taken;
-  for (const QString& v : spec.mid(eq + 1).split(QLatin1Char(','))) {
+  for (const QString& v : argument.mid(eq + 1).split(QLatin1Char(','))) {
     const QString wanted = v.trimmed();
     bool found = false;
     for (const query::AdhocValue& a : *values)

@@ -12,66 +12,66 @@ namespace ye::submission {
 
 namespace {
 
-ElementSpec lit(const char* text) { return {"qualifier", Element::Literal, 0, 0, text}; }
-ElementSpec blanks(int width) { return {"filler", Element::Blank, width}; }
-ElementSpec left(const char* title, int width) { return {title, Element::Left, width}; }
-ElementSpec fixed(const char* title, int decimals, int width) {
+ElementLayout lit(const char* text) { return {"qualifier", Element::Literal, 0, 0, text}; }
+ElementLayout blanks(int width) { return {"filler", Element::Blank, width}; }
+ElementLayout left(const char* title, int width) { return {title, Element::Left, width}; }
+ElementLayout fixed(const char* title, int decimals, int width) {
   return {title, Element::Fixed, width, decimals};
 }
-ElementSpec shortest(const char* title, int width) { return {title, Element::Short, width}; }
-SegmentSpec dateLine(const char* no, const char* qualifier, const char* title) {
+ElementLayout shortest(const char* title, int width) { return {title, Element::Short, width}; }
+SegmentLayout dateLine(const char* no, const char* qualifier, const char* title) {
   return {no, "DTM", {lit(qualifier), {title, Element::Date, 8}, blanks(27), lit("102")}};
 }
-SegmentSpec amountLine(const char* no, const char* qualifier, ElementSpec amount) {
+SegmentLayout amountLine(const char* no, const char* qualifier, ElementLayout amount) {
   return {no, "MOA", {lit(qualifier), amount}};
 }
 
-struct HeaderSpecs {
-  SegmentSpec unb{"H1", "UNB", {lit("IRA8B ")}};
-  SegmentSpec unh{"H2", "UNH", {lit("IRESOP"), lit("011")}};
-  SegmentSpec bgm{"H3", "BGM", {lit("938")}};
-  SegmentSpec start{"H4", "RFF", {lit("AWH0 ")}};
-  SegmentSpec companyType{"H5", "RFF", {lit("AWI"), {"company type", Element::Raw}}};
-  SegmentSpec form{"H6", "RFF", {lit("AWJ13")}};
+struct HeaderLayouts {
+  SegmentLayout unb{"H1", "UNB", {lit("IRA8B ")}};
+  SegmentLayout unh{"H2", "UNH", {lit("IRESOP"), lit("011")}};
+  SegmentLayout bgm{"H3", "BGM", {lit("938")}};
+  SegmentLayout start{"H4", "RFF", {lit("AWH0 ")}};
+  SegmentLayout companyType{"H5", "RFF", {lit("AWI"), {"company type", Element::Raw}}};
+  SegmentLayout form{"H6", "RFF", {lit("AWJ13")}};
   // "0" stands for a payer ID type that was not chosen.
-  SegmentSpec payerType{"H7", "RFF", {lit("AWK"), {"payer ID type", Element::Raw, 1}, blanks(1)}};
-  SegmentSpec batch{"H8", "RFF", {lit("AWL"), {"batch indicator", Element::Raw, 1}}};
-  SegmentSpec year{
+  SegmentLayout payerType{"H7", "RFF", {lit("AWK"), {"payer ID type", Element::Raw, 1}, blanks(1)}};
+  SegmentLayout batch{"H8", "RFF", {lit("AWL"), {"batch indicator", Element::Raw, 1}}};
+  SegmentLayout year{
       "H9", "DTM", {lit("441"), {"basis year", Element::Raw, 4}, blanks(4), lit("602")}};
-  SegmentSpec date{"H10", "DTM", {lit("416"), {"batch date", Element::Date, 8}, lit("102")}};
-  SegmentSpec eris{
+  SegmentLayout date{"H10", "DTM", {lit("416"), {"batch date", Element::Date, 8}, lit("102")}};
+  SegmentLayout eris{
       "H11", "DTM", {lit("417"), {"ERIS incorporation date", Element::Date, 8}, lit("102")}};
 };
 
-struct EmployeeSpecs {
-  SegmentSpec lin{"E1", "LIN", {left("sequence number", 4), lit("  LN1")}};
-  SegmentSpec start{"E2", "RFF", {lit("AWM1  ")}};
-  SegmentSpec idType{"E3", "RFF", {lit("AWN"), {"ID type", Element::Left, 3, 0, nullptr, true}}};
-  SegmentSpec nationality{"E4", "RFF", {lit("AWO"), {"nationality", Element::Raw, 3}}};
-  SegmentSpec sex{"E5", "RFF", {lit("AWP"), {"sex", Element::Raw, 1}, blanks(2)}};
-  SegmentSpec employee{
+struct EmployeeLayouts {
+  SegmentLayout lin{"E1", "LIN", {left("sequence number", 4), lit("  LN1")}};
+  SegmentLayout start{"E2", "RFF", {lit("AWM1  ")}};
+  SegmentLayout idType{"E3", "RFF", {lit("AWN"), {"ID type", Element::Left, 3, 0, nullptr, true}}};
+  SegmentLayout nationality{"E4", "RFF", {lit("AWO"), {"nationality", Element::Raw, 3}}};
+  SegmentLayout sex{"E5", "RFF", {lit("AWP"), {"sex", Element::Raw, 1}, blanks(2)}};
+  SegmentLayout employee{
       "E6", "NAD", {lit("PE "), left("identity number", 12), blanks(204), left("name", 80)}};
-  SegmentSpec birth = dateLine("E7", "329", "date of birth");
+  SegmentLayout birth = dateLine("E7", "329", "date of birth");
 };
 
 // An amount of a grant line: the column it shows, read with five decimals or as money.
 struct GrantAmount {
-  SegmentSpec spec;
+  SegmentLayout layout;
   const char16_t* column;  // nullptr: the section's scheme gain
   bool scaled;
 };
 
 // A section's block: its "GIS" line, the lines of each grant and the totals.
-struct SectionSpecs {
-  SegmentSpec gis;
-  SegmentSpec lin, plan, kind, shareType, company;
+struct SectionLayouts {
+  SegmentLayout gis;
+  SegmentLayout lin, plan, kind, shareType, company;
   std::vector<GrantAmount> amounts;
-  SegmentSpec firstDate, secondDate;
+  SegmentLayout firstDate, secondDate;
   bool grantDateFirst;
-  SegmentSpec quantity;
+  SegmentLayout quantity;
 };
 
-SectionSpecs sectionSpecs(int s) {
+SectionLayouts sectionLayouts(int s) {
   struct Words {
     const char *word, *ln, *plan, *kind, *shareTag, *party;
   };
@@ -80,20 +80,20 @@ SectionSpecs sectionSpecs(int s) {
                                  {"CSOP", "   LN4", "AWUCSOP ", "AWV8    ", "AWG", "R3 "},
                                  {"NSOP", "   LN5", "AWYNSOP ", "AWZ     ", "AWB", "R4 "}};
   const Words& w = words[s];
-  SectionSpecs sp{{"E8", "GIS", {left("section", 5)}},
-                  {"E8", "LIN", {left("row number", 3), lit(w.ln)}},
-                  {"E8", "RFF", {lit(w.plan)}},
-                  {"E8", "RFF", {lit(w.kind)}},
-                  {"E8", "RFF", {lit(w.shareTag), {"share type", Element::Raw, 4}, blanks(1)}},
-                  {"E8",
-                   "NAD",
-                   {lit(w.party), left("company registration number", 12), blanks(29),
-                    left("company name 1-20", 20), blanks(15), left("company name 21-40", 20)}},
-                  {},
-                  {},
-                  {},
-                  s > 0,
-                  {}};
+  SectionLayouts sp{{"E8", "GIS", {left("section", 5)}},
+                    {"E8", "LIN", {left("row number", 3), lit(w.ln)}},
+                    {"E8", "RFF", {lit(w.plan)}},
+                    {"E8", "RFF", {lit(w.kind)}},
+                    {"E8", "RFF", {lit(w.shareTag), {"share type", Element::Raw, 4}, blanks(1)}},
+                    {"E8",
+                     "NAD",
+                     {lit(w.party), left("company registration number", 12), blanks(29),
+                      left("company name 1-20", 20), blanks(15), left("company name 21-40", 20)}},
+                    {},
+                    {},
+                    {},
+                    s > 0,
+                    {}};
   if (s == 0) {
     sp.amounts = {
         {amountLine("E8", "300", fixed("exercise price", 5, 9)), u"PRICE_SO", true},
@@ -148,17 +148,17 @@ constexpr int kGrandTotals[23][2] = {
     {718, 601}, {719, 351}, {720, 352}, {721, 353}, {722, 354}, {723, 355}, {724, 356}, {725, 357},
     {726, 358}, {727, 602}, {728, 603}, {729, 604}, {730, 346}, {731, 347}, {732, 348}};
 
-struct Specs {
-  HeaderSpecs header;
-  EmployeeSpecs employee;
-  std::array<SectionSpecs, 4> sections{sectionSpecs(0), sectionSpecs(1), sectionSpecs(2),
-                                       sectionSpecs(3)};
-  std::map<int, SegmentSpec> totals;
-  SegmentSpec trailerStart{"T1", "RFF", {lit("AWW2     ")}};
-  SegmentSpec count{"T2", "RFF", {lit("AWX"), left("number of employee groups", 6)}};
-  std::map<int, SegmentSpec> grand;
+struct Layouts {
+  HeaderLayouts header;
+  EmployeeLayouts employee;
+  std::array<SectionLayouts, 4> sections{sectionLayouts(0), sectionLayouts(1), sectionLayouts(2),
+                                         sectionLayouts(3)};
+  std::map<int, SegmentLayout> totals;
+  SegmentLayout trailerStart{"T1", "RFF", {lit("AWW2     ")}};
+  SegmentLayout count{"T2", "RFF", {lit("AWX"), left("number of employee groups", 6)}};
+  std::map<int, SegmentLayout> grand;
 
-  Specs() {
+  Layouts() {
     for (int s = 0; s < 4; ++s)
       for (int i = 0; i < kSectionTotalCount[s]; ++i) {
         const int q = kSectionTotals[s][i];
@@ -170,8 +170,8 @@ struct Specs {
   }
 };
 
-const Specs& specs() {
-  static const Specs s;
+const Layouts& layouts() {
+  static const Layouts s;
   return s;
 }
 
@@ -203,7 +203,7 @@ class CrimsonAppendix8b {
 };
 
 Status CrimsonAppendix8b::header(const HeaderSource& source) {
-  const HeaderSpecs& h = specs().header;
+  const HeaderLayouts& h = layouts().header;
   m_who = QStringLiteral("IRA8B header");
   const QString payerType =
       source.payerIdType.trimmed().isEmpty() ? QStringLiteral("0") : source.payerIdType;
@@ -273,7 +273,7 @@ Totals employeeTotals(const std::array<std::vector<const data::Row*>, 4>& bySect
 Status CrimsonAppendix8b::section(int s, const std::vector<const data::Row*>& rows,
                                   const Totals& own) {
   static const char* const kWords[4] = {"ESOP", "EESOP", "CSOP", "NSOP"};
-  const SectionSpecs& sp = specs().sections[s];
+  const SectionLayouts& sp = layouts().sections[s];
   const ShareSection& def = kShareSections[s];
   if (Status st = put(Segment(sp.gis).add(QString::fromLatin1(kWords[s]))); !st) return st;
   int number = 0;
@@ -289,7 +289,7 @@ Status CrimsonAppendix8b::section(int s, const std::vector<const data::Row*>& ro
       if (Status st = put(line); !st) return st;
     for (const GrantAmount& a : sp.amounts) {
       const char16_t* column = a.column ? a.column : def.schemeColumn;
-      Segment line(a.spec);
+      Segment line(a.layout);
       if (a.scaled)
         line.add(g->scaled5(column));
       else
@@ -310,7 +310,7 @@ Status CrimsonAppendix8b::section(int s, const std::vector<const data::Row*>& ro
   }
   for (int i = 0; i < kSectionTotalCount[s]; ++i) {
     const int q = kSectionTotals[s][i];
-    if (Status st = put(Segment(specs().totals.at(q)).add(own.at(q))); !st) return st;
+    if (Status st = put(Segment(layouts().totals.at(q)).add(own.at(q))); !st) return st;
   }
   return {};
 }
@@ -328,7 +328,7 @@ Result<bool> CrimsonAppendix8b::employee(const data::Row& e, const data::Rows& g
   }
   if (!any) return false;
 
-  const EmployeeSpecs& sp = specs().employee;
+  const EmployeeLayouts& sp = layouts().employee;
   const QString empNo = e.text(u"EMP_NO");
   m_who = QStringLiteral("Employee ") + empNo;
   const CrimsonIdentity id = crimsonLineIdentity(e, empNo, m_ctx.log, true);
@@ -360,7 +360,7 @@ Result<bool> CrimsonAppendix8b::employee(const data::Row& e, const data::Rows& g
 }
 
 Status CrimsonAppendix8b::trailer() {
-  const Specs& sp = specs();
+  const Layouts& sp = layouts();
   m_who = QStringLiteral("IRA8B trailer");
   if (Status s = put(Segment(sp.trailerStart)); !s) return s;
   if (Status s = put(Segment(sp.count).add(QString::number(m_sequence))); !s) return s;
@@ -400,27 +400,27 @@ Status logDuplicateShareRows(WriterContext& ctx) {
 
 }  // namespace
 
-const std::vector<SegmentSpec>& crimsonAppendix8bSegments() {
-  static const std::vector<SegmentSpec> all = [] {
-    const Specs& sp = specs();
-    const HeaderSpecs& h = sp.header;
-    const EmployeeSpecs& e = sp.employee;
-    std::vector<SegmentSpec> v{h.unb,  h.unh,       h.bgm,   h.start,  h.companyType,
-                               h.form, h.payerType, h.batch, h.year,   h.date,
-                               h.eris, e.lin,       e.start, e.idType, e.nationality,
-                               e.sex,  e.employee,  e.birth};
-    for (const SectionSpecs& s : sp.sections) {
-      for (const SegmentSpec* one : {&s.gis, &s.lin, &s.plan, &s.kind, &s.shareType, &s.company})
+const std::vector<SegmentLayout>& crimsonAppendix8bSegments() {
+  static const std::vector<SegmentLayout> all = [] {
+    const Layouts& sp = layouts();
+    const HeaderLayouts& h = sp.header;
+    const EmployeeLayouts& e = sp.employee;
+    std::vector<SegmentLayout> v{h.unb,  h.unh,       h.bgm,   h.start,  h.companyType,
+                                 h.form, h.payerType, h.batch, h.year,   h.date,
+                                 h.eris, e.lin,       e.start, e.idType, e.nationality,
+                                 e.sex,  e.employee,  e.birth};
+    for (const SectionLayouts& s : sp.sections) {
+      for (const SegmentLayout* one : {&s.gis, &s.lin, &s.plan, &s.kind, &s.shareType, &s.company})
         v.push_back(*one);
-      for (const GrantAmount& a : s.amounts) v.push_back(a.spec);
+      for (const GrantAmount& a : s.amounts) v.push_back(a.layout);
       v.push_back(s.firstDate);
       v.push_back(s.secondDate);
       v.push_back(s.quantity);
     }
-    for (const auto& [q, spec] : sp.totals) v.push_back(spec);
+    for (const auto& [q, layout] : sp.totals) v.push_back(layout);
     v.push_back(sp.trailerStart);
     v.push_back(sp.count);
-    for (const auto& [q, spec] : sp.grand) v.push_back(spec);
+    for (const auto& [q, layout] : sp.grand) v.push_back(layout);
     return v;
   }();
   return all;

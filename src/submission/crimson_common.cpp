@@ -8,22 +8,22 @@ namespace ye::submission {
 
 namespace {
 
-const SegmentSpec kEmployerLine{"H11",
-                                "NAD",
-                                {{"Qualifier", Element::Literal, 3, 0, "SE "},
-                                 {"Payer ID number", Element::Left, 12},
-                                 {"Filler", Element::Blank, 239},
-                                 {"Employer name", Element::Left, 60},
-                                 {"Filler", Element::Blank, 10},
-                                 {"E-mail", Element::Left, 50},
-                                 {"Filler", Element::Blank, 30}}};
-const SegmentSpec kTelephoneLine{"H12", "COM", {{"Telephone", Element::Left, 20}}};
+const SegmentLayout kEmployerLine{"H11",
+                                  "NAD",
+                                  {{"Qualifier", Element::Literal, 3, 0, "SE "},
+                                   {"Payer ID number", Element::Left, 12},
+                                   {"Filler", Element::Blank, 239},
+                                   {"Employer name", Element::Left, 60},
+                                   {"Filler", Element::Blank, 10},
+                                   {"E-mail", Element::Left, 50},
+                                   {"Filler", Element::Blank, 30}}};
+const SegmentLayout kTelephoneLine{"H12", "COM", {{"Telephone", Element::Left, 20}}};
 
 }  // namespace
 
-const std::vector<SegmentSpec>& crimsonEmployerSegments() {
-  static const std::vector<SegmentSpec> specs{kEmployerLine, kTelephoneLine};
-  return specs;
+const std::vector<SegmentLayout>& crimsonEmployerSegments() {
+  static const std::vector<SegmentLayout> layouts{kEmployerLine, kTelephoneLine};
+  return layouts;
 }
 
 Status writeEmployerLines(OutputFile& file, WriterContext& ctx, const HeaderSource& source,

@@ -73,8 +73,8 @@ inline QString noDirectorApproval(const QString& empNo) {
 // without its PAYPARA1 row is logged.
 Status writeEmployerLines(OutputFile& file, WriterContext& ctx, const HeaderSource& source,
                           bool checkCompany);
-// Their specs, for reading a header back.
-const std::vector<SegmentSpec>& crimsonEmployerSegments();
+// Their layouts, for reading a header back.
+const std::vector<SegmentLayout>& crimsonEmployerSegments();
 
 // The identity of an employee in these files: the type of its "AWM" reference and the number of
 // its name line.

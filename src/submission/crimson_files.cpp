@@ -14,34 +14,34 @@ namespace ye::submission {
 
 namespace {
 
-ElementSpec lit(const char* text) { return {"qualifier", Element::Literal, 0, 0, text}; }
-ElementSpec blanks(int width) { return {"filler", Element::Blank, width}; }
-ElementSpec left(const char* title, int width) { return {title, Element::Left, width}; }
+ElementLayout lit(const char* text) { return {"qualifier", Element::Literal, 0, 0, text}; }
+ElementLayout blanks(int width) { return {"filler", Element::Blank, width}; }
+ElementLayout left(const char* title, int width) { return {title, Element::Left, width}; }
 // The ID type that an employee without an identity leaves out altogether.
-ElementSpec idType() { return {"ID type", Element::Left, 3, 0, nullptr, true}; }
+ElementLayout idType() { return {"ID type", Element::Left, 3, 0, nullptr, true}; }
 
 // The header group of the IR8S and Appendix 8A files up to the employer's lines.
-struct HeaderSpecs {
-  SegmentSpec unb{"H1", "UNB", {left("form", 6)}};
-  SegmentSpec unh{"H2", "UNH", {left("message type", 6), lit("011")}};
-  SegmentSpec bgm{"H3", "BGM", {lit("938")}};
-  SegmentSpec start{"H4", "RFF", {lit("AWJ0")}};
-  SegmentSpec companyType{"H5", "RFF", {lit("AWK"), {"company type", Element::Raw}}};
+struct HeaderLayouts {
+  SegmentLayout unb{"H1", "UNB", {left("form", 6)}};
+  SegmentLayout unh{"H2", "UNH", {left("message type", 6), lit("011")}};
+  SegmentLayout bgm{"H3", "BGM", {lit("938")}};
+  SegmentLayout start{"H4", "RFF", {lit("AWJ0")}};
+  SegmentLayout companyType{"H5", "RFF", {lit("AWK"), {"company type", Element::Raw}}};
   // "0" stands for a payer ID type that was not chosen.
-  SegmentSpec payerType{"H6", "RFF", {lit("AWM"), {"payer ID type", Element::Raw, 1}}};
-  SegmentSpec batch{"H7", "RFF", {lit("AWZ"), left("batch indicator", 2)}};
-  SegmentSpec year{
+  SegmentLayout payerType{"H6", "RFF", {lit("AWM"), {"payer ID type", Element::Raw, 1}}};
+  SegmentLayout batch{"H7", "RFF", {lit("AWZ"), left("batch indicator", 2)}};
+  SegmentLayout year{
       "H8", "DTM", {lit("441"), {"basis year", Element::Raw, 4}, blanks(4), lit("602")}};
-  SegmentSpec date{"H9", "DTM", {lit("416"), {"batch date", Element::Date, 8}, lit("102")}};
+  SegmentLayout date{"H9", "DTM", {lit("416"), {"batch date", Element::Date, 8}, lit("102")}};
 
-  std::vector<const SegmentSpec*> all() const {
+  std::vector<const SegmentLayout*> all() const {
     return {&unb, &unh, &bgm, &start, &companyType, &payerType, &batch, &year, &date};
   }
 };
 
-const HeaderSpecs& headerSpecs() {
-  static const HeaderSpecs specs;
-  return specs;
+const HeaderLayouts& headerLayouts() {
+  static const HeaderLayouts layouts;
+  return layouts;
 }
 
 QString batchLetter(const WriterContext& ctx) {
@@ -51,7 +51,7 @@ QString batchLetter(const WriterContext& ctx) {
 // The header group: the form and message type of the file, the parameters, the employer.
 Status writeHeader(OutputFile& file, WriterContext& ctx, const HeaderSource& source,
                    const char* form, const char* message, bool checkCompany) {
-  const HeaderSpecs& h = headerSpecs();
+  const HeaderLayouts& h = headerLayouts();
   ErrorLog& log = ctx.log;
   const QString who = QStringLiteral("%1 header").arg(QString::fromLatin1(form));
   const QString payerType =
@@ -72,32 +72,33 @@ Status writeHeader(OutputFile& file, WriterContext& ctx, const HeaderSource& sou
 
 // ---- IR8S ----
 
-struct Ir8sSpecs {
-  SegmentSpec lin{"D1", "LIN", {left("sequence number", 4)}};
-  SegmentSpec start{"D2", "RFF", {lit("AWJ1  ")}};
-  SegmentSpec idType{"D3", "RFF", {lit("AWM"), submission::idType()}};
-  SegmentSpec overseas{"D4", "RFF", {lit("AYA"), left("obligatory overseas contribution", 3)}};
-  SegmentSpec capped{"D5", "RFF", {lit("AYB"), left("contributions capped", 3)}};
-  SegmentSpec resident{"D6", "RFF", {lit("AYD"), left("permanent resident approved", 3)}};
-  SegmentSpec fullRates{"D7", "RFF", {lit("AYE"), left("full rates", 3)}};
-  SegmentSpec employee{
+struct Ir8sLayouts {
+  SegmentLayout lin{"D1", "LIN", {left("sequence number", 4)}};
+  SegmentLayout start{"D2", "RFF", {lit("AWJ1  ")}};
+  SegmentLayout idType{"D3", "RFF", {lit("AWM"), submission::idType()}};
+  SegmentLayout overseas{"D4", "RFF", {lit("AYA"), left("obligatory overseas contribution", 3)}};
+  SegmentLayout capped{"D5", "RFF", {lit("AYB"), left("contributions capped", 3)}};
+  SegmentLayout resident{"D6", "RFF", {lit("AYD"), left("permanent resident approved", 3)}};
+  SegmentLayout fullRates{"D7", "RFF", {lit("AYE"), left("full rates", 3)}};
+  SegmentLayout employee{
       "D8", "NAD", {lit("PE "), left("identity number", 12), blanks(204), left("name", 80)}};
-  SegmentSpec month{"D9", "LIN", {left("month", 3)}};
-  std::array<SegmentSpec, 6> monthValues;
-  SegmentSpec total{"D93", "LIN", {lit("TTL")}};
-  std::array<SegmentSpec, 6> totals;
-  SegmentSpec overseasFrom{
+  SegmentLayout month{"D9", "LIN", {left("month", 3)}};
+  std::array<SegmentLayout, 6> monthValues;
+  SegmentLayout total{"D93", "LIN", {lit("TTL")}};
+  std::array<SegmentLayout, 6> totals;
+  SegmentLayout overseasFrom{
       "D100", "DTM", {lit("500"), {"overseas posting from", Element::Date, 8}, lit("102")}};
-  SegmentSpec overseasTo{
+  SegmentLayout overseasTo{
       "D101", "DTM", {lit("501"), {"overseas posting to", Element::Date, 8}, lit("102")}};
-  SegmentSpec inLieu{"D102", "MOA", {lit("408"), {"payment in lieu", Element::Whole, 7}}};
-  SegmentSpec voluntary{"D103", "MOA", {lit("409"), {"voluntary contribution", Element::Whole, 7}}};
-  SegmentSpec refunds{"D104", "RFF", {lit("AWJ3")}};
+  SegmentLayout inLieu{"D102", "MOA", {lit("408"), {"payment in lieu", Element::Whole, 7}}};
+  SegmentLayout voluntary{
+      "D103", "MOA", {lit("409"), {"voluntary contribution", Element::Whole, 7}}};
+  SegmentLayout refunds{"D104", "RFF", {lit("AWJ3")}};
   // A refund without any amount writes zeros in their place.
-  std::array<SegmentSpec, 5> refundAmounts;
-  std::array<SegmentSpec, 5> refundDates;
+  std::array<SegmentLayout, 5> refundAmounts;
+  std::array<SegmentLayout, 5> refundDates;
 
-  Ir8sSpecs() {
+  Ir8sLayouts() {
     static const char* const qualifiers[6] = {"400", "401", "402", "404", "405", "406"};
     static const char* const titles[6] = {"ordinary wages",
                                           "employer's contribution on ordinary wages",
@@ -127,9 +128,9 @@ struct Ir8sSpecs {
   }
 };
 
-const Ir8sSpecs& ir8sSpecs() {
-  static const Ir8sSpecs specs;
-  return specs;
+const Ir8sLayouts& ir8sLayouts() {
+  static const Ir8sLayouts layouts;
+  return layouts;
 }
 
 constexpr const char* kMonths[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
@@ -153,7 +154,7 @@ class CrimsonIr8s {
 
 Result<bool> CrimsonIr8s::employee(const data::Row& e, const Ir8sInputs& in) {
   if (!needsIr8s(e, in)) return false;
-  const Ir8sSpecs& sp = ir8sSpecs();
+  const Ir8sLayouts& sp = ir8sLayouts();
   const QString empNo = e.text(u"EMP_NO");
   m_who = QStringLiteral("Employee ") + empNo;
   const data::Row* appendix = in.appendixOf(empNo);
@@ -240,26 +241,26 @@ Result<bool> CrimsonIr8s::employee(const data::Row& e, const Ir8sInputs& in) {
 
 // ---- Appendix 8A ----
 
-struct Appendix8aSpecs {
-  SegmentSpec lin{"D1", "LIN", {left("sequence number", 4)}};
-  SegmentSpec start{"D2", "RFF", {lit("AWJ1  ")}};
-  SegmentSpec idType{"D3", "RFF", {lit("AWM"), submission::idType()}};
-  SegmentSpec headquarters{
+struct Appendix8aLayouts {
+  SegmentLayout lin{"D1", "LIN", {left("sequence number", 4)}};
+  SegmentLayout start{"D2", "RFF", {lit("AWJ1  ")}};
+  SegmentLayout idType{"D3", "RFF", {lit("AWM"), submission::idType()}};
+  SegmentLayout headquarters{
       "D4", "RFF", {lit("AYA"), {"qualifying headquarters status", Element::Raw, 1}, blanks(2)}};
-  SegmentSpec furniture{
+  SegmentLayout furniture{
       "D5", "RFF", {lit("AWF"), {"furniture indicator", Element::Raw, 1}, blanks(2)}};
-  SegmentSpec residence{
+  SegmentLayout residence{
       "D6",
       "NAD",
       {lit("PE "), left("identity number", 12), blanks(29), left("address line 1", 30), blanks(5),
        left("address line 2", 30), blanks(5), left("address line 3", 30), blanks(75),
        left("name", 35), blanks(35), blanks(10)}};
-  std::array<SegmentSpec, 25> amounts;
-  std::array<SegmentSpec, 5> quantities;
-  SegmentSpec from{"D37", "DTM", {lit("600"), {"occupation from", Element::Date, 8}, lit("102")}};
-  SegmentSpec to{"D38", "DTM", {lit("601"), {"occupation to", Element::Date, 8}, lit("102")}};
+  std::array<SegmentLayout, 25> amounts;
+  std::array<SegmentLayout, 5> quantities;
+  SegmentLayout from{"D37", "DTM", {lit("600"), {"occupation from", Element::Date, 8}, lit("102")}};
+  SegmentLayout to{"D38", "DTM", {lit("601"), {"occupation to", Element::Date, 8}, lit("102")}};
 
-  Appendix8aSpecs() {
+  Appendix8aLayouts() {
     static const char* const titles[25] = {"annual value of premises",
                                            "value of furniture and fittings",
                                            "rent paid to landlord",
@@ -302,9 +303,9 @@ struct Appendix8aSpecs {
   }
 };
 
-const Appendix8aSpecs& appendix8aSpecs() {
-  static const Appendix8aSpecs specs;
-  return specs;
+const Appendix8aLayouts& appendix8aLayouts() {
+  static const Appendix8aLayouts layouts;
+  return layouts;
 }
 
 // One place of residence, or none for an employee with benefits but no place entered.
@@ -323,7 +324,7 @@ class CrimsonAppendix8a {
 };
 
 Status CrimsonAppendix8a::place(const data::Row& e, const data::Row* a) {
-  const Appendix8aSpecs& sp = appendix8aSpecs();
+  const Appendix8aLayouts& sp = appendix8aLayouts();
   const QString empNo = e.text(u"EMP_NO");
   m_who = QStringLiteral("Employee ") + empNo;
   auto money = [&](const char16_t* column) { return a ? a->money(column) : Money(); };
@@ -491,18 +492,18 @@ CrimsonIdentity crimsonLineIdentity(const data::Row& e, const QString& empNo, Er
   return id;
 }
 
-const std::vector<SegmentSpec>& crimsonIr8sSegments() {
-  static const std::vector<SegmentSpec> all = [] {
-    std::vector<SegmentSpec> v;
-    for (const SegmentSpec* s : headerSpecs().all()) v.push_back(*s);
-    const Ir8sSpecs& sp = ir8sSpecs();
-    for (const SegmentSpec* s : {&sp.lin, &sp.start, &sp.idType, &sp.overseas, &sp.capped,
-                                 &sp.resident, &sp.fullRates, &sp.employee, &sp.month})
+const std::vector<SegmentLayout>& crimsonIr8sSegments() {
+  static const std::vector<SegmentLayout> all = [] {
+    std::vector<SegmentLayout> v;
+    for (const SegmentLayout* s : headerLayouts().all()) v.push_back(*s);
+    const Ir8sLayouts& sp = ir8sLayouts();
+    for (const SegmentLayout* s : {&sp.lin, &sp.start, &sp.idType, &sp.overseas, &sp.capped,
+                                   &sp.resident, &sp.fullRates, &sp.employee, &sp.month})
       v.push_back(*s);
     v.insert(v.end(), sp.monthValues.begin(), sp.monthValues.end());
     v.push_back(sp.total);
     v.insert(v.end(), sp.totals.begin(), sp.totals.end());
-    for (const SegmentSpec* s :
+    for (const SegmentLayout* s :
          {&sp.overseasFrom, &sp.overseasTo, &sp.inLieu, &sp.voluntary, &sp.refunds})
       v.push_back(*s);
     v.insert(v.end(), sp.refundAmounts.begin(), sp.refundAmounts.end());
@@ -512,12 +513,12 @@ const std::vector<SegmentSpec>& crimsonIr8sSegments() {
   return all;
 }
 
-const std::vector<SegmentSpec>& crimsonAppendix8aSegments() {
-  static const std::vector<SegmentSpec> all = [] {
-    std::vector<SegmentSpec> v;
-    for (const SegmentSpec* s : headerSpecs().all()) v.push_back(*s);
-    const Appendix8aSpecs& sp = appendix8aSpecs();
-    for (const SegmentSpec* s :
+const std::vector<SegmentLayout>& crimsonAppendix8aSegments() {
+  static const std::vector<SegmentLayout> all = [] {
+    std::vector<SegmentLayout> v;
+    for (const SegmentLayout* s : headerLayouts().all()) v.push_back(*s);
+    const Appendix8aLayouts& sp = appendix8aLayouts();
+    for (const SegmentLayout* s :
          {&sp.lin, &sp.start, &sp.idType, &sp.headquarters, &sp.furniture, &sp.residence})
       v.push_back(*s);
     v.insert(v.end(), sp.amounts.begin(), sp.amounts.end());

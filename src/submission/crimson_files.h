@@ -1,7 +1,7 @@
 #pragma once
 // The IR8S, Appendix 8A and Appendix 8B files of the segment-line submission: the same figures
 // as the fixed-length files, one segment a line. Every group of every file is a table of segment
-// specs, so that the writers and the file checker read the same layout.
+// layouts, so that the writers and the file checker read the same layout.
 //
 // IR8S: a header group, a detail group per employee who needs an IR8S (his CPF status, twelve
 // month blocks, the year's totals, three refund blocks) and the closing line; no trailer.
@@ -50,9 +50,9 @@ CrimsonIdentity crimsonLineIdentity(const data::Row& employee, const QString& em
                                     bool trimNric);
 
 // The segments of each file, every group's in order (a repeated block once).
-const std::vector<SegmentSpec>& crimsonIr8sSegments();
-const std::vector<SegmentSpec>& crimsonAppendix8aSegments();
-const std::vector<SegmentSpec>& crimsonAppendix8bSegments();
+const std::vector<SegmentLayout>& crimsonIr8sSegments();
+const std::vector<SegmentLayout>& crimsonAppendix8aSegments();
+const std::vector<SegmentLayout>& crimsonAppendix8bSegments();
 
 // The additional Appendix 8A file of a path: "_AdditionalRecord" before its extension.
 QString crimsonAdditionalAppendix8aPath(const QString& appendix8aPath);

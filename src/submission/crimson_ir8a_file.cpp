@@ -18,11 +18,11 @@ QString q(const char* s) { return QString::fromLatin1(s); }
 
 bool within(const QDate& d, int year) { return d.isValid() && d.year() == year; }
 
-ElementSpec lit(const char* text) { return {"Qualifier", Element::Literal, 0, 0, text}; }
-ElementSpec blanks(int width) { return {"Filler", Element::Blank, width}; }
-ElementSpec raw(const char* title, int width) { return {title, Element::Raw, width}; }
-ElementSpec leftOf(const char* title, int width) { return {title, Element::Left, width}; }
-ElementSpec dateOf(const char* title) { return {title, Element::Date, 8}; }
+ElementLayout lit(const char* text) { return {"Qualifier", Element::Literal, 0, 0, text}; }
+ElementLayout blanks(int width) { return {"Filler", Element::Blank, width}; }
+ElementLayout raw(const char* title, int width) { return {title, Element::Raw, width}; }
+ElementLayout leftOf(const char* title, int width) { return {title, Element::Left, width}; }
+ElementLayout dateOf(const char* title) { return {title, Element::Date, 8}; }
 
 // Where an amount of a detail comes from: the employee's IR8A row or his Appendix 8A record.
 enum class Source { Ir8a, Appendix, Computed };
@@ -92,8 +92,8 @@ constexpr TotalLine kTotals[] = {
 };
 constexpr int kTotalCount = static_cast<int>(std::size(kTotals));
 
-std::vector<SegmentSpec> detailGroup(bool supplement) {
-  std::vector<SegmentSpec> d{
+std::vector<SegmentLayout> detailGroup(bool supplement) {
+  std::vector<SegmentLayout> d{
       {"D1", "LIN", {leftOf("Sequence number", 4)}},
       {"D2", "RFF", {lit("AWJ1  ")}},
       {"D3", "RFF", {lit("AWM"), {"ID type", Element::Left, 3, 0, nullptr, true}}},
@@ -105,8 +105,8 @@ std::vector<SegmentSpec> detailGroup(bool supplement) {
       {"D9", "RFF", {lit("AWT"), leftOf("Gratuity indicator", 3)}},
       {"D10", "RFF", {lit("AWU"), leftOf("Compensation indicator", 3)}},
       {"D11", "RFF", {lit("AWV"), leftOf("Cessation provisions", 3)}},
-      supplement ? SegmentSpec{"D12", "RFF", {lit("AWWN")}}
-                 : SegmentSpec{"D12", "RFF", {lit("AWW"), leftOf("IR8S applicable", 3)}},
+      supplement ? SegmentLayout{"D12", "RFF", {lit("AWWN")}}
+                 : SegmentLayout{"D12", "RFF", {lit("AWW"), leftOf("IR8S applicable", 3)}},
       {"D13", "RFF", {lit("AWX"), raw("Commission indicator", 1), blanks(2)}},
       {"D14", "RFF", {lit("AWB"), raw("Address type", 1), blanks(2)}},
       {"D15", "RFF", {lit("AWC"), leftOf("Exempt income indicator", 3)}},
@@ -121,7 +121,7 @@ std::vector<SegmentSpec> detailGroup(bool supplement) {
   };
   for (const AmountLine& a : kAmounts)
     d.push_back({a.no, "MOA", {lit(a.qualifier), {a.title, Element::Whole, 13}}});
-  const std::vector<SegmentSpec> dates{
+  const std::vector<SegmentLayout> dates{
       {"D46", "DTM", {lit("329"), dateOf("Date of birth")}},
       {"D47", "DTM", {lit("155"), dateOf("Period from")}},
       {"D48", "DTM", {lit("156"), dateOf("Period to")}},
@@ -133,8 +133,8 @@ std::vector<SegmentSpec> detailGroup(bool supplement) {
       {"D54", "DTM", {lit("162"), dateOf("Director's fees approved")}},
       {"D55", "DTM", {lit("163"), dateOf("Retrenchment approved")}},
       {"D56", "DTM", {lit("164"), blanks(8)}},
-      supplement ? SegmentSpec{"D57", "FTX", {lit("AEV"), blanks(60)}}
-                 : SegmentSpec{"D57", "FTX", {lit("AEV"), blanks(26), leftOf("Fund name", 60)}},
+      supplement ? SegmentLayout{"D57", "FTX", {lit("AEV"), blanks(60)}}
+                 : SegmentLayout{"D57", "FTX", {lit("AEV"), blanks(26), leftOf("Fund name", 60)}},
       {"D58", "FTX", {lit("AEW"), blanks(26), leftOf("CPF fund name", 60)}},
   };
   d.insert(d.end(), dates.begin(), dates.end());
@@ -145,30 +145,31 @@ std::vector<SegmentSpec> detailGroup(bool supplement) {
 // failure (the disk) stops the rest and is kept.
 class GroupWriter {
  public:
-  GroupWriter(OutputFile& file, ErrorLog& log, const std::vector<SegmentSpec>& specs, QString who)
-      : m_file(file), m_log(log), m_specs(specs), m_who(std::move(who)) {}
+  GroupWriter(OutputFile& file, ErrorLog& log, const std::vector<SegmentLayout>& layouts,
+              QString who)
+      : m_file(file), m_log(log), m_layouts(layouts), m_who(std::move(who)) {}
 
   void put(std::initializer_list<ElementValue> values) {
-    const SegmentSpec& spec = m_specs.at(m_next++);
+    const SegmentLayout& layout = m_layouts.at(m_next++);
     if (!m_status) return;
-    Segment segment(spec);
+    Segment segment(layout);
     for (const ElementValue& v : values) segment.add(v);
     m_status = writeSegment(m_file, segment, m_log, m_who);
   }
   // Every segment of the table was written.
   Status done() const {
-    if (m_status && m_next != m_specs.size())
+    if (m_status && m_next != m_layouts.size())
       return fail(QStringLiteral("%1: %2 of %3 segments written")
                       .arg(m_who)
                       .arg(m_next)
-                      .arg(m_specs.size()));
+                      .arg(m_layouts.size()));
     return m_status;
   }
 
  private:
   OutputFile& m_file;
   ErrorLog& m_log;
-  const std::vector<SegmentSpec>& m_specs;
+  const std::vector<SegmentLayout>& m_layouts;
   QString m_who;
   std::size_t m_next = 0;
   Status m_status;
@@ -453,8 +454,8 @@ Result<FileCount> writeFile(WriterContext& ctx, OutputFiles& files, const QStrin
 
 }  // namespace
 
-const std::vector<SegmentSpec>& crimsonIr8aHeader() {
-  static const std::vector<SegmentSpec> header{
+const std::vector<SegmentLayout>& crimsonIr8aHeader() {
+  static const std::vector<SegmentLayout> header{
       {"H1", "UNB", {lit("IR8A  ")}},
       {"H2", "UNH", {lit("IREERN011")}},
       {"H3", "BGM", {lit("938")}},
@@ -469,20 +470,20 @@ const std::vector<SegmentSpec>& crimsonIr8aHeader() {
   return header;
 }
 
-const std::vector<SegmentSpec>& crimsonIr8aDetail() {
-  static const std::vector<SegmentSpec> detail = detailGroup(false);
+const std::vector<SegmentLayout>& crimsonIr8aDetail() {
+  static const std::vector<SegmentLayout> detail = detailGroup(false);
   return detail;
 }
 
-const std::vector<SegmentSpec>& crimsonSupplementDetail() {
-  static const std::vector<SegmentSpec> detail = detailGroup(true);
+const std::vector<SegmentLayout>& crimsonSupplementDetail() {
+  static const std::vector<SegmentLayout> detail = detailGroup(true);
   return detail;
 }
 
-const std::vector<SegmentSpec>& crimsonIr8aTrailer() {
-  static const std::vector<SegmentSpec> trailer = [] {
-    std::vector<SegmentSpec> t{{"T1", "RFF", {lit("AWJ2     ")}},
-                               {"T2", "RFF", {lit("AWY"), leftOf("Detail count", 6)}}};
+const std::vector<SegmentLayout>& crimsonIr8aTrailer() {
+  static const std::vector<SegmentLayout> trailer = [] {
+    std::vector<SegmentLayout> t{{"T1", "RFF", {lit("AWJ2     ")}},
+                                 {"T2", "RFF", {lit("AWY"), leftOf("Detail count", 6)}}};
     for (const TotalLine& total : kTotals)
       t.push_back({total.no, "MOA", {lit(total.qualifier), {total.title, Element::Whole, 13}}});
     return t;
@@ -492,23 +493,23 @@ const std::vector<SegmentSpec>& crimsonIr8aTrailer() {
 
 namespace {
 
-std::vector<SegmentSpec> fileSegments(const std::vector<SegmentSpec>& detail) {
-  std::vector<SegmentSpec> all = crimsonIr8aHeader();
+std::vector<SegmentLayout> fileSegments(const std::vector<SegmentLayout>& detail) {
+  std::vector<SegmentLayout> all = crimsonIr8aHeader();
   all.insert(all.end(), detail.begin(), detail.end());
-  const std::vector<SegmentSpec>& trailer = crimsonIr8aTrailer();
+  const std::vector<SegmentLayout>& trailer = crimsonIr8aTrailer();
   all.insert(all.end(), trailer.begin(), trailer.end());
   return all;
 }
 
 }  // namespace
 
-const std::vector<SegmentSpec>& crimsonIr8aSegments() {
-  static const std::vector<SegmentSpec> all = fileSegments(crimsonIr8aDetail());
+const std::vector<SegmentLayout>& crimsonIr8aSegments() {
+  static const std::vector<SegmentLayout> all = fileSegments(crimsonIr8aDetail());
   return all;
 }
 
-const std::vector<SegmentSpec>& crimsonSupplementSegments() {
-  static const std::vector<SegmentSpec> all = fileSegments(crimsonSupplementDetail());
+const std::vector<SegmentLayout>& crimsonSupplementSegments() {
+  static const std::vector<SegmentLayout> all = fileSegments(crimsonSupplementDetail());
   return all;
 }
 

@@ -15,15 +15,15 @@ constexpr char16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 
                                 0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-QString title(const ElementSpec& e) { return QString::fromLatin1(e.title); }
+QString title(const ElementLayout& e) { return QString::fromLatin1(e.title); }
 
-Error wrongKind(const SegmentSpec& spec, const ElementSpec& e) {
+Error wrongKind(const SegmentLayout& layout, const ElementLayout& e) {
   return fail(QStringLiteral("segment %1 (%2): element %3 cannot hold a value of that kind")
-                  .arg(QString::fromLatin1(spec.no), QString::fromLatin1(spec.tag), title(e)));
+                  .arg(QString::fromLatin1(layout.no), QString::fromLatin1(layout.tag), title(e)));
 }
 
 // The text of one element with a value, or a failure when the value is of the wrong kind.
-Result<Fit> encode(const SegmentSpec& spec, const ElementSpec& e, const ElementValue& v) {
+Result<Fit> encode(const SegmentLayout& layout, const ElementLayout& e, const ElementValue& v) {
   const bool absent = std::holds_alternative<std::monostate>(v);
   const auto* text = std::get_if<QString>(&v);
   const auto* money = std::get_if<Money>(&v);
@@ -31,20 +31,20 @@ Result<Fit> encode(const SegmentSpec& spec, const ElementSpec& e, const ElementV
   switch (e.kind) {
     case Element::Raw:
       if (absent) return Fit{};
-      if (!text) return wrongKind(spec, e);
+      if (!text) return wrongKind(layout, e);
       return Fit{*text, false};
     case Element::Left:
     case Element::Right:
-      if (!absent && !text) return wrongKind(spec, e);
+      if (!absent && !text) return wrongKind(layout, e);
       return e.kind == Element::Left ? left(absent ? QString() : *text, e.width)
                                      : right(absent ? QString() : *text, e.width);
     case Element::Date:
       if (absent) return Fit{blank(8), false};
       if (const auto* d = std::get_if<QDate>(&v)) return Fit{date(*d), false};
-      return wrongKind(spec, e);
+      return wrongKind(layout, e);
     case Element::Whole:
     case Element::Cents11: {
-      if (!absent && !money) return wrongKind(spec, e);
+      if (!absent && !money) return wrongKind(layout, e);
       const Money m = money ? *money : Money{};
       return e.kind == Element::Whole ? whole(m, e.width) : cents11(m, e.width);
     }
@@ -53,17 +53,17 @@ Result<Fit> encode(const SegmentSpec& spec, const ElementSpec& e, const ElementV
       if (scaled)
         return e.kind == Element::Fixed ? fixedPoint(*scaled, e.decimals, e.width)
                                         : shortest(*scaled, e.width);
-      if (!absent && !money) return wrongKind(spec, e);
+      if (!absent && !money) return wrongKind(layout, e);
       return e.kind == Element::Fixed ? fixedPoint(money ? *money : Money{}, e.decimals, e.width)
                                       : shortest(money ? *money : Money{}, e.width);
     case Element::Literal:
     case Element::Blank:
       break;
   }
-  return wrongKind(spec, e);
+  return wrongKind(layout, e);
 }
 
-int literalWidth(const ElementSpec& e) {
+int literalWidth(const ElementLayout& e) {
   return e.literal ? static_cast<int>(qstrlen(e.literal)) : 0;
 }
 
@@ -75,7 +75,7 @@ int tagWidth(QStringView tag) {
   return 5;
 }
 
-Segment::Segment(const SegmentSpec& spec) : m_spec(&spec) {}
+Segment::Segment(const SegmentLayout& layout) : m_layout(&layout) {}
 
 Segment& Segment::add(ElementValue value) {
   m_values.push_back(std::move(value));
@@ -83,10 +83,10 @@ Segment& Segment::add(ElementValue value) {
 }
 
 Result<QString> Segment::render(QStringList* overflows) const {
-  const QString tag = QString::fromLatin1(m_spec->tag);
+  const QString tag = QString::fromLatin1(m_layout->tag);
   QString line = tag.leftJustified(tagWidth(tag), u' ');
   std::size_t next = 0;
-  for (const ElementSpec& e : m_spec->elements) {
+  for (const ElementLayout& e : m_layout->elements) {
     if (e.kind == Element::Literal) {
       line += QString::fromLatin1(e.literal);
       continue;
@@ -97,7 +97,7 @@ Result<QString> Segment::render(QStringList* overflows) const {
     }
     if (next >= m_values.size())
       return fail(QStringLiteral("segment %1 (%2): no value for element %3")
-                      .arg(QString::fromLatin1(m_spec->no), tag, title(e)));
+                      .arg(QString::fromLatin1(m_layout->no), tag, title(e)));
     const ElementValue& v = m_values[next++];
     if (std::holds_alternative<std::monostate>(v)) {
       if (e.omitWhenAbsent) continue;
@@ -106,14 +106,14 @@ Result<QString> Segment::render(QStringList* overflows) const {
         continue;
       }
     }
-    auto fit = encode(*m_spec, e, v);
+    auto fit = encode(*m_layout, e, v);
     if (!fit) return fit.error();
     if (fit->overflow && overflows) overflows->append(title(e));
     line += fit->text;
   }
   if (next != m_values.size())
     return fail(QStringLiteral("segment %1 (%2): %3 values for %4 elements")
-                    .arg(QString::fromLatin1(m_spec->no), tag)
+                    .arg(QString::fromLatin1(m_layout->no), tag)
                     .arg(m_values.size())
                     .arg(next));
   return upperLine(line);
@@ -177,16 +177,16 @@ Status writeSegment(OutputFile& file, const Segment& segment, ErrorLog& log, con
   if (!line) return line.error();
   for (const QString& element : overflows) log.log(log_messages::tooWide(who, element));
   return writeCodePageLine(file, *line, log, who,
-                           QStringLiteral("%1 %2").arg(QString::fromLatin1(segment.spec().tag),
-                                                       QString::fromLatin1(segment.spec().no)));
+                           QStringLiteral("%1 %2").arg(QString::fromLatin1(segment.layout().tag),
+                                                       QString::fromLatin1(segment.layout().no)));
 }
 
-std::vector<ElementSpan> readSegment(const SegmentSpec& spec, const QString& line) {
+std::vector<ElementSpan> readSegment(const SegmentLayout& layout, const QString& line) {
   std::vector<ElementSpan> out;
-  const int tagW = tagWidth(QString::fromLatin1(spec.tag));
+  const int tagW = tagWidth(QString::fromLatin1(layout.tag));
   out.push_back({nullptr, 1, tagW, line.left(tagW)});
   int pos = tagW;  // 0-based
-  for (const ElementSpec& e : spec.elements) {
+  for (const ElementLayout& e : layout.elements) {
     if (pos >= line.size()) break;
     int width = e.kind == Element::Literal ? literalWidth(e)
                 : e.kind == Element::Date  ? 8
@@ -199,18 +199,18 @@ std::vector<ElementSpan> readSegment(const SegmentSpec& spec, const QString& lin
   return out;
 }
 
-const SegmentSpec* matchSegment(const std::vector<SegmentSpec>& specs, const QString& line) {
-  const SegmentSpec* best = nullptr;
+const SegmentLayout* matchSegment(const std::vector<SegmentLayout>& layouts, const QString& line) {
+  const SegmentLayout* best = nullptr;
   int bestLength = -1;
-  for (const SegmentSpec& spec : specs) {
-    const QString tag = QString::fromLatin1(spec.tag);
+  for (const SegmentLayout& layout : layouts) {
+    const QString tag = QString::fromLatin1(layout.tag);
     QString prefix = tag.leftJustified(tagWidth(tag), u' ');
-    for (const ElementSpec& e : spec.elements) {
+    for (const ElementLayout& e : layout.elements) {
       if (e.kind != Element::Literal) break;
       prefix += QString::fromLatin1(e.literal);
     }
     if (line.startsWith(prefix) && prefix.size() > bestLength) {
-      best = &spec;
+      best = &layout;
       bestLength = static_cast<int>(prefix.size());
     }
   }

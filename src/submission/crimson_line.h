@@ -4,10 +4,10 @@
 // with no separator; the whole line in capitals, ended by CR LF, in the Windows code page; the
 // last line of a file is "RES" with "ZZ".
 //
-// Each segment of each group is described as data (`SegmentSpec`): its number in the group, its
+// Each segment of each group is described as data (`SegmentLayout`): its number in the group, its
 // tag and its elements with their kinds and widths, literals included. The writers render a
-// segment from its spec and the values of its elements; the file checker reads a line back into
-// its elements with the same spec.
+// segment from its layout and the values of its elements; the file checker reads a line back into
+// its elements with the same layout.
 
 #include "base/money.h"
 #include "base/result.h"
@@ -27,7 +27,7 @@ class OutputFile;
 namespace ye::submission {
 
 enum class Element {
-  Literal,  // the spec's own characters (`literal`), blanks included
+  Literal,  // the layout's own characters (`literal`), blanks included
   Raw,      // QString as stored, no blank removed, no padding or cutting
   Left,     // QString padded on the right to `width`, cut to it when longer (and told)
   Right,    // the same padded on the left
@@ -39,7 +39,7 @@ enum class Element {
   Short,    // Money or Scaled5 in its shortest decimal form, then Left(width)
 };
 
-struct ElementSpec {
+struct ElementLayout {
   const char* title;
   Element kind;
   // The element's width. A Literal's is its length; a Raw element has none (0) unless its
@@ -55,10 +55,10 @@ struct ElementSpec {
   const char* absent = nullptr;
 };
 
-struct SegmentSpec {
+struct SegmentLayout {
   const char* no;   // "H1", "D19": the segment's number in its group
   const char* tag;  // "RFF", "MOA"
-  std::vector<ElementSpec> elements;
+  std::vector<ElementLayout> elements;
 };
 
 // How wide the tag of a line is.
@@ -70,17 +70,17 @@ using ElementValue = std::variant<std::monostate, QString, Money, Scaled5, QDate
 // order.
 class Segment {
  public:
-  explicit Segment(const SegmentSpec& spec);
+  explicit Segment(const SegmentLayout& layout);
   Segment& add(ElementValue value);
-  const SegmentSpec& spec() const { return *m_spec; }
+  const SegmentLayout& layout() const { return *m_layout; }
 
   // The line in capitals, without its line end. The titles of the elements that did not fit go
   // to `overflows` (a text is cut to its width, an amount keeps every digit); a value of the
-  // wrong kind, or a number of values other than the spec's, fails.
+  // wrong kind, or a number of values other than the layout's, fails.
   Result<QString> render(QStringList* overflows = nullptr) const;
 
  private:
-  const SegmentSpec* m_spec;
+  const SegmentLayout* m_layout;
   std::vector<ElementValue> m_values;
 };
 
@@ -100,18 +100,18 @@ Status writeSegmentLine(OutputFile& file, const QString& line, ErrorLog& log, co
 // written as "?").
 bool toWindows1252(const QString& line, QByteArray& out);
 
-// Reading a line back: where each element of the spec stands in it (1-based), and what it
+// Reading a line back: where each element of the layout stands in it (1-based), and what it
 // holds there. A Raw element without a width takes the rest of the line.
 struct ElementSpan {
-  const ElementSpec* element;  // nullptr for the tag
+  const ElementLayout* element;  // nullptr for the tag
   int position = 0;
   int width = 0;
   QString value;
 };
-std::vector<ElementSpan> readSegment(const SegmentSpec& spec, const QString& line);
+std::vector<ElementSpan> readSegment(const SegmentLayout& layout, const QString& line);
 
-// The spec among `specs` whose tag and leading literals the line starts with, the longest such
+// The layout among `layouts` whose tag and leading literals the line starts with, the longest such
 // match first; nullptr when none does.
-const SegmentSpec* matchSegment(const std::vector<SegmentSpec>& specs, const QString& line);
+const SegmentLayout* matchSegment(const std::vector<SegmentLayout>& layouts, const QString& line);
 
 }  // namespace ye::submission

@@ -52,11 +52,12 @@ FileKind fixedKind(const FixedKind& k) {
 
 // One segment-line file: the form its "UNB" line names and the segments of all its groups.
 FileKind segmentKind(const char* name, const char* form,
-                     std::vector<const std::vector<SegmentSpec>*> groups) {
-  auto specs = std::make_shared<std::vector<SegmentSpec>>();
-  for (const auto* g : groups) specs->insert(specs->end(), g->begin(), g->end());
-  specs->insert(specs->end(), crimsonEmployerSegments().begin(), crimsonEmployerSegments().end());
-  specs->push_back({"END", "RES", {{"Qualifier", Element::Literal, 0, 0, "ZZ"}}});
+                     std::vector<const std::vector<SegmentLayout>*> groups) {
+  auto layouts = std::make_shared<std::vector<SegmentLayout>>();
+  for (const auto* g : groups) layouts->insert(layouts->end(), g->begin(), g->end());
+  layouts->insert(layouts->end(), crimsonEmployerSegments().begin(),
+                  crimsonEmployerSegments().end());
+  layouts->push_back({"END", "RES", {{"Qualifier", Element::Literal, 0, 0, "ZZ"}}});
   FileKind kind;
   kind.name = QString::fromLatin1(name);
   kind.recognises = [form = QString::fromLatin1(form)](const QString& first) {
@@ -64,23 +65,23 @@ FileKind segmentKind(const char* name, const char* form,
     return first.startsWith(QLatin1String("UNB ")) && first.size() > tag &&
            first.mid(tag).trimmed() == form;
   };
-  kind.read = [specs, name](const QString& line) -> std::optional<LineRecord> {
+  kind.read = [layouts, name](const QString& line) -> std::optional<LineRecord> {
     // Segments of two groups may begin alike (a header's and a detail's "RFF  AWM"): the one
     // that reads the line to its last character is the line's, else the longest that matches.
-    const SegmentSpec* chosen = nullptr;
+    const SegmentLayout* chosen = nullptr;
     std::vector<ElementSpan> spans;
-    for (const SegmentSpec& spec : *specs) {
-      if (!matchSegment({spec}, line)) continue;
-      auto read = readSegment(spec, line);
-      if (read.size() == spec.elements.size() + 1 &&
+    for (const SegmentLayout& layout : *layouts) {
+      if (!matchSegment({layout}, line)) continue;
+      auto read = readSegment(layout, line);
+      if (read.size() == layout.elements.size() + 1 &&
           read.back().position + read.back().width - 1 == line.size()) {
-        chosen = &spec;
+        chosen = &layout;
         spans = std::move(read);
         break;
       }
     }
     if (!chosen) {
-      chosen = matchSegment(*specs, line);
+      chosen = matchSegment(*layouts, line);
       if (!chosen) return std::nullopt;
       spans = readSegment(*chosen, line);
     }

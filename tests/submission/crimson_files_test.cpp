@@ -315,8 +315,8 @@ TEST_P(CrimsonAppendix8b, DuplicatesAndMissingCodesAreLoggedAndTheFileIsStillWri
   EXPECT_TRUE(committed.isEmpty());
 }
 
-// Each line of the golden files reads back through the segment specs of its file.
-TEST(CrimsonSegments, EveryLineOfTheGoldenFilesReadsBackThroughItsSpecs) {
+// Each line of the golden files reads back through the segment layouts of its file.
+TEST(CrimsonSegments, EveryLineOfTheGoldenFilesReadsBackThroughItsLayouts) {
   expectReadsBack("ir8s.txt", crimsonIr8sSegments());
   expectReadsBack("appendix8a.txt", crimsonAppendix8aSegments());
   expectReadsBack("appendix8a_additional.txt", crimsonAppendix8aSegments());

@@ -1,4 +1,4 @@
-// The element encodings of the segment-line files, a segment rendered from its spec, and a line
+// The element encodings of the segment-line files, a segment rendered from its layout, and a line
 // read back into its elements.
 
 #include "submission/crimson_line.h"
@@ -50,31 +50,31 @@ TEST(CrimsonLine, ElementEncodings) {
   }
 }
 
-const SegmentSpec kBatch{"H8", "RFF", {{"batch", Element::Left, 5}}};
-const SegmentSpec kAmount{
+const SegmentLayout kBatch{"H8", "RFF", {{"batch", Element::Left, 5}}};
+const SegmentLayout kAmount{
     "D23", "MOA", {{"qualifier", Element::Literal, 0, 0, "369"}, {"bonus", Element::Whole, 13}}};
-const SegmentSpec kIdType{"D3",
-                          "RFF",
-                          {{"qualifier", Element::Literal, 0, 0, "AWM"},
-                           {"ID type", Element::Left, 3, 0, nullptr, true}}};
-const SegmentSpec kSex{"D5",
-                       "RFF",
-                       {{"qualifier", Element::Literal, 0, 0, "AWP"},
-                        {"sex", Element::Raw, 1},
-                        {"filler", Element::Blank, 2}}};
+const SegmentLayout kIdType{"D3",
+                            "RFF",
+                            {{"qualifier", Element::Literal, 0, 0, "AWM"},
+                             {"ID type", Element::Left, 3, 0, nullptr, true}}};
+const SegmentLayout kSex{"D5",
+                         "RFF",
+                         {{"qualifier", Element::Literal, 0, 0, "AWP"},
+                          {"sex", Element::Raw, 1},
+                          {"filler", Element::Blank, 2}}};
 
-TEST(CrimsonLine, SegmentsRenderFromTheirSpecs) {
+TEST(CrimsonLine, SegmentsRenderFromTheirLayouts) {
   EXPECT_EQ(*Segment(kBatch).add(q("AWZo")).render(), q("RFF  AWZO "));
   EXPECT_EQ(*Segment(kAmount).add(m("-1234.56")).render(), q("MOA  369-1234        "));
   EXPECT_EQ(*Segment(kIdType).add(q("1")).render(), q("RFF  AWM1  "));
   EXPECT_EQ(*Segment(kIdType).add({}).render(), q("RFF  AWM"));
   EXPECT_EQ(*Segment(kSex).add(q("f")).render(), q("RFF  AWPF  "));
 
-  const SegmentSpec unb{"H1", "UNB", {{"form", Element::Left, 6}}};
+  const SegmentLayout unb{"H1", "UNB", {{"form", Element::Left, 6}}};
   const QString line = *Segment(unb).add(q("IR8A")).render();
   EXPECT_EQ(line.size(), 162);
   EXPECT_TRUE(line.startsWith(q("UNB") + QString(153, u' ') + q("IR8A  ")));
-  const SegmentSpec unh{
+  const SegmentLayout unh{
       "H2", "UNH", {{"form", Element::Left, 6}, {"v", Element::Literal, 0, 0, "011"}}};
   EXPECT_EQ(Segment(unh).add(q("IREERN")).render()->size(), 19 + 6 + 3);
 
@@ -102,11 +102,11 @@ TEST(CrimsonLine, CapitalsAndCodePage) {
 }
 
 TEST(CrimsonLine, LinesReadBackIntoTheirElements) {
-  const std::vector<SegmentSpec> specs{kBatch, kAmount, kIdType, kSex};
-  EXPECT_EQ(matchSegment(specs, q("MOA  369-1234        ")), &specs[1]);
-  EXPECT_EQ(matchSegment(specs, q("RFF  AWPF  ")), &specs[3]);
-  EXPECT_EQ(matchSegment(specs, q("RFF  AWZO ")), &specs[0]);  // only the tag matches
-  EXPECT_EQ(matchSegment(specs, q("DTM  329")), nullptr);
+  const std::vector<SegmentLayout> layouts{kBatch, kAmount, kIdType, kSex};
+  EXPECT_EQ(matchSegment(layouts, q("MOA  369-1234        ")), &layouts[1]);
+  EXPECT_EQ(matchSegment(layouts, q("RFF  AWPF  ")), &layouts[3]);
+  EXPECT_EQ(matchSegment(layouts, q("RFF  AWZO ")), &layouts[0]);  // only the tag matches
+  EXPECT_EQ(matchSegment(layouts, q("DTM  329")), nullptr);
 
   const auto spans = readSegment(kSex, q("RFF  AWPF  "));
   ASSERT_EQ(spans.size(), 4u);

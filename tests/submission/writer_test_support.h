@@ -108,10 +108,11 @@ inline void expectGolden(const QString& written, const char* golden, const char*
   }
 }
 
-// Each line of a golden segment-line file reads back through the segment specs of its file,
-// element by element to its last character: the specs describe the file as written. The
+// Each line of a golden segment-line file reads back through the segment layouts of its file,
+// element by element to its last character: the layouts describe the file as written. The
 // employer's lines are the header's own and the closing line is every file's.
-inline void expectReadsBack(const char* golden, const std::vector<submission::SegmentSpec>& specs) {
+inline void expectReadsBack(const char* golden,
+                            const std::vector<submission::SegmentLayout>& layouts) {
   SCOPED_TRACE(golden);
   const QStringList lines = fileLines(goldenPath(golden, "crimson"));
   ASSERT_GT(lines.size(), 20);
@@ -121,11 +122,12 @@ inline void expectReadsBack(const char* golden, const std::vector<submission::Se
       continue;
     // A header and a detail segment may begin alike ("RFF  AWM"): one of them must read it.
     bool read = false;
-    for (const submission::SegmentSpec& spec : specs) {
-      if (!submission::matchSegment({spec}, line)) continue;
-      const auto spans = submission::readSegment(spec, line);
+    for (const submission::SegmentLayout& layout : layouts) {
+      if (!submission::matchSegment({layout}, line)) continue;
+      const auto spans = submission::readSegment(layout, line);
       const submission::ElementSpan& last = spans.back();
-      if (spans.size() == spec.elements.size() + 1 && last.position + last.width - 1 == line.size())
+      if (spans.size() == layout.elements.size() + 1 &&
+          last.position + last.width - 1 == line.size())
         read = true;
     }
     EXPECT_TRUE(read) << line.toStdString();

@@ -8,6 +8,7 @@
 #include "support/cli_runner.h"
 #include "support/files.h"
 #include "support/fixtures.h"
+#include "support/stored_documents.h"
 #include "support/test_db.h"
 
 #include <QProcess>
@@ -315,18 +316,7 @@ TEST_P(Appendix8aRuns, TheERunStoresOneValidPdfPerEmployeeWithBenefitsAndReplace
 TEST_P(Appendix8aRuns, TheERunInSlicesStoresTheSameDocuments) {
   fillCompany(company.db());
   NullProgress none;
-  auto stored = [&] {
-    std::map<QString, QString> texts;
-    auto listed = listEForms(company.db(), context);
-    EXPECT_TRUE(listed.ok());
-    for (const EFormEntry& e : *listed) {
-      auto pdf = readEForm(company.db(), context, e.empNo, e_form::kAppendix8a);
-      EXPECT_TRUE(pdf.ok() && pdf->has_value());
-      texts[e.empNo] = test::pdfText(**pdf);
-    }
-    EXPECT_TRUE(company->exec(q("DELETE FROM E_IRAS")).ok());
-    return texts;
-  };
+  auto stored = [&] { return test::takeStoredTexts(company.db(), context, e_form::kAppendix8a); };
   auto whole = runEAppendix8a(company.db(), context, {}, {}, none);
   ASSERT_TRUE(whole.ok()) << whole.message().toStdString();
   const std::map<QString, QString> expected = stored();

@@ -6,6 +6,7 @@
 #include "reports/render.h"
 #include "support/files.h"
 #include "support/fixtures.h"
+#include "support/stored_documents.h"
 #include "support/test_db.h"
 
 #include <QProcess>
@@ -450,18 +451,7 @@ TEST_P(Ir8sRuns, TheERunInSlicesStoresTheSameDocuments) {
        {s("CYCLE"), s("1")},
        {s("BONUS"), 4321.0}});
   NullProgress none;
-  auto stored = [&] {
-    std::map<QString, QString> texts;
-    auto listed = listEForms(company.db(), context);
-    EXPECT_TRUE(listed.ok());
-    for (const EFormEntry& e : *listed) {
-      auto pdf = readEForm(company.db(), context, e.empNo, e_form::kIr8s);
-      EXPECT_TRUE(pdf.ok() && pdf->has_value());
-      texts[e.empNo] = test::pdfText(**pdf);
-    }
-    EXPECT_TRUE(company->exec(s("DELETE FROM E_IRAS")).ok());
-    return texts;
-  };
+  auto stored = [&] { return test::takeStoredTexts(company.db(), context, e_form::kIr8s); };
   for (const bool filter : {false, true}) {
     Ir8sPageOptions options;
     options.filter = filter;

@@ -521,13 +521,14 @@ Status RowBatch::send(int rows) {
 }
 
 BatchedUpdate::BatchedUpdate(Database& db, const QString& table, const QStringList& keyColumns,
-                             const QStringList& valueColumns, int rowsPerStatement)
+                             const QStringList& valueColumns, int rowsPerStatement,
+                             ColType valueType)
     : m_keys(keyColumns.size()),
       m_batch(
           db,
           [&] {
             std::vector<ColType> types(static_cast<size_t>(keyColumns.size()), ColType::Text);
-            types.resize(types.size() + static_cast<size_t>(valueColumns.size()), ColType::Real);
+            types.resize(types.size() + static_cast<size_t>(valueColumns.size()), valueType);
             return types;
           }(),
           rowsPerStatement,
@@ -547,6 +548,14 @@ Status BatchedUpdate::add(const QStringList& key, const std::vector<double>& val
   row.reserve(static_cast<size_t>(m_keys) + values.size());
   for (qsizetype k = 0; k < m_keys; ++k) row.push_back(textValue(key.value(k)));
   for (double v : values) row.push_back(v);
+  return m_batch.add(std::move(row));
+}
+
+Status BatchedUpdate::addTexts(const QStringList& key, const QStringList& texts) {
+  std::vector<QVariant> row;
+  row.reserve(static_cast<size_t>(m_keys + texts.size()));
+  for (qsizetype k = 0; k < m_keys; ++k) row.push_back(textValue(key.value(k)));
+  for (const QString& t : texts) row.push_back(textValue(t));
   return m_batch.add(std::move(row));
 }
 

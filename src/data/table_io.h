@@ -100,13 +100,15 @@ class RowBatch {
 };
 
 // Updates many rows by their key with few statements: one UPDATE joined with the batch's rows.
-// The keys are texts, the new values numbers; all are bound.
+// The keys are texts, the new values numbers (or texts, with `valueType`); all are bound.
 class BatchedUpdate {
  public:
   BatchedUpdate(Database& db, const QString& table, const QStringList& keyColumns,
-                const QStringList& valueColumns, int rowsPerStatement = 0);
+                const QStringList& valueColumns, int rowsPerStatement = 0,
+                ColType valueType = ColType::Real);
   // Sends the batch once it is full.
   Status add(const QStringList& key, const std::vector<double>& values);
+  Status addTexts(const QStringList& key, const QStringList& texts);
   // Sends what is gathered; call it before the transaction ends.
   Status flush() { return m_batch.flush(); }
   void discard() { m_batch.discard(); }

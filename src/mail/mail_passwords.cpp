@@ -17,16 +17,17 @@ Result<qint64> generateMailPasswords(data::Database& db) {
   if (!rows) return rows.error();
   data::Transaction tx(db);
   if (Status s = tx.begin(); !s) return s.error();
-  auto update = db.prepare(QStringLiteral("UPDATE EMPLOYEE SET E_PASS = ? WHERE EMP_NO = ?"));
-  if (!update) return update.error();
-  qint64 n = 0;
-  for (const data::Row& r : *rows) {
-    auto changed = update->execValues({drawMailPassword(), r.value(u"EMP_NO")});
-    if (!changed) return changed.error();
-    n += *changed;
-  }
+  // A batch of employees a statement, however many the company has.
+  data::BatchedUpdate update(db, QStringLiteral("EMPLOYEE"), {QStringLiteral("EMP_NO")},
+                             {QStringLiteral("E_PASS")}, 0, data::ColType::Text);
+  for (const data::Row& r : *rows)
+    if (Status s =
+            update.addTexts({r.value(u"EMP_NO").toString()}, QStringList{drawMailPassword()});
+        !s)
+      return s.error();
+  if (Status s = update.flush(); !s) return s.error();
   if (Status s = tx.commit(); !s) return s.error();
-  return n;
+  return static_cast<qint64>(rows->size());
 }
 
 Result<std::vector<PasswordEntry>> passwordList(const data::Database& db, const QStringList& empNos,

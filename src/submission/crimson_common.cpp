@@ -28,12 +28,8 @@ const std::vector<SegmentLayout>& crimsonEmployerSegments() {
 
 Status writeEmployerLines(OutputFile& file, WriterContext& ctx, const HeaderSource& source,
                           bool checkCompany) {
-  if (checkCompany) {
-    auto company = ctx.db.selectOne(QStringLiteral("SELECT YEAR FROM PAYPARA1 WHERE YEAR = :YEAR"),
-                                    {{QStringLiteral("YEAR"), ctx.context.yearText()}});
-    if (!company) return company.error();
-    if (!*company) ctx.log.log(crimson_messages::kCompanyNotFound);
-  }
+  if (checkCompany && !source.employer.companyYearFound)
+    ctx.log.log(crimson_messages::kCompanyNotFound);
   const QString who = QStringLiteral("Header");
   Segment employer(kEmployerLine);
   // The channel takes 12 characters of the number: a longer one is cut without a message.

@@ -12,6 +12,7 @@ Result<Employer> employerOf(const data::Database& db, const session::YearContext
       {{QStringLiteral("YEAR"), context.yearText()}});
   if (!company) return company.error();
   if (*company) {
+    e.companyYearFound = true;
     e.registration = (*company)->text(u"CO_REG");
     e.name = (*company)->text(u"COMPANY");
     e.telephone = (*company)->text(u"CTEL_NO");

@@ -52,9 +52,10 @@ inline constexpr qint64 kMaxEmployees = 9999;
 // The employer of the headers: the group company chosen in the main menu (PAYPARA2), else the
 // company of the year (PAYPARA1).
 struct Employer {
-  QString registration;  // CO_REG as stored
-  QString name;          // COMPANY
-  QString telephone;     // PAYPARA1.CTEL_NO
+  QString registration;           // CO_REG as stored
+  QString name;                   // COMPANY
+  QString telephone;              // PAYPARA1.CTEL_NO
+  bool companyYearFound = false;  // the PAYPARA1 row of the year is there
 };
 Result<Employer> employerOf(const data::Database& db, const session::YearContext& context);
 

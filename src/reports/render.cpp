@@ -1,6 +1,7 @@
 #include "reports/render.h"
 
 #include "base/output_file.h"
+#include "reports/pdf_file.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -137,6 +138,11 @@ Status paintDocument(const Document& document, QPagedPaintDevice& device) {
 }
 
 Status writePdf(const Document& document, QIODevice& out) {
+  if (const std::optional<QByteArray> pdf = compactPdf(document)) {
+    if (out.write(*pdf) != pdf->size())
+      return fail(QStringLiteral("Cannot write the report: %1").arg(out.errorString()));
+    return {};
+  }
   QPdfWriter writer(&out);
   writer.setResolution(1200);
   writer.setTitle(document.title);
@@ -145,6 +151,7 @@ Status writePdf(const Document& document, QIODevice& out) {
 }
 
 Result<QByteArray> pdfBytes(const Document& document) {
+  if (std::optional<QByteArray> pdf = compactPdf(document)) return std::move(*pdf);
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);

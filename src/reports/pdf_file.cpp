@@ -1,0 +1,644 @@
+#include "reports/pdf_file.h"
+
+#include "reports/font_subset.h"
+
+#include <QDateTime>
+#include <QFont>
+#include <QHash>
+#include <QPageSize>
+#include <QRawFont>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ye::reports {
+
+namespace {
+
+constexpr double kPtPerMm = 72.0 / 25.4;
+// The hatching's grey (Qt::gray), as the painted pages have it.
+constexpr const char* kHatchGrey = "0.627 0.627 0.643 RG\n";
+constexpr double kHatchLineMm = 0.1;
+
+// Text is measured at 1200 dots an inch, where the font engine takes the size in whole pixels;
+// drawn at that size, every line ends where the layout measured it, as on the printed page.
+double drawnSize(double points) {
+  constexpr double kMeasureDpi = 1200;
+  return std::round(points * kMeasureDpi / 72) * 72 / kMeasureDpi;
+}
+
+// A number as PDF writes it: at most three decimals, no trailing zeros.
+void number(std::string& out, double v) {
+  if (std::abs(v) < 0.0005) v = 0;
+  std::array<char, 32> buf{};
+  const auto result = std::to_chars(buf.data(), buf.data() + buf.size(), v,
+                                    std::chars_format::fixed, 3);
+  const char* begin = buf.data();
+  const char* end = result.ptr;
+  const char* dot = std::find(begin, end, '.');
+  if (dot != end) {
+    while (end > dot + 1 && end[-1] == '0') --end;
+    if (end == dot + 1) end = dot;
+  }
+  out.append(begin, end);
+}
+
+void number(std::string& out, long long v) {
+  std::array<char, 24> buf{};
+  const auto result = std::to_chars(buf.data(), buf.data() + buf.size(), v);
+  out.append(buf.data(), result.ptr);
+}
+
+void numbers(std::string& out, std::initializer_list<double> values, const char* op) {
+  for (double v : values) {
+    number(out, v);
+    out += ' ';
+  }
+  out += op;
+  out += '\n';
+}
+
+void hex4(std::string& out, quint32 v) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  out += kDigits[(v >> 12) & 0xf];
+  out += kDigits[(v >> 8) & 0xf];
+  out += kDigits[(v >> 4) & 0xf];
+  out += kDigits[v & 0xf];
+}
+
+// A character as UTF-16 in hex, as a ToUnicode map gives it.
+void utf16Hex(std::string& out, char32_t c) {
+  if (c < 0x10000) {
+    hex4(out, c);
+    return;
+  }
+  const char32_t v = c - 0x10000;
+  hex4(out, 0xD800 + (v >> 10));
+  hex4(out, 0xDC00 + (v & 0x3ff));
+}
+
+QByteArray deflated(const std::string& data) {
+  // qCompress puts the length in front of the zlib stream; a PDF takes the stream alone.
+  return qCompress(reinterpret_cast<const uchar*>(data.data()), static_cast<qsizetype>(data.size()))
+      .mid(4);
+}
+QByteArray deflated(const QByteArray& data) { return qCompress(data).mid(4); }
+
+// Characters every face's ready subset holds: what the forms' labels and values are written in.
+std::vector<char32_t> commonCharacters() {
+  std::vector<char32_t> chars;
+  for (char32_t c = 0x20; c < 0x7f; ++c) chars.push_back(c);
+  for (char32_t c : {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026})
+    chars.push_back(c);
+  return chars;
+}
+
+// Glyphs of a face used by one document with the characters they stand for.
+struct GlyphSet {
+  std::vector<bool> used;          // with composite parts, for the font file
+  std::vector<quint32> written;    // glyphs the text names, for widths and the character map
+  std::vector<char32_t> unicode;   // by glyph: the character, 0 where none
+};
+
+std::string widthArray(const TrueTypeFace& face, const std::vector<quint32>& glyphs) {
+  std::vector<quint32> sorted = glyphs;
+  std::sort(sorted.begin(), sorted.end());
+  std::string out = "[";
+  for (size_t i = 0; i < sorted.size();) {
+    number(out, static_cast<long long>(sorted[i]));
+    out += " [";
+    size_t j = i;
+    do {
+      number(out, face.advance(sorted[j]) * 1000.0 / face.unitsPerEm());
+      out += ' ';
+      ++j;
+    } while (j < sorted.size() && sorted[j] == sorted[j - 1] + 1);
+    out += "] ";
+    i = j;
+  }
+  out += ']';
+  return out;
+}
+
+std::string toUnicodeMap(const GlyphSet& set) {
+  std::string map =
+      "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+      "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+      "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+  std::vector<quint32> mapped;
+  for (quint32 g : set.written)
+    if (set.unicode[g] != 0) mapped.push_back(g);
+  std::sort(mapped.begin(), mapped.end());
+  for (size_t i = 0; i < mapped.size(); i += 100) {
+    const size_t n = std::min<size_t>(100, mapped.size() - i);
+    number(map, static_cast<long long>(n));
+    map += " beginbfchar\n";
+    for (size_t k = i; k < i + n; ++k) {
+      map += '<';
+      hex4(map, mapped[k]);
+      map += "> <";
+      utf16Hex(map, set.unicode[mapped[k]]);
+      map += ">\n";
+    }
+    map += "endbfchar\n";
+  }
+  map += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+  return map;
+}
+
+// The six capitals in front of a subset's name, from what the subset holds.
+std::string subsetTag(const std::vector<quint32>& glyphs, const QString& name) {
+  quint64 h = 1469598103934665603ULL;
+  const auto mix = [&h](quint64 v) {
+    h ^= v;
+    h *= 1099511628211ULL;
+  };
+  for (QChar c : name) mix(c.unicode());
+  std::vector<quint32> sorted = glyphs;
+  std::sort(sorted.begin(), sorted.end());
+  for (quint32 g : sorted) mix(g);
+  std::string tag;
+  for (int i = 0; i < 6; ++i) {
+    tag += static_cast<char>('A' + h % 26);
+    h /= 26;
+  }
+  return tag;
+}
+
+// The font objects of one subset, ready to be numbered.
+struct EmbeddedFont {
+  std::string tag;
+  std::string widths;
+  QByteArray fontFile;  // deflated
+  qsizetype fontFileLength = 0;
+  QByteArray toUnicode;  // deflated
+};
+
+EmbeddedFont embed(const TrueTypeFace& face, const GlyphSet& set, const QString& name) {
+  EmbeddedFont font;
+  font.tag = subsetTag(set.written, name);
+  font.widths = widthArray(face, set.written);
+  const QByteArray file = face.subset(set.used);
+  font.fontFileLength = file.size();
+  font.fontFile = deflated(file);
+  font.toUnicode = deflated(toUnicodeMap(set));
+  return font;
+}
+
+// A face as this thread reads it: its tables, the glyphs of its first 256 characters, and its
+// ready subset.
+struct Face {
+  QRawFont raw;
+  std::optional<TrueTypeFace> tables;
+  QString postscriptName;
+  std::array<quint32, 256> latin{};
+  GlyphSet common;
+  EmbeddedFont commonFont;
+  bool italic = false;
+  bool bold = false;
+  double ascentEm = 0.8;
+  double underlineEm = 0.1;
+  double thicknessEm = 0.05;
+
+  quint32 glyph(char32_t c) const {
+    if (c < 256) return latin[c];
+    std::array<QChar, 2> utf16{};
+    int length = 1;
+    if (c >= 0x10000) {
+      utf16[0] = QChar::highSurrogate(c);
+      utf16[1] = QChar::lowSurrogate(c);
+      length = 2;
+    } else {
+      utf16[0] = QChar(static_cast<char16_t>(c));
+    }
+    std::array<quint32, 2> glyphs{};
+    int count = 2;
+    if (!raw.glyphIndexesForChars(utf16.data(), length, glyphs.data(), &count) || count < 1)
+      return 0;
+    return glyphs[0];
+  }
+};
+
+std::unique_ptr<Face> loadFace(const ReportFont& style) {
+  ReportFont plain = style;
+  plain.underline = false;
+  plain.pointSize = 100;
+  auto face = std::make_unique<Face>();
+  face->raw = QRawFont::fromFont(plain.toQFont());
+  face->tables = TrueTypeFace::load(face->raw);
+  if (!face->tables) return face;
+  // A face the system would embolden or slant by itself is not one this writer can draw.
+  if ((style.bold && face->raw.weight() < QFont::DemiBold) ||
+      (style.italic && face->raw.style() == QFont::StyleNormal)) {
+    face->tables.reset();
+    return face;
+  }
+  face->bold = style.bold;
+  face->italic = style.italic;
+  QString name = face->raw.familyName() + u'-' + face->raw.styleName();
+  name.removeIf([](QChar c) { return !(c.isLetterOrNumber() && c.unicode() < 128) && c != u'-'; });
+  face->postscriptName = name;
+
+  std::array<QChar, 256> chars{};
+  for (int i = 0; i < 256; ++i) chars[static_cast<size_t>(i)] = QChar(static_cast<char16_t>(i));
+  int count = 256;
+  if (!face->raw.glyphIndexesForChars(chars.data(), 256, face->latin.data(), &count) ||
+      count != 256)
+    face->latin.fill(0);
+
+  const double pixels = face->raw.pixelSize();
+  if (pixels > 0) {
+    face->ascentEm = face->raw.ascent() / pixels;
+    face->underlineEm = face->raw.underlinePosition() / pixels;
+    face->thicknessEm = face->raw.lineThickness() / pixels;
+  }
+
+  const TrueTypeFace& tables = *face->tables;
+  GlyphSet& common = face->common;
+  common.used.assign(static_cast<size_t>(tables.glyphCount()), false);
+  common.unicode.assign(static_cast<size_t>(tables.glyphCount()), 0);
+  tables.addWithParts(0, common.used);
+  common.written.push_back(0);
+  for (char32_t c : commonCharacters()) {
+    const quint32 g = face->glyph(c);
+    if (g == 0 || g >= static_cast<quint32>(tables.glyphCount())) continue;
+    if (common.unicode[g] == 0) {
+      common.unicode[g] = c;
+      common.written.push_back(g);
+    }
+    tables.addWithParts(g, common.used);
+  }
+  face->commonFont = embed(tables, common, face->postscriptName);
+  return face;
+}
+
+QString faceKey(const ReportFont& font) {
+  return font.family + (font.bold ? u'B' : u'-') + (font.italic ? u'I' : u'-');
+}
+
+// The faces this thread has read, for as long as the thread lives: a run's renderers each read
+// a face once.
+Face& faceFor(const ReportFont& font) {
+  thread_local QHash<QString, std::shared_ptr<Face>> faces;
+  const QString key = faceKey(font);
+  auto it = faces.find(key);
+  if (it == faces.end()) it = faces.insert(key, std::shared_ptr<Face>(loadFace(font)));
+  return **it;
+}
+
+// A face as one document uses it: its resource name and the glyphs beyond the ready subset.
+struct FaceUse {
+  const Face* face = nullptr;
+  int index = 0;
+  GlyphSet extra;  // empty while the document needs nothing beyond the ready subset
+  bool extended = false;
+
+  void note(quint32 glyph, char32_t c) {
+    const GlyphSet& common = face->common;
+    if (common.used[glyph] && (common.unicode[glyph] != 0 || glyph == 0)) return;
+    if (!extended) {
+      extra = common;
+      extended = true;
+    }
+    if (!extra.used[glyph] || extra.unicode[glyph] == 0) {
+      if (extra.unicode[glyph] == 0) {
+        extra.unicode[glyph] = c;
+        extra.written.push_back(glyph);
+      }
+      face->tables->addWithParts(glyph, extra.used);
+    }
+  }
+};
+
+class ContentWriter {
+ public:
+  ContentWriter(std::vector<FaceUse>& uses, double pageHeightPt)
+      : m_uses(uses), m_height(pageHeightPt) {
+    m_out.reserve(16384);
+  }
+
+  bool paint(const Page& page) {
+    for (const PlacedItem& item : page.items) {
+      switch (item.kind) {
+        case ItemKind::Line:
+          lineWidth(item.lineWidth);
+          numbers(m_out, {x(item.box.left()), y(item.box.top())}, "m");
+          numbers(m_out, {x(item.box.right()), y(item.box.bottom())}, "l S");
+          break;
+        case ItemKind::Rect:
+          lineWidth(item.lineWidth);
+          rect(item.box, "re S");
+          break;
+        case ItemKind::Hatch:
+          hatch(item);
+          break;
+        default:
+          if (!text(item)) return false;
+          break;
+      }
+    }
+    return true;
+  }
+
+  const std::string& content() const { return m_out; }
+
+ private:
+  double x(double mm) const { return mm * kPtPerMm; }
+  double y(double mm) const { return m_height - mm * kPtPerMm; }
+
+  void lineWidth(double mm) {
+    if (mm == m_lineWidth) return;
+    m_lineWidth = mm;
+    numbers(m_out, {mm * kPtPerMm}, "w");
+  }
+
+  void rect(const QRectF& box, const char* op) {
+    numbers(m_out, {x(box.left()), y(box.bottom()), box.width() * kPtPerMm, box.height() * kPtPerMm},
+            op);
+  }
+
+  // Grey lines both ways across the box, as the painted pages draw them.
+  void hatch(const PlacedItem& item) {
+    const QRectF box = item.box;
+    const double step = item.hatchSpacing > 0 ? item.hatchSpacing : 2;
+    m_out += "q\n";
+    rect(box, "re W n");
+    m_out += kHatchGrey;
+    numbers(m_out, {kHatchLineMm * kPtPerMm}, "w");
+    const double h = box.height();
+    for (double left = box.left() - h; left <= box.right(); left += step) {
+      numbers(m_out, {x(left), y(box.top())}, "m");
+      numbers(m_out, {x(left + h), y(box.bottom())}, "l");
+      numbers(m_out, {x(left), y(box.bottom())}, "m");
+      numbers(m_out, {x(left + h), y(box.top())}, "l");
+    }
+    m_out += "S\nQ\n";
+    m_lineWidth = -1;  // restored with the state
+  }
+
+  FaceUse* use(const ReportFont& font) {
+    if (m_last && m_lastFont == font) return m_last;
+    const Face& face = faceFor(font);
+    if (!face.tables) return nullptr;
+    FaceUse* found = nullptr;
+    for (FaceUse& u : m_uses)
+      if (u.face == &face) found = &u;
+    if (!found) {
+      // The others may move, but only the last use found is kept.
+      m_uses.push_back(FaceUse{&face, static_cast<int>(m_uses.size()), {}, false});
+      found = &m_uses.back();
+    }
+    m_lastFont = font;
+    m_last = found;
+    return found;
+  }
+
+  bool text(const PlacedItem& item) {
+    if (item.lines.empty()) return true;
+    FaceUse* u = use(item.font);
+    if (!u) return false;
+    const Face& face = *u->face;
+    const double size = drawnSize(item.font.pointSize);
+    for (const TextLine& line : item.lines) {
+      if (line.text.isEmpty()) continue;
+      m_out += "BT /F";
+      number(m_out, static_cast<long long>(u->index));
+      m_out += ' ';
+      number(m_out, size);
+      m_out += " Tf ";
+      numbers(m_out, {x(line.origin.x()), y(line.origin.y())}, "Td [<");
+      m_out.pop_back();  // the line break numbers() ends with
+      const QString& s = line.text;
+      quint32 previous = 0;
+      for (qsizetype i = 0; i < s.size(); ++i) {
+        char32_t c = s[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+          c = QChar::surrogateToUcs4(s[i], s[i + 1]);
+          ++i;
+        }
+        const quint32 g = face.glyph(c);
+        if (g == 0 || g >= static_cast<quint32>(face.tables->glyphCount())) return false;
+        u->note(g, c);
+        // Kerned pairs sit as the layout measured them.
+        if (previous != 0)
+          if (const int kern = face.tables->kerning(previous, g); kern != 0) {
+            m_out += "> ";
+            number(m_out, -kern * 1000.0 / face.tables->unitsPerEm());
+            m_out += " <";
+          }
+        hex4(m_out, g);
+        previous = g;
+      }
+      m_out += ">] TJ ET\n";
+      if (item.font.underline)
+        decoration(line, -face.underlineEm * size, face.thicknessEm * size);
+      if (item.strikeOut) decoration(line, face.ascentEm * size / 3, face.thicknessEm * size);
+    }
+    return true;
+  }
+
+  // A line across the text, `raisePt` above its baseline.
+  void decoration(const TextLine& line, double raisePt, double thicknessPt) {
+    m_out += "q ";
+    numbers(m_out, {std::max(thicknessPt, 0.1)}, "w");
+    const double baseline = y(line.origin.y()) + raisePt;
+    numbers(m_out, {x(line.origin.x()), baseline}, "m");
+    numbers(m_out, {x(line.origin.x() + line.width), baseline}, "l S Q");
+  }
+
+  std::vector<FaceUse>& m_uses;
+  double m_height;
+  std::string m_out;
+  double m_lineWidth = -1;
+  FaceUse* m_last = nullptr;
+  ReportFont m_lastFont;
+};
+
+QSizeF paperPoints(const PageSetup& setup) {
+  const QSizeF size = QPageSize(setup.paper).sizePoints();
+  return setup.orientation == QPageLayout::Landscape ? size.transposed() : size;
+}
+
+class PdfOut {
+ public:
+  explicit PdfOut(int objects) : m_offsets(static_cast<size_t>(objects) + 1, 0) {
+    m_out.append("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+  }
+
+  void object(int number, const std::string& body) {
+    begin(number);
+    m_out.append(body.data(), static_cast<qsizetype>(body.size()));
+    m_out.append("\nendobj\n");
+  }
+
+  void stream(int number, const std::string& dictionary, const QByteArray& data) {
+    begin(number);
+    m_out.append(dictionary.data(), static_cast<qsizetype>(dictionary.size()));
+    m_out.append("\nstream\n");
+    m_out.append(data);
+    m_out.append("\nendstream\nendobj\n");
+  }
+
+  QByteArray finish(int root, int info) {
+    const qsizetype xref = m_out.size();
+    std::string table = "xref\n0 ";
+    number(table, static_cast<long long>(m_offsets.size()));
+    table += "\n0000000000 65535 f \n";
+    for (size_t i = 1; i < m_offsets.size(); ++i) {
+      std::array<char, 24> entry{};
+      std::snprintf(entry.data(), entry.size(), "%010lld 00000 n \n",
+                    static_cast<long long>(m_offsets[i]));
+      table += entry.data();
+    }
+    table += "trailer\n<< /Size ";
+    number(table, static_cast<long long>(m_offsets.size()));
+    table += " /Root ";
+    number(table, static_cast<long long>(root));
+    table += " 0 R /Info ";
+    number(table, static_cast<long long>(info));
+    table += " 0 R >>\nstartxref\n";
+    number(table, static_cast<long long>(xref));
+    table += "\n%%EOF\n";
+    m_out.append(table.data(), static_cast<qsizetype>(table.size()));
+    return std::move(m_out);
+  }
+
+ private:
+  void begin(int number) {
+    m_offsets[static_cast<size_t>(number)] = m_out.size();
+    std::string head;
+    ye::reports::number(head, static_cast<long long>(number));
+    head += " 0 obj\n";
+    m_out.append(head.data(), static_cast<qsizetype>(head.size()));
+  }
+
+  QByteArray m_out;
+  std::vector<qsizetype> m_offsets;
+};
+
+std::string ref(int object) {
+  std::string s;
+  number(s, static_cast<long long>(object));
+  s += " 0 R";
+  return s;
+}
+
+std::string pdfText(const QString& text) {
+  std::string s = "<FEFF";
+  for (QChar c : text) hex4(s, c.unicode());
+  s += '>';
+  return s;
+}
+
+}  // namespace
+
+std::optional<QByteArray> compactPdf(const Document& document) {
+  struct PageOut {
+    QSizeF size;
+    QByteArray content;
+  };
+  std::vector<FaceUse> uses;
+  std::vector<PageOut> pages;
+  pages.reserve(document.pages.size());
+  for (const Page& page : document.pages) {
+    const QSizeF size = paperPoints(page.setup);
+    ContentWriter writer(uses, size.height());
+    if (!writer.paint(page)) return std::nullopt;
+    pages.push_back({size, deflated(writer.content())});
+  }
+  if (pages.empty()) pages.push_back({paperPoints(PageSetup{}), deflated(std::string())});
+
+  // 1 catalog, 2 page tree, 3 information, then five objects a face and two a page.
+  constexpr int kFirstFace = 4;
+  const int firstPage = kFirstFace + 5 * static_cast<int>(uses.size());
+  PdfOut out(firstPage + 2 * static_cast<int>(pages.size()) - 1);
+
+  out.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  std::string kids = "<< /Type /Pages /Kids [";
+  for (size_t i = 0; i < pages.size(); ++i) kids += ref(firstPage + 2 * static_cast<int>(i)) + ' ';
+  kids += "] /Count ";
+  number(kids, static_cast<long long>(pages.size()));
+  kids += " >>";
+  out.object(2, kids);
+  std::string info = "<< /Title " + pdfText(document.title) +
+                     " /Creator (yearend) /Producer (yearend) /CreationDate (D:" +
+                     QDateTime::currentDateTimeUtc()
+                         .toString(QStringLiteral("yyyyMMddHHmmss"))
+                         .toStdString() +
+                     "Z) >>";
+  out.object(3, info);
+
+  std::string fontResources = "/Font <<";
+  for (const FaceUse& u : uses) {
+    const Face& face = *u.face;
+    const TrueTypeFace& tables = *face.tables;
+    const int n = kFirstFace + 5 * u.index;
+    EmbeddedFont own;
+    if (u.extended) own = embed(tables, u.extra, face.postscriptName);
+    const EmbeddedFont& font = u.extended ? own : face.commonFont;
+    const std::string name = '/' + font.tag + '+' + face.postscriptName.toStdString();
+    fontResources += " /F" + std::to_string(u.index) + ' ' + ref(n);
+    out.object(n, "<< /Type /Font /Subtype /Type0 /BaseFont " + name +
+                      " /Encoding /Identity-H /DescendantFonts [" + ref(n + 1) + "] /ToUnicode " +
+                      ref(n + 4) + " >>");
+    out.object(n + 1, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont " + name +
+                          " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement "
+                          "0 >> /FontDescriptor " +
+                          ref(n + 2) + " /CIDToGIDMap /Identity /W " + font.widths + " >>");
+    const TrueTypeFace::Metrics& m = tables.metrics();
+    std::string descriptor = "<< /Type /FontDescriptor /FontName " + name + " /Flags ";
+    number(descriptor, static_cast<long long>(face.italic ? 32 + 64 : 32));
+    descriptor += " /FontBBox [";
+    for (int v : {m.xMin, m.yMin, m.xMax, m.yMax}) {
+      number(descriptor, static_cast<long long>(v));
+      descriptor += ' ';
+    }
+    descriptor += "] /ItalicAngle ";
+    number(descriptor, m.italicAngle);
+    descriptor += " /Ascent ";
+    number(descriptor, static_cast<long long>(m.ascent));
+    descriptor += " /Descent ";
+    number(descriptor, static_cast<long long>(m.descent));
+    descriptor += " /CapHeight ";
+    number(descriptor, static_cast<long long>(m.capHeight));
+    descriptor += face.bold ? " /StemV 120" : " /StemV 80";
+    descriptor += " /FontFile2 " + ref(n + 3) + " >>";
+    out.object(n + 2, descriptor);
+    std::string file = "<< /Length ";
+    number(file, static_cast<long long>(font.fontFile.size()));
+    file += " /Length1 ";
+    number(file, static_cast<long long>(font.fontFileLength));
+    file += " /Filter /FlateDecode >>";
+    out.stream(n + 3, file, font.fontFile);
+    std::string map = "<< /Length ";
+    number(map, static_cast<long long>(font.toUnicode.size()));
+    map += " /Filter /FlateDecode >>";
+    out.stream(n + 4, map, font.toUnicode);
+  }
+  fontResources += " >>";
+
+  for (size_t i = 0; i < pages.size(); ++i) {
+    const int n = firstPage + 2 * static_cast<int>(i);
+    std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ";
+    number(page, pages[i].size.width());
+    page += ' ';
+    number(page, pages[i].size.height());
+    page += "] /Resources << " + fontResources + " /ProcSet [/PDF /Text] >> /Contents " +
+            ref(n + 1) + " >>";
+    out.object(n, page);
+    std::string content = "<< /Length ";
+    number(content, static_cast<long long>(pages[i].content.size()));
+    content += " /Filter /FlateDecode >>";
+    out.stream(n + 1, content, pages[i].content);
+  }
+  return out.finish(1, 3);
+}
+
+}  // namespace ye::reports

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace ye::reports {
@@ -89,6 +90,69 @@ QByteArray deflated(const std::string& data) {
       .mid(4);
 }
 QByteArray deflated(const QByteArray& data) { return qCompress(data).mid(4); }
+
+// What this thread has seen of one kind of page (a document title and page number): each
+// item's last content, by the item's name and place among the items of that name, and whether it ever changed from one document to
+// the next. The items that never changed are the page's fixed part, the same on every
+// employee's document, written in a stream of its own that is compressed once. Drawing them
+// before the rest changes nothing, as nothing this writer draws hides anything (there are no
+// fills). Whatever is learnt, a stream is only reused when it is byte for byte the same.
+struct PageMemory {
+  QHash<QString, int> names;                 // an item name's number
+  std::vector<std::vector<int>> slotsByName;  // by name number and occurrence on the page
+  std::vector<int> seen;                      // occurrences of each name on the page so far
+  std::vector<std::string> last;
+  std::vector<bool> varies;
+
+  void startPage() { std::fill(seen.begin(), seen.end(), 0); }
+
+  // The slot of the item, by its name and how many items of that name came before it on the
+  // page (made when first seen), or -1 when there are too many.
+  int slot(const QString& name, const std::string& content) {
+    auto it = names.constFind(name);
+    if (it == names.cend()) {
+      if (names.size() >= 4096) return -1;
+      it = names.insert(name, static_cast<int>(slotsByName.size()));
+      slotsByName.emplace_back();
+      seen.push_back(0);
+    }
+    const auto id = static_cast<size_t>(*it);
+    const auto occurrence = static_cast<size_t>(seen[id]++);
+    std::vector<int>& ofName = slotsByName[id];
+    if (occurrence < ofName.size()) return ofName[occurrence];
+    if (last.size() >= 16384) return -1;
+    ofName.push_back(static_cast<int>(last.size()));
+    last.push_back(content);
+    varies.push_back(false);
+    return ofName.back();
+  }
+
+  // Whether the slot has always held this content; remembers it.
+  bool same(int slot, const std::string& content) {
+    const auto n = static_cast<size_t>(slot);
+    if (last[n] != content) {
+      varies[n] = true;
+      last[n] = content;
+    }
+    return !varies[n];
+  }
+};
+
+PageMemory& pageMemory(const QString& title, int pageNumber) {
+  thread_local std::unordered_map<std::string, PageMemory> memory;
+  std::string key = title.toStdString() + '#' + std::to_string(pageNumber);
+  if (memory.size() >= 64 && memory.find(key) == memory.end()) memory.clear();
+  return memory[key];
+}
+
+// The fixed parts this thread has compressed, by their content. Bounded, for runs of many kinds
+// of pages.
+QByteArray deflatedFixedPart(const std::string& content) {
+  thread_local std::unordered_map<std::string, QByteArray> done;
+  if (const auto it = done.find(content); it != done.end()) return it->second;
+  if (done.size() >= 64) done.clear();
+  return done.emplace(content, deflated(content)).first->second;
+}
 
 // Characters every face's ready subset holds: what the forms' labels and values are written in.
 std::vector<char32_t> commonCharacters() {
@@ -317,70 +381,62 @@ struct FaceUse {
   }
 };
 
+// Writes a page's items as content operators, each item on its own (it sets every state it
+// needs), so items can be regrouped into streams.
 class ContentWriter {
  public:
   ContentWriter(std::vector<FaceUse>& uses, double pageHeightPt)
-      : m_uses(uses), m_height(pageHeightPt) {
-    m_out.reserve(16384);
-  }
+      : m_uses(uses), m_height(pageHeightPt) {}
 
-  bool paint(const Page& page) {
-    for (const PlacedItem& item : page.items) {
-      switch (item.kind) {
-        case ItemKind::Line:
-          lineWidth(item.lineWidth);
-          numbers(m_out, {x(item.box.left()), y(item.box.top())}, "m");
-          numbers(m_out, {x(item.box.right()), y(item.box.bottom())}, "l S");
-          break;
-        case ItemKind::Rect:
-          lineWidth(item.lineWidth);
-          rect(item.box, "re S");
-          break;
-        case ItemKind::Hatch:
-          hatch(item);
-          break;
-        default:
-          if (!text(item)) return false;
-          break;
-      }
+  // Appends the item to `out`; false when its text cannot be drawn here.
+  bool write(const PlacedItem& item, std::string& out) {
+    m_out = &out;
+    switch (item.kind) {
+      case ItemKind::Line:
+        lineWidth(item.lineWidth);
+        numbers(out, {x(item.box.left()), y(item.box.top())}, "m");
+        numbers(out, {x(item.box.right()), y(item.box.bottom())}, "l S");
+        return true;
+      case ItemKind::Rect:
+        lineWidth(item.lineWidth);
+        rect(item.box, "re S");
+        return true;
+      case ItemKind::Hatch:
+        hatch(item);
+        return true;
+      default:
+        return text(item);
     }
-    return true;
   }
-
-  const std::string& content() const { return m_out; }
 
  private:
   double x(double mm) const { return mm * kPtPerMm; }
   double y(double mm) const { return m_height - mm * kPtPerMm; }
 
-  void lineWidth(double mm) {
-    if (mm == m_lineWidth) return;
-    m_lineWidth = mm;
-    numbers(m_out, {mm * kPtPerMm}, "w");
-  }
+  void lineWidth(double mm) { numbers(*m_out, {mm * kPtPerMm}, "w"); }
 
   void rect(const QRectF& box, const char* op) {
-    numbers(m_out, {x(box.left()), y(box.bottom()), box.width() * kPtPerMm, box.height() * kPtPerMm},
-            op);
+    numbers(*m_out,
+            {x(box.left()), y(box.bottom()), box.width() * kPtPerMm, box.height() * kPtPerMm}, op);
   }
 
   // Grey lines both ways across the box, as the painted pages draw them.
   void hatch(const PlacedItem& item) {
+    std::string& out = *m_out;
     const QRectF box = item.box;
     const double step = item.hatchSpacing > 0 ? item.hatchSpacing : 2;
-    m_out += "q\n";
+    out += "q\n";
     rect(box, "re W n");
-    m_out += kHatchGrey;
-    numbers(m_out, {kHatchLineMm * kPtPerMm}, "w");
+    out += kHatchGrey;
+    numbers(out, {kHatchLineMm * kPtPerMm}, "w");
     const double h = box.height();
     for (double left = box.left() - h; left <= box.right(); left += step) {
-      numbers(m_out, {x(left), y(box.top())}, "m");
-      numbers(m_out, {x(left + h), y(box.bottom())}, "l");
-      numbers(m_out, {x(left), y(box.bottom())}, "m");
-      numbers(m_out, {x(left + h), y(box.top())}, "l");
+      numbers(out, {x(left), y(box.top())}, "m");
+      numbers(out, {x(left + h), y(box.bottom())}, "l");
+      numbers(out, {x(left), y(box.bottom())}, "m");
+      numbers(out, {x(left + h), y(box.top())}, "l");
     }
-    m_out += "S\nQ\n";
-    m_lineWidth = -1;  // restored with the state
+    out += "S\nQ\n";
   }
 
   FaceUse* use(const ReportFont& font) {
@@ -405,16 +461,17 @@ class ContentWriter {
     FaceUse* u = use(item.font);
     if (!u) return false;
     const Face& face = *u->face;
+    std::string& out = *m_out;
     const double size = drawnSize(item.font.pointSize);
     for (const TextLine& line : item.lines) {
       if (line.text.isEmpty()) continue;
-      m_out += "BT /F";
-      number(m_out, static_cast<long long>(u->index));
-      m_out += ' ';
-      number(m_out, size);
-      m_out += " Tf ";
-      numbers(m_out, {x(line.origin.x()), y(line.origin.y())}, "Td [<");
-      m_out.pop_back();  // the line break numbers() ends with
+      out += "BT /F";
+      number(out, static_cast<long long>(u->index));
+      out += ' ';
+      number(out, size);
+      out += " Tf ";
+      numbers(out, {x(line.origin.x()), y(line.origin.y())}, "Td [<");
+      out.pop_back();  // the line break numbers() ends with
       const QString& s = line.text;
       quint32 previous = 0;
       for (qsizetype i = 0; i < s.size(); ++i) {
@@ -429,14 +486,14 @@ class ContentWriter {
         // Kerned pairs sit as the layout measured them.
         if (previous != 0)
           if (const int kern = face.tables->kerning(previous, g); kern != 0) {
-            m_out += "> ";
-            number(m_out, -kern * 1000.0 / face.tables->unitsPerEm());
-            m_out += " <";
+            out += "> ";
+            number(out, -kern * 1000.0 / face.tables->unitsPerEm());
+            out += " <";
           }
-        hex4(m_out, g);
+        hex4(out, g);
         previous = g;
       }
-      m_out += ">] TJ ET\n";
+      out += ">] TJ ET\n";
       if (item.font.underline)
         decoration(line, -face.underlineEm * size, face.thicknessEm * size);
       if (item.strikeOut) decoration(line, face.ascentEm * size / 3, face.thicknessEm * size);
@@ -446,17 +503,17 @@ class ContentWriter {
 
   // A line across the text, `raisePt` above its baseline.
   void decoration(const TextLine& line, double raisePt, double thicknessPt) {
-    m_out += "q ";
-    numbers(m_out, {std::max(thicknessPt, 0.1)}, "w");
+    std::string& out = *m_out;
+    out += "q ";
+    numbers(out, {std::max(thicknessPt, 0.1)}, "w");
     const double baseline = y(line.origin.y()) + raisePt;
-    numbers(m_out, {x(line.origin.x()), baseline}, "m");
-    numbers(m_out, {x(line.origin.x() + line.width), baseline}, "l S Q");
+    numbers(out, {x(line.origin.x()), baseline}, "m");
+    numbers(out, {x(line.origin.x() + line.width), baseline}, "l S Q");
   }
 
   std::vector<FaceUse>& m_uses;
   double m_height;
-  std::string m_out;
-  double m_lineWidth = -1;
+  std::string* m_out = nullptr;
   FaceUse* m_last = nullptr;
   ReportFont m_lastFont;
 };
@@ -542,27 +599,43 @@ std::string pdfText(const QString& text) {
 std::optional<QByteArray> compactPdf(const Document& document) {
   struct PageOut {
     QSizeF size;
-    QByteArray content;
+    QByteArray fixedPart;  // deflated
+    QByteArray values;     // deflated
   };
   std::vector<FaceUse> uses;
   std::vector<PageOut> pages;
   pages.reserve(document.pages.size());
+  std::string fixedPart;
+  std::string values;
+  std::string piece;
   for (const Page& page : document.pages) {
     const QSizeF size = paperPoints(page.setup);
     ContentWriter writer(uses, size.height());
-    if (!writer.paint(page)) return std::nullopt;
-    pages.push_back({size, deflated(writer.content())});
+    PageMemory& memory = pageMemory(document.title, page.number);
+    memory.startPage();
+    fixedPart.clear();
+    values.clear();
+    for (const PlacedItem& item : page.items) {
+      piece.clear();
+      if (!writer.write(item, piece)) return std::nullopt;
+      const int slot = memory.slot(item.name, piece);
+      (slot >= 0 && memory.same(slot, piece) ? fixedPart : values) += piece;
+    }
+    pages.push_back({size, deflatedFixedPart(fixedPart), deflated(values)});
   }
-  if (pages.empty()) pages.push_back({paperPoints(PageSetup{}), deflated(std::string())});
+  if (pages.empty())
+    pages.push_back({paperPoints(PageSetup{}), deflated(std::string()), deflated(std::string())});
 
-  // 1 catalog, 2 page tree, 3 information, then five objects a face and two a page.
+  // 1 catalog, 2 page tree, 3 information, then five objects a face and three a page.
   constexpr int kFirstFace = 4;
+  constexpr int kPerPage = 3;
   const int firstPage = kFirstFace + 5 * static_cast<int>(uses.size());
-  PdfOut out(firstPage + 2 * static_cast<int>(pages.size()) - 1);
+  PdfOut out(firstPage + kPerPage * static_cast<int>(pages.size()) - 1);
 
   out.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   std::string kids = "<< /Type /Pages /Kids [";
-  for (size_t i = 0; i < pages.size(); ++i) kids += ref(firstPage + 2 * static_cast<int>(i)) + ' ';
+  for (size_t i = 0; i < pages.size(); ++i)
+    kids += ref(firstPage + kPerPage * static_cast<int>(i)) + ' ';
   kids += "] /Count ";
   number(kids, static_cast<long long>(pages.size()));
   kids += " >>";
@@ -625,18 +698,21 @@ std::optional<QByteArray> compactPdf(const Document& document) {
   fontResources += " >>";
 
   for (size_t i = 0; i < pages.size(); ++i) {
-    const int n = firstPage + 2 * static_cast<int>(i);
+    const int n = firstPage + kPerPage * static_cast<int>(i);
     std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 ";
     number(page, pages[i].size.width());
     page += ' ';
     number(page, pages[i].size.height());
-    page += "] /Resources << " + fontResources + " /ProcSet [/PDF /Text] >> /Contents " +
-            ref(n + 1) + " >>";
+    page += "] /Resources << " + fontResources + " /ProcSet [/PDF /Text] >> /Contents [" +
+            ref(n + 1) + ' ' + ref(n + 2) + "] >>";
     out.object(n, page);
-    std::string content = "<< /Length ";
-    number(content, static_cast<long long>(pages[i].content.size()));
-    content += " /Filter /FlateDecode >>";
-    out.stream(n + 1, content, pages[i].content);
+    int k = n + 1;
+    for (const QByteArray* part : {&pages[i].fixedPart, &pages[i].values}) {
+      std::string content = "<< /Length ";
+      number(content, static_cast<long long>(part->size()));
+      content += " /Filter /FlateDecode >>";
+      out.stream(k++, content, *part);
+    }
   }
   return out.finish(1, 3);
 }

@@ -117,7 +117,8 @@ std::optional<TrueTypeFace> TrueTypeFace::load(const QRawFont& font) {
   }
   face.m_advances.resize(static_cast<size_t>(count));
   for (int g = 0; g < face.m_glyphCount; ++g)
-    face.m_advances[static_cast<size_t>(g)] = u16(face.m_hmtx, 4 * std::min(g, face.m_hMetrics - 1));
+    face.m_advances[static_cast<size_t>(g)] =
+        u16(face.m_hmtx, 4 * std::min(g, face.m_hMetrics - 1));
 
   face.m_kerning = kerningPairs(font.fontTable("kern"));
 
@@ -196,8 +197,8 @@ QByteArray TrueTypeFace::subset(const std::vector<bool>& used) const {
   }
 
   QByteArray head = m_head;
-  set32(head, 8, 0);       // the whole file's checksum, set below
-  head[50] = '\0';         // long glyph offsets
+  set32(head, 8, 0);  // the whole file's checksum, set below
+  head[50] = '\0';    // long glyph offsets
   head[51] = '\1';
 
   struct Table {

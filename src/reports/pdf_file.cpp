@@ -38,8 +38,8 @@ double drawnSize(double points) {
 void number(std::string& out, double v) {
   if (std::abs(v) < 0.0005) v = 0;
   std::array<char, 32> buf{};
-  const auto result = std::to_chars(buf.data(), buf.data() + buf.size(), v,
-                                    std::chars_format::fixed, 3);
+  const auto result =
+      std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::fixed, 3);
   const char* begin = buf.data();
   const char* end = result.ptr;
   const char* dot = std::find(begin, end, '.');
@@ -92,13 +92,14 @@ QByteArray deflated(const std::string& data) {
 QByteArray deflated(const QByteArray& data) { return qCompress(data).mid(4); }
 
 // What this thread has seen of one kind of page (a document title and page number): each
-// item's last content, by the item's name and place among the items of that name, and whether it ever changed from one document to
-// the next. The items that never changed are the page's fixed part, the same on every
-// employee's document, written in a stream of its own that is compressed once. Drawing them
-// before the rest changes nothing, as nothing this writer draws hides anything (there are no
-// fills). Whatever is learnt, a stream is only reused when it is byte for byte the same.
+// item's last content, by the item's name and place among the items of that name, and whether it
+// ever changed from one document to the next. The items that never changed are the page's fixed
+// part, the same on every employee's document, written in a stream of its own that is compressed
+// once. Drawing them before the rest changes nothing, as nothing this writer draws hides anything
+// (there are no fills). Whatever is learnt, a stream is only reused when it is byte for byte the
+// same.
 struct PageMemory {
-  QHash<QString, int> names;                 // an item name's number
+  QHash<QString, int> names;                  // an item name's number
   std::vector<std::vector<int>> slotsByName;  // by name number and occurrence on the page
   std::vector<int> seen;                      // occurrences of each name on the page so far
   std::vector<std::string> last;
@@ -165,9 +166,9 @@ std::vector<char32_t> commonCharacters() {
 
 // Glyphs of a face used by one document with the characters they stand for.
 struct GlyphSet {
-  std::vector<bool> used;          // with composite parts, for the font file
-  std::vector<quint32> written;    // glyphs the text names, for widths and the character map
-  std::vector<char32_t> unicode;   // by glyph: the character, 0 where none
+  std::vector<bool> used;         // with composite parts, for the font file
+  std::vector<quint32> written;   // glyphs the text names, for widths and the character map
+  std::vector<char32_t> unicode;  // by glyph: the character, 0 where none
 };
 
 std::string widthArray(const TrueTypeFace& face, const std::vector<quint32>& glyphs) {
@@ -494,8 +495,7 @@ class ContentWriter {
         previous = g;
       }
       out += ">] TJ ET\n";
-      if (item.font.underline)
-        decoration(line, -face.underlineEm * size, face.thicknessEm * size);
+      if (item.font.underline) decoration(line, -face.underlineEm * size, face.thicknessEm * size);
       if (item.strikeOut) decoration(line, face.ascentEm * size / 3, face.thicknessEm * size);
     }
     return true;
@@ -640,12 +640,11 @@ std::optional<QByteArray> compactPdf(const Document& document) {
   number(kids, static_cast<long long>(pages.size()));
   kids += " >>";
   out.object(2, kids);
-  std::string info = "<< /Title " + pdfText(document.title) +
-                     " /Creator (yearend) /Producer (yearend) /CreationDate (D:" +
-                     QDateTime::currentDateTimeUtc()
-                         .toString(QStringLiteral("yyyyMMddHHmmss"))
-                         .toStdString() +
-                     "Z) >>";
+  std::string info =
+      "<< /Title " + pdfText(document.title) +
+      " /Creator (yearend) /Producer (yearend) /CreationDate (D:" +
+      QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")).toStdString() +
+      "Z) >>";
   out.object(3, info);
 
   std::string fontResources = "/Font <<";

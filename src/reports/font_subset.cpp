@@ -53,6 +53,7 @@ constexpr quint16 kHaveScale = 0x0008;
 constexpr quint16 kMoreComponents = 0x0020;
 constexpr quint16 kHaveXYScale = 0x0040;
 constexpr quint16 kHaveTwoByTwo = 0x0080;
+constexpr quint16 kHaveInstructions = 0x0100;
 
 // The horizontal pairs of a kerning table's first subtables of format 0.
 std::vector<std::pair<quint32, qint16>> kerningPairs(const QByteArray& kern) {
@@ -92,9 +93,6 @@ std::optional<TrueTypeFace> TrueTypeFace::load(const QRawFont& font) {
   if (face.m_head.size() < 54 || face.m_hhea.size() < 36 || face.m_maxp.size() < 6 ||
       face.m_glyf.isEmpty() || loca.isEmpty())
     return std::nullopt;
-  face.m_cvt = font.fontTable("cvt ");
-  face.m_fpgm = font.fontTable("fpgm");
-  face.m_prep = font.fontTable("prep");
 
   face.m_unitsPerEm = u16(face.m_head, 18);
   if (face.m_unitsPerEm < 16) return std::nullopt;
@@ -172,6 +170,56 @@ void TrueTypeFace::addWithParts(quint32 glyph, std::vector<bool>& used) const {
   }
 }
 
+// The glyph's outline without its hinting instructions, which are a good part of its bytes.
+void TrueTypeFace::appendWithoutHinting(QByteArray& out, int glyph) const {
+  const qsizetype start = m_offsets[static_cast<size_t>(glyph)];
+  const qsizetype end = m_offsets[static_cast<size_t>(glyph) + 1];
+  if (end - start < 10) return;
+  const qint16 contours = s16(m_glyf, start);
+  if (contours >= 0) {
+    const qsizetype lengthAt = start + 10 + 2 * qsizetype{contours};
+    if (lengthAt + 2 > end || lengthAt + 2 + u16(m_glyf, lengthAt) > end) {
+      out.append(m_glyf.constData() + start, end - start);
+      return;
+    }
+    const qsizetype rest = lengthAt + 2 + u16(m_glyf, lengthAt);
+    out.append(m_glyf.constData() + start, lengthAt - start);
+    put16(out, 0);
+    out.append(m_glyf.constData() + rest, end - rest);
+    return;
+  }
+  // A composite: its parts as they are, without the flag that says instructions follow them,
+  // and without the instructions.
+  const qsizetype first = out.size();
+  qsizetype at = start + 10;
+  for (int guard = 0; guard < 64 && at + 4 <= end; ++guard) {
+    const quint16 flags = u16(m_glyf, at);
+    at += 4 + ((flags & kArgsAreWords) ? 4 : 2);
+    if (flags & kHaveScale)
+      at += 2;
+    else if (flags & kHaveXYScale)
+      at += 4;
+    else if (flags & kHaveTwoByTwo)
+      at += 8;
+    if (!(flags & kMoreComponents)) break;
+  }
+  out.append(m_glyf.constData() + start, std::min(at, end) - start);
+  for (qsizetype p = first + 10; p + 4 <= out.size();) {
+    quint16 flags = u16(out, p);
+    flags &= static_cast<quint16>(~kHaveInstructions);
+    out[p] = static_cast<char>(flags >> 8);
+    out[p + 1] = static_cast<char>(flags & 0xff);
+    p += 4 + ((flags & kArgsAreWords) ? 4 : 2);
+    if (flags & kHaveScale)
+      p += 2;
+    else if (flags & kHaveXYScale)
+      p += 4;
+    else if (flags & kHaveTwoByTwo)
+      p += 8;
+    if (!(flags & kMoreComponents)) break;
+  }
+}
+
 QByteArray TrueTypeFace::subset(const std::vector<bool>& used) const {
   QByteArray glyf;
   QByteArray loca;
@@ -179,9 +227,7 @@ QByteArray TrueTypeFace::subset(const std::vector<bool>& used) const {
   for (int g = 0; g < m_glyphCount; ++g) {
     put32(loca, static_cast<quint32>(glyf.size()));
     if (!used[static_cast<size_t>(g)]) continue;
-    const quint32 start = m_offsets[static_cast<size_t>(g)];
-    glyf.append(m_glyf.constData() + start,
-                static_cast<qsizetype>(m_offsets[static_cast<size_t>(g) + 1] - start));
+    appendWithoutHinting(glyf, g);
     while (glyf.size() % 4) glyf.append('\0');
   }
   put32(loca, static_cast<quint32>(glyf.size()));
@@ -205,16 +251,14 @@ QByteArray TrueTypeFace::subset(const std::vector<bool>& used) const {
     const char* tag;
     const QByteArray* data;
   };
-  // In the order of their tags, as the table directory must be.
-  const std::array<Table, 9> all{{{"cvt ", &m_cvt},
-                                  {"fpgm", &m_fpgm},
-                                  {"glyf", &glyf},
+  // In the order of their tags, as the table directory must be. Without the hinting programs:
+  // a PDF reader scales the outlines as they are.
+  const std::array<Table, 6> all{{{"glyf", &glyf},
                                   {"head", &head},
                                   {"hhea", &m_hhea},
                                   {"hmtx", &hmtx},
                                   {"loca", &loca},
-                                  {"maxp", &m_maxp},
-                                  {"prep", &m_prep}}};
+                                  {"maxp", &m_maxp}}};
   std::vector<Table> tables;
   for (const Table& t : all)
     if (!t.data->isEmpty()) tables.push_back(t);

@@ -41,7 +41,9 @@ class TrueTypeFace {
   const Metrics& metrics() const { return m_metrics; }
 
  private:
-  QByteArray m_head, m_hhea, m_maxp, m_hmtx, m_glyf, m_cvt, m_fpgm, m_prep;
+  void appendWithoutHinting(QByteArray& out, int glyph) const;
+
+  QByteArray m_head, m_hhea, m_maxp, m_hmtx, m_glyf;
   std::vector<quint32> m_offsets;  // glyph start in glyf, glyphCount + 1 of them
   std::vector<quint16> m_advances;
   std::vector<std::pair<quint32, qint16>> m_kerning;  // (left << 16 | right, value), sorted

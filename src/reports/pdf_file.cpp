@@ -85,6 +85,7 @@ void utf16Hex(std::string& out, char32_t c) {
 }
 
 QByteArray deflated(const std::string& data) {
+  if (data.empty()) return {};
   // qCompress puts the length in front of the zlib stream; a PDF takes the stream alone.
   return qCompress(reinterpret_cast<const uchar*>(data.data()), static_cast<qsizetype>(data.size()))
       .mid(4);
@@ -709,7 +710,8 @@ std::optional<QByteArray> compactPdf(const Document& document) {
     for (const QByteArray* part : {&pages[i].fixedPart, &pages[i].values}) {
       std::string content = "<< /Length ";
       number(content, static_cast<long long>(part->size()));
-      content += " /Filter /FlateDecode >>";
+      // Nothing to draw is an empty stream, not an empty compressed one.
+      content += part->isEmpty() ? " >>" : " /Filter /FlateDecode >>";
       out.stream(k++, content, *part);
     }
   }

@@ -34,26 +34,30 @@ double drawnSize(double points) {
   return std::round(points * kMeasureDpi / 72) * 72 / kMeasureDpi;
 }
 
-// A number as PDF writes it: at most three decimals, no trailing zeros.
-void number(std::string& out, double v) {
-  if (std::abs(v) < 0.0005) v = 0;
-  std::array<char, 32> buf{};
-  const auto result =
-      std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::fixed, 3);
-  const char* begin = buf.data();
-  const char* end = result.ptr;
-  const char* dot = std::find(begin, end, '.');
-  if (dot != end) {
-    while (end > dot + 1 && end[-1] == '0') --end;
-    if (end == dot + 1) end = dot;
-  }
-  out.append(begin, end);
-}
-
 void number(std::string& out, long long v) {
   std::array<char, 24> buf{};
   const auto result = std::to_chars(buf.data(), buf.data() + buf.size(), v);
   out.append(buf.data(), result.ptr);
+}
+
+// A number as PDF writes it: at most three decimals, no trailing zeros.
+void number(std::string& out, double v) {
+  long long scaled = std::llround(v * 1000);
+  if (scaled < 0) {
+    out += '-';
+    scaled = -scaled;
+  }
+  number(out, scaled / 1000);
+  int fraction = static_cast<int>(scaled % 1000);
+  if (fraction == 0) return;
+  out += '.';
+  int digits = 3;
+  while (fraction % 10 == 0) {
+    fraction /= 10;
+    --digits;
+  }
+  for (int d = digits - 1, div = digits == 3 ? 100 : digits == 2 ? 10 : 1; d >= 0; --d, div /= 10)
+    out += static_cast<char>('0' + fraction / div % 10);
 }
 
 void numbers(std::string& out, std::initializer_list<double> values, const char* op) {

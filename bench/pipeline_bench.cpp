@@ -838,12 +838,15 @@ int main(int argc, char** argv) {
       out.flush();
     };
     // The steps in order on one company; the floor of a submission run goes before the run,
-    // which leaves the user's rows of its last slice only.
+    // which leaves the user's rows of its last slice only. A second submission run's floor
+    // would then read and write a slice's rows where the first read the whole company's, so
+    // the computation is run again (untimed) before it.
     auto pipeline = [&](const QString& engine, const QString& title, const QString& where) {
       QElapsedTimer made;
       made.start();
       child({QStringLiteral("--make"), engine, where, size});
       const double make = made.elapsed() / 1000.0;
+      bool sliced = false;
       for (const QString& step : kSteps) {
         // The runs of the files need the rows of a computation.
         const bool reported = steps.contains(step);
@@ -858,9 +861,12 @@ int main(int argc, char** argv) {
           if (onSqliteFile) raw = child({QStringLiteral("--raw"), where, step, dir.path()});
         };
         if (isSubmission(step)) {
+          if (sliced)
+            child({QStringLiteral("--one"), engine, where, QStringLiteral("compute"), dir.path()});
           floor = child(base + QStringList{QStringLiteral("floor")});
           rawFloor();
           run = child(base);
+          sliced = true;
         } else {
           run = child(base);
           if (reported) {

@@ -108,13 +108,25 @@ struct PageMemory {
   std::vector<std::vector<int>> slotsByName;  // by name number and occurrence on the page
   std::vector<int> seen;                      // occurrences of each name on the page so far
   std::vector<std::string> last;
+  std::vector<bool> filled;  // whether the slot has held anything yet
   std::vector<bool> varies;
+  // The item last written in each slot, and whether its content may be used again as it is
+  // when the same item comes again (not when it needed glyphs beyond the ready subsets).
+  std::vector<PlacedItem> lastItem;
+  std::vector<bool> reusable;
+  double height = 0;
 
-  void startPage() { std::fill(seen.begin(), seen.end(), 0); }
+  void startPage(double pageHeight) {
+    std::fill(seen.begin(), seen.end(), 0);
+    if (pageHeight != height) {
+      std::fill(reusable.begin(), reusable.end(), false);
+      height = pageHeight;
+    }
+  }
 
   // The slot of the item, by its name and how many items of that name came before it on the
   // page (made when first seen), or -1 when there are too many.
-  int slot(const QString& name, const std::string& content) {
+  int slot(const QString& name) {
     auto it = names.constFind(name);
     if (it == names.cend()) {
       if (names.size() >= 4096) return -1;
@@ -128,14 +140,22 @@ struct PageMemory {
     if (occurrence < ofName.size()) return ofName[occurrence];
     if (last.size() >= 16384) return -1;
     ofName.push_back(static_cast<int>(last.size()));
-    last.push_back(content);
+    last.emplace_back();
+    filled.push_back(false);
     varies.push_back(false);
+    lastItem.emplace_back();
+    reusable.push_back(false);
     return ofName.back();
   }
 
   // Whether the slot has always held this content; remembers it.
   bool same(int slot, const std::string& content) {
     const auto n = static_cast<size_t>(slot);
+    if (!filled[n]) {
+      filled[n] = true;
+      last[n] = content;
+      return true;
+    }
     if (last[n] != content) {
       varies[n] = true;
       last[n] = content;
@@ -143,6 +163,25 @@ struct PageMemory {
     return !varies[n];
   }
 };
+
+// Exactly, where Qt's own comparisons of points and boxes allow a little.
+bool samePoint(QPointF a, QPointF b) { return a.x() == b.x() && a.y() == b.y(); }
+bool sameBox(const QRectF& a, const QRectF& b) {
+  return samePoint(a.topLeft(), b.topLeft()) && a.width() == b.width() && a.height() == b.height();
+}
+
+// Whether two items draw alike (their names and unbroken texts aside).
+bool sameDrawing(const PlacedItem& a, const PlacedItem& b) {
+  if (a.kind != b.kind || !sameBox(a.box, b.box) || a.strikeOut != b.strikeOut ||
+      a.lineWidth != b.lineWidth || a.hatchSpacing != b.hatchSpacing || !(a.font == b.font) ||
+      a.lines.size() != b.lines.size())
+    return false;
+  for (size_t i = 0; i < a.lines.size(); ++i)
+    if (!samePoint(a.lines[i].origin, b.lines[i].origin) || a.lines[i].width != b.lines[i].width ||
+        a.lines[i].text != b.lines[i].text)
+      return false;
+  return true;
+}
 
 PageMemory& pageMemory(const QString& title, int pageNumber) {
   thread_local std::unordered_map<std::string, PageMemory> memory;
@@ -265,6 +304,7 @@ EmbeddedFont embed(const TrueTypeFace& face, const GlyphSet& set, const QString&
 // A face as this thread reads it: its tables, the glyphs of its first 256 characters, and its
 // ready subset.
 struct Face {
+  int number = 0;  // the thread's own, so that a font's name in a page is the same every time
   QRawFont raw;
   std::optional<TrueTypeFace> tables;
   QString postscriptName;
@@ -359,7 +399,11 @@ Face& faceFor(const ReportFont& font) {
   thread_local QHash<QString, std::shared_ptr<Face>> faces;
   const QString key = faceKey(font);
   auto it = faces.find(key);
-  if (it == faces.end()) it = faces.insert(key, std::shared_ptr<Face>(loadFace(font)));
+  if (it == faces.end()) {
+    std::shared_ptr<Face> face(loadFace(font));
+    face->number = static_cast<int>(faces.size());
+    it = faces.insert(key, std::move(face));
+  }
   return **it;
 }
 
@@ -370,9 +414,10 @@ struct FaceUse {
   GlyphSet extra;  // empty while the document needs nothing beyond the ready subset
   bool extended = false;
 
-  void note(quint32 glyph, char32_t c) {
+  // Notes a glyph the text names; true when it is beyond the ready subset.
+  bool note(quint32 glyph, char32_t c) {
     const GlyphSet& common = face->common;
-    if (common.used[glyph] && (common.unicode[glyph] != 0 || glyph == 0)) return;
+    if (common.used[glyph] && (common.unicode[glyph] != 0 || glyph == 0)) return false;
     if (!extended) {
       extra = common;
       extended = true;
@@ -384,6 +429,7 @@ struct FaceUse {
       }
       face->tables->addWithParts(glyph, extra.used);
     }
+    return true;
   }
 };
 
@@ -394,9 +440,24 @@ class ContentWriter {
   ContentWriter(std::vector<FaceUse>& uses, double pageHeightPt)
       : m_uses(uses), m_height(pageHeightPt) {}
 
-  // Appends the item to `out`; false when its text cannot be drawn here.
-  bool write(const PlacedItem& item, std::string& out) {
+  // Appends the item to `out`; false when its text cannot be drawn here. `onlyReady` says
+  // whether its text needs nothing beyond the faces' ready subsets.
+  bool write(const PlacedItem& item, std::string& out, bool& onlyReady) {
     m_out = &out;
+    m_beyondReady = false;
+    const bool ok = draw(item);
+    onlyReady = !m_beyondReady;
+    return ok;
+  }
+
+  // Notes that the document uses the item's face, as when it is written again unchanged.
+  bool uses(const PlacedItem& item) {
+    return !item.isText() || item.lines.empty() || use(item.font);
+  }
+
+ private:
+  bool draw(const PlacedItem& item) {
+    std::string& out = *m_out;
     switch (item.kind) {
       case ItemKind::Line:
         lineWidth(item.lineWidth);
@@ -415,7 +476,6 @@ class ContentWriter {
     }
   }
 
- private:
   double x(double mm) const { return mm * kPtPerMm; }
   double y(double mm) const { return m_height - mm * kPtPerMm; }
 
@@ -472,7 +532,7 @@ class ContentWriter {
     for (const TextLine& line : item.lines) {
       if (line.text.isEmpty()) continue;
       out += "BT /F";
-      number(out, static_cast<long long>(u->index));
+      number(out, static_cast<long long>(face.number));
       out += ' ';
       number(out, size);
       out += " Tf ";
@@ -488,7 +548,7 @@ class ContentWriter {
         }
         const quint32 g = face.glyph(c);
         if (g == 0 || g >= static_cast<quint32>(face.tables->glyphCount())) return false;
-        u->note(g, c);
+        if (u->note(g, c)) m_beyondReady = true;
         // Kerned pairs sit as the layout measured them.
         if (previous != 0)
           if (const int kern = face.tables->kerning(previous, g); kern != 0) {
@@ -519,6 +579,7 @@ class ContentWriter {
   std::vector<FaceUse>& m_uses;
   double m_height;
   std::string* m_out = nullptr;
+  bool m_beyondReady = false;
   FaceUse* m_last = nullptr;
   ReportFont m_lastFont;
 };
@@ -617,14 +678,31 @@ std::optional<QByteArray> compactPdf(const Document& document) {
     const QSizeF size = paperPoints(page.setup);
     ContentWriter writer(uses, size.height());
     PageMemory& memory = pageMemory(document.title, page.number);
-    memory.startPage();
+    memory.startPage(size.height());
     fixedPart.clear();
     values.clear();
     for (const PlacedItem& item : page.items) {
+      const int slot = memory.slot(item.name);
+      if (slot < 0) {
+        bool onlyReady = false;
+        piece.clear();
+        if (!writer.write(item, piece, onlyReady)) return std::nullopt;
+        values += piece;
+        continue;
+      }
+      const auto n = static_cast<size_t>(slot);
+      // The same item as last time writes the same content: most of a form's items.
+      if (memory.reusable[n] && sameDrawing(memory.lastItem[n], item)) {
+        if (!writer.uses(item)) return std::nullopt;
+        (memory.varies[n] ? values : fixedPart) += memory.last[n];
+        continue;
+      }
+      bool onlyReady = false;
       piece.clear();
-      if (!writer.write(item, piece)) return std::nullopt;
-      const int slot = memory.slot(item.name, piece);
-      (slot >= 0 && memory.same(slot, piece) ? fixedPart : values) += piece;
+      if (!writer.write(item, piece, onlyReady)) return std::nullopt;
+      (memory.same(slot, piece) ? fixedPart : values) += piece;
+      memory.lastItem[n] = item;
+      memory.reusable[n] = onlyReady;
     }
     pages.push_back({size, deflatedFixedPart(fixedPart), deflated(values)});
   }
@@ -661,7 +739,7 @@ std::optional<QByteArray> compactPdf(const Document& document) {
     if (u.extended) own = embed(tables, u.extra, face.postscriptName);
     const EmbeddedFont& font = u.extended ? own : face.commonFont;
     const std::string name = '/' + font.tag + '+' + face.postscriptName.toStdString();
-    fontResources += " /F" + std::to_string(u.index) + ' ' + ref(n);
+    fontResources += " /F" + std::to_string(face.number) + ' ' + ref(n);
     out.object(n, "<< /Type /Font /Subtype /Type0 /BaseFont " + name +
                       " /Encoding /Identity-H /DescendantFonts [" + ref(n + 1) + "] /ToUnicode " +
                       ref(n + 4) + " >>");

@@ -182,6 +182,17 @@ TEST(PdfFile, EachDocumentOfARunShowsItsOwnValuesWhateverWasLearntBefore) {
     ASSERT_TRUE(pdf.has_value());
     ASSERT_TRUE(qpdfChecks(*pdf));
     const QString text = test::pdfText(*pdf);
+    if (i == 3) {
+      // Only the bold heading of the first page kept: drawn in its face, the only one named.
+      Document bold = document;
+      std::erase_if(bold.pages[0].items,
+                    [](const PlacedItem& item) { return item.isText() && !item.font.bold; });
+      bold.pages.resize(1);
+      const std::optional<QByteArray> boldPdf = compactPdf(bold);
+      ASSERT_TRUE(boldPdf.has_value());
+      EXPECT_TRUE(test::pdfText(*boldPdf).contains(QStringLiteral("Return of Employee's")));
+      EXPECT_EQ(boldPdf->count("/Subtype /Type0"), 1);
+    }
     EXPECT_TRUE(text.contains(name)) << i << text.toStdString();
     EXPECT_TRUE(text.contains(amount)) << i;
     EXPECT_TRUE(text.contains(address.left(12))) << i << text.toStdString();

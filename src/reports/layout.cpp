@@ -7,12 +7,15 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QMutex>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
+#include <utility>
 
 namespace ye::reports {
 
@@ -43,8 +46,8 @@ struct Measured {
   double height = 0;
 };
 
-Measured measure(const QString& text, const ReportFont& style, QSizeF box, Qt::Alignment align,
-                 bool wrap) {
+Measured measureAnew(const QString& text, const ReportFont& style, QSizeF box, Qt::Alignment align,
+                     bool wrap) {
   const QFont font = style.toQFont();
   const QFontMetricsF metrics(font, measureDevice());
   QStringList lines;
@@ -89,6 +92,116 @@ Measured measure(const QString& text, const ReportFont& style, QSizeF box, Qt::A
   return out;
 }
 
+// --- what each thread keeps from one layout to the next -----------------------------------
+//
+// The document runs lay out one small document after another on each thread, and most of what
+// a form's page measures (its captions, the employer's lines, the zero amounts) and every
+// column it reads is the same on every page. Both caches are the thread's own and bounded;
+// their answers are exactly those worked out anew.
+
+struct MeasureKey {
+  QString text;
+  ReportFont font;
+  QSizeF box;
+  Qt::Alignment::Int align;
+  bool wrap;
+  bool operator==(const MeasureKey&) const = default;
+};
+
+size_t qHash(const MeasureKey& k, size_t seed = 0) {
+  return qHashMulti(seed, k.text, k.font.family, k.font.pointSize, k.font.bold, k.font.italic,
+                    k.font.underline, k.box.width(), k.box.height(), k.align, k.wrap);
+}
+
+// Texts measured lately: two generations, the older dropped when the newer fills, so that the
+// texts used on every page stay while the values of past pages go.
+class MeasureCache {
+ public:
+  Measured measure(const QString& text, const ReportFont& font, QSizeF box, Qt::Alignment align,
+                   bool wrap) {
+    MeasureKey key{text, font, box, align.toInt(), wrap};
+    if (auto it = m_recent.constFind(key); it != m_recent.cend()) return *it;
+    Measured out;
+    if (auto it = m_older.find(key); it != m_older.end())
+      out = std::move(*it);
+    else
+      out = measureAnew(text, font, box, align, wrap);
+    if (m_recent.size() >= kGeneration) {
+      m_older = std::move(m_recent);
+      m_recent = {};
+    }
+    m_recent.insert(std::move(key), out);
+    return out;
+  }
+
+ private:
+  static constexpr qsizetype kGeneration = 4096;
+  QHash<MeasureKey, Measured> m_recent, m_older;
+};
+
+// The position of each column of the row shapes read lately, by name: one hash look-up where
+// the shape's own search compares the name with every column before it. The shapes are held,
+// so that an address stands for one shape only; at most kShapes of them, each with its own
+// names and the spellings asked of it.
+class ColumnCache {
+ public:
+  int indexOf(const std::shared_ptr<const data::RowShape>& shape, const QString& name) {
+    QHash<QString, int>& names = namesOf(shape);
+    if (auto it = names.constFind(name); it != names.cend()) return *it;
+    // Another spelling (the forms name their texts in mixed case) or a name the rows lack:
+    // the shape's own search, which ignores case, answers once for that spelling.
+    const int i = shape->indexOf(name);
+    names.insert(name, i);
+    return i;
+  }
+
+ private:
+  static constexpr size_t kShapes = 8;
+
+  QHash<QString, int>& namesOf(const std::shared_ptr<const data::RowShape>& shape) {
+    for (size_t i = 0; i < m_shapes.size(); ++i) {
+      if (m_shapes[i].first != shape) continue;
+      if (i > 0) std::swap(m_shapes[i], m_shapes[0]);
+      return m_shapes[0].second;
+    }
+    QHash<QString, int> names;
+    const QStringList& columns = shape->names();
+    names.reserve(columns.size());
+    // The first of equal names, as the shape's own search finds.
+    for (int i = 0; i < columns.size(); ++i)
+      if (!names.contains(columns[i])) names.insert(columns[i], i);
+    if (m_shapes.size() >= kShapes) m_shapes.pop_back();
+    m_shapes.insert(m_shapes.begin(), {shape, std::move(names)});
+    return m_shapes[0].second;
+  }
+
+  std::vector<std::pair<std::shared_ptr<const data::RowShape>, QHash<QString, int>>> m_shapes;
+};
+
+struct ThreadCaches {
+  bool on = true;
+  MeasureCache measured;
+  ColumnCache columns;
+};
+
+ThreadCaches& caches() {
+  thread_local ThreadCaches own;
+  return own;
+}
+
+Measured measure(const QString& text, const ReportFont& style, QSizeF box, Qt::Alignment align,
+                 bool wrap) {
+  ThreadCaches& c = caches();
+  return c.on ? c.measured.measure(text, style, box, align, wrap)
+              : measureAnew(text, style, box, align, wrap);
+}
+
+// The position of the column in the row, -1 when the row has none.
+int columnOf(const data::Row& row, const QString& name) {
+  ThreadCaches& c = caches();
+  return c.on ? c.columns.indexOf(row.shape(), name) : row.shape()->indexOf(name);
+}
+
 bool isText(ItemKind kind) {
   return kind == ItemKind::Label || kind == ItemKind::Field || kind == ItemKind::Sum ||
          kind == ItemKind::System;
@@ -114,6 +227,7 @@ class Layouter final : public PrintContext {
   }
 
   const data::Row* row() const override { return m_row; }
+  int column(const QString& name) const override { return positionOf(*m_row, name); }
   int page() const override { return m_pageNo; }
   int pages() const override { return m_pageCount; }
   int line() const override { return m_line; }
@@ -199,13 +313,20 @@ class Layouter final : public PrintContext {
     for (const Sum& s : m_report.sums)
       if (!s.value) columns << s.field;
     for (const QString& c : columns)
-      if (!row.has(c))
+      if (columnOf(row, c) < 0)
         return problem(QStringLiteral("prints the column %1, which its rows do not have.").arg(c));
     return std::nullopt;
   }
 
+  // The position of a column the report reads; a column the row does not have throws, as
+  // reading it by name does.
+  static int positionOf(const data::Row& row, const QString& name) {
+    const int i = columnOf(row, name);
+    return i >= 0 ? i : row.shape()->require(name);
+  }
+
   QString keyOf(const Group& g, const data::Row& row) const {
-    return g.key ? g.key(row) : row.text(g.keyField);
+    return g.key ? g.key(row) : row.text(positionOf(row, g.keyField));
   }
 
   bool onRow(const data::Row& row) {
@@ -233,7 +354,7 @@ class Layouter final : public PrintContext {
 
     std::vector<Money> amounts;
     for (const Sum& s : m_report.sums)
-      amounts.push_back(s.value ? s.value(row) : row.money(s.field));
+      amounts.push_back(s.value ? s.value(row) : row.money(positionOf(row, s.field)));
     placeBand(m_report.detail, BandKind::Detail, true, false, &amounts);
 
     m_lastRow = row;
@@ -327,7 +448,8 @@ class Layouter final : public PrintContext {
       case ItemKind::Label:
         return item.text;
       case ItemKind::Field:
-        return m_row ? formatValue(m_row->value(item.field), item.format) : QString();
+        return m_row ? formatValue(m_row->value(positionOf(*m_row, item.field)), item.format)
+                     : QString();
       case ItemKind::Sum:
         return formatMoney(sum(item.field), item.format);
       case ItemKind::System:
@@ -529,11 +651,24 @@ Result<Document> ReportRun::layout(const PageSetup& page) const {
   return layoutReport(onPaper, *rows, options);
 }
 
+void keepLayoutCaches(bool keep) {
+  ThreadCaches& c = caches();
+  c = ThreadCaches{};
+  c.on = keep;
+}
+
 Status ensureReportFont() {
+  // Asked before every layout, on every thread of a run: once the font is there it stays (an
+  // application font is the process's until it ends), so the font database is asked no more.
+  static std::atomic<bool> found = false;
+  if (found.load(std::memory_order_acquire)) return {};
   static QMutex mutex;
   const QMutexLocker lock(&mutex);
   const QString family = QString::fromLatin1(kReportFontFamily);
-  if (QFontDatabase::hasFamily(family)) return {};
+  if (QFontDatabase::hasFamily(family)) {
+    found.store(true, std::memory_order_release);
+    return {};
+  }
   // Not installed for the system: the copy shipped beside the program, or the Debian package's.
   const QStringList dirs{QCoreApplication::applicationDirPath() + QStringLiteral("/fonts"),
                          QStringLiteral("/usr/share/fonts/truetype/liberation2"),
@@ -543,7 +678,10 @@ Status ensureReportFont() {
         QDir(dir).entryList({QStringLiteral("LiberationSans-*.ttf")}, QDir::Files);
     for (const QString& file : files) QFontDatabase::addApplicationFont(dir + u'/' + file);
   }
-  if (QFontDatabase::hasFamily(family)) return {};
+  if (QFontDatabase::hasFamily(family)) {
+    found.store(true, std::memory_order_release);
+    return {};
+  }
   return fail(QStringLiteral("The report font %1 is not installed (package fonts-liberation2).")
                   .arg(family));
 }

@@ -135,7 +135,7 @@ class MeasureCache {
   }
 
  private:
-  static constexpr qsizetype kGeneration = 4096;
+  static constexpr qsizetype kGeneration = 1024;
   QHash<MeasureKey, Measured> m_recent, m_older;
 };
 

@@ -99,10 +99,12 @@ Measured measureAnew(const QString& text, const ReportFont& style, QSizeF box, Q
 // column it reads is the same on every page. Both caches are the thread's own and bounded;
 // their answers are exactly those worked out anew.
 
+// The box's size as plain numbers: QSizeF compares with a tolerance, and a text measured for
+// one box must not stand for another a hair wider.
 struct MeasureKey {
   QString text;
   ReportFont font;
-  QSizeF box;
+  double width, height;
   Qt::Alignment::Int align;
   bool wrap;
   bool operator==(const MeasureKey&) const = default;
@@ -110,7 +112,7 @@ struct MeasureKey {
 
 size_t qHash(const MeasureKey& k, size_t seed = 0) {
   return qHashMulti(seed, k.text, k.font.family, k.font.pointSize, k.font.bold, k.font.italic,
-                    k.font.underline, k.box.width(), k.box.height(), k.align, k.wrap);
+                    k.font.underline, k.width, k.height, k.align, k.wrap);
 }
 
 // Texts measured lately: two generations, the older dropped when the newer fills, so that the
@@ -119,7 +121,7 @@ class MeasureCache {
  public:
   Measured measure(const QString& text, const ReportFont& font, QSizeF box, Qt::Alignment align,
                    bool wrap) {
-    MeasureKey key{text, font, box, align.toInt(), wrap};
+    MeasureKey key{text, font, box.width(), box.height(), align.toInt(), wrap};
     if (auto it = m_recent.constFind(key); it != m_recent.cend()) return *it;
     Measured out;
     if (auto it = m_older.find(key); it != m_older.end())
@@ -227,7 +229,10 @@ class Layouter final : public PrintContext {
   }
 
   const data::Row* row() const override { return m_row; }
-  int column(const QString& name) const override { return positionOf(*m_row, name); }
+  int column(const QString& name) const override {
+    if (!m_row) throw data::MissingColumn(QStringLiteral("No row to read %1 from.").arg(name));
+    return positionOf(*m_row, name);
+  }
   int page() const override { return m_pageNo; }
   int pages() const override { return m_pageCount; }
   int line() const override { return m_line; }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -46,15 +47,69 @@ struct Measured {
   double height = 0;
 };
 
-Measured measureAnew(const QString& text, const ReportFont& style, QSizeF box, Qt::Alignment align,
-                     bool wrap) {
-  const QFont font = style.toQFont();
-  const QFontMetricsF metrics(font, measureDevice());
+// A report font as it is measured: the font and its metrics on the measuring device. Finding
+// the font's engine is much of what measuring a short text costs, so a layout makes each of
+// its fonts once (once a layout, not once a thread: Qt's fonts must go before the application
+// does).
+struct MeasuringFont {
+  explicit MeasuringFont(const ReportFont& style)
+      : font(style.toQFont()), metrics(font, measureDevice()) {}
+  QFont font;
+  QFontMetricsF metrics;
+};
+
+class MeasuringFonts {
+ public:
+  const MeasuringFont& of(const ReportFont& style) {
+    for (const auto& [kept, font] : m_fonts)
+      if (kept == style) return *font;
+    m_fonts.emplace_back(style, std::make_unique<MeasuringFont>(style));
+    return *m_fonts.back().second;
+  }
+
+ private:
+  std::vector<std::pair<ReportFont, std::unique_ptr<MeasuringFont>>> m_fonts;
+};
+
+// The advance of a paragraph that is sure to stay on one line when laid out `widthPx` wide,
+// found without laying it out; none when that is not sure. The text layout breaks a line only
+// where the text so far, with the overhang of its last glyph, is wider than the line, or at a
+// character that forces a break; a paragraph without such characters (nor tabs, whose width
+// depends on where they stand) and half an em narrower than the line, with the font's largest
+// overhang on top, stays whole.
+std::optional<double> oneLineAdvance(const QString& paragraph, const QFontMetricsF& metrics,
+                                     double widthPx) {
+  for (const QChar c : paragraph) {
+    const char16_t u = c.unicode();
+    if (u < 0x20 || (u >= 0x7f && u < 0xa0) || u == 0xad || (u >= 0x2000 && u <= 0x206f) ||
+        c.isSurrogate() || u >= 0xfff0)
+      return std::nullopt;
+  }
+  const double advance = metrics.horizontalAdvance(paragraph);
+  const double spare = std::max(0.0, -metrics.minRightBearing()) + metrics.height() / 2;
+  if (advance + spare < widthPx) return advance;
+  return std::nullopt;
+}
+
+// `shortcut`: paragraphs sure to fit their box are not laid out (oneLineAdvance).
+Measured measureAnew(const QString& text, const MeasuringFont& measuring, QSizeF box,
+                     Qt::Alignment align, bool wrap, bool shortcut) {
+  const QFont& font = measuring.font;
+  const QFontMetricsF& metrics = measuring.metrics;
   QStringList lines;
+  std::vector<std::optional<double>> advances;  // of the lines whose advance is known already
   for (const QString& paragraph : QString(text).remove(QLatin1Char('\r')).split(u'\n')) {
     if (!wrap || paragraph.isEmpty()) {
       lines << paragraph;
+      advances.emplace_back();
       continue;
+    }
+    if (shortcut) {
+      if (const auto advance = oneLineAdvance(paragraph, metrics, toPx(box.width()))) {
+        lines << paragraph;
+        advances.push_back(paragraph.back().isSpace() ? std::nullopt : advance);
+        continue;
+      }
     }
     QTextLayout layout(paragraph, font, measureDevice());
     QTextOption option;
@@ -64,6 +119,7 @@ Measured measureAnew(const QString& text, const ReportFont& style, QSizeF box, Q
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
       line.setLineWidth(toPx(box.width()));
       lines << paragraph.mid(line.textStart(), line.textLength());
+      advances.emplace_back();
     }
     layout.endLayout();
   }
@@ -81,7 +137,8 @@ Measured measureAnew(const QString& text, const ReportFont& style, QSizeF box, Q
   for (qsizetype i = 0; i < lines.size(); ++i) {
     QString line = lines[i];
     while (!line.isEmpty() && line.back().isSpace()) line.chop(1);
-    const double width = toMm(metrics.horizontalAdvance(line));
+    const std::optional<double>& known = advances[static_cast<size_t>(i)];
+    const double width = toMm(known ? *known : metrics.horizontalAdvance(line));
     double x = 0;
     if (align & Qt::AlignRight)
       x = box.width() - width;
@@ -120,14 +177,14 @@ size_t qHash(const MeasureKey& k, size_t seed = 0) {
 class MeasureCache {
  public:
   Measured measure(const QString& text, const ReportFont& font, QSizeF box, Qt::Alignment align,
-                   bool wrap) {
+                   bool wrap, MeasuringFonts& fonts) {
     MeasureKey key{text, font, box.width(), box.height(), align.toInt(), wrap};
     if (auto it = m_recent.constFind(key); it != m_recent.cend()) return *it;
     Measured out;
     if (auto it = m_older.find(key); it != m_older.end())
       out = std::move(*it);
     else
-      out = measureAnew(text, font, box, align, wrap);
+      out = measureAnew(text, fonts.of(font), box, align, wrap, true);
     if (m_recent.size() >= kGeneration) {
       m_older = std::move(m_recent);
       m_recent = {};
@@ -191,11 +248,12 @@ ThreadCaches& caches() {
   return own;
 }
 
+// Off, each text is measured the long way with fonts made for it alone.
 Measured measure(const QString& text, const ReportFont& style, QSizeF box, Qt::Alignment align,
-                 bool wrap) {
+                 bool wrap, MeasuringFonts& fonts) {
   ThreadCaches& c = caches();
-  return c.on ? c.measured.measure(text, style, box, align, wrap)
-              : measureAnew(text, style, box, align, wrap);
+  return c.on ? c.measured.measure(text, style, box, align, wrap, fonts)
+              : measureAnew(text, MeasuringFont(style), box, align, wrap, false);
 }
 
 // The position of the column in the row, -1 when the row has none.
@@ -499,7 +557,8 @@ class Layouter final : public PrintContext {
     r.state.text = textOf(item);
     if (item.onPrint) item.onPrint(*this, r.state);
     if (r.state.visible && isText(item.kind))
-      r.measured = measure(r.state.text, item.font, item.box.size(), item.align, item.wrap);
+      r.measured =
+          measure(r.state.text, item.font, item.box.size(), item.align, item.wrap, m_fonts);
     return r;
   }
 
@@ -608,6 +667,7 @@ class Layouter final : public PrintContext {
 
   const Report& m_report;
   const LayoutOptions& m_options;
+  mutable MeasuringFonts m_fonts;
   Document m_doc;
   std::optional<Error> m_error;
 

@@ -147,6 +147,40 @@ TEST(LayoutCaches, ATextMeasuredInOneBoxIsMeasuredAgainInAnother) {
   EXPECT_GT(c.lines, values.size());
 }
 
+// Wrapped texts in boxes from much narrower to much wider than they are, a quarter of a
+// millimetre apart: where a text stays on one line without being laid out, it is the line the
+// long way gives, and where it breaks, it breaks at the same place.
+TEST(LayoutCaches, AWrappedTextBreaksWhereItWouldAtEveryWidth) {
+  Report r;
+  r.name = QStringLiteral("WIDTHS");
+  r.detail.height = 200;
+  r.detail.canGrow = true;
+  for (int step = 0; step < 180; ++step) {
+    const double width = 6 + 0.25 * step;
+    Item item =
+        fieldItem(QStringLiteral("w%1").arg(step), QRectF(0, 0, width, 4), QStringLiteral("TEXT"));
+    item.wrap = true;
+    item.align = step % 2 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignTop;
+    r.detail.items.push_back(step % 3 ? item : sized(item, 6.5));
+  }
+  std::vector<std::vector<QVariant>> values;
+  for (const char* text : {"ALPHA HOLDINGS PTE LTD", "199912345K", "1,234,567.89", "01/05/2012",
+                           "Gross amount of gains (f)", "WWWWWWWWWWWW", "ffffffffffffff  "})
+    values.push_back({QString::fromLatin1(text)});
+  const ReportRun run{
+      r, std::make_shared<RowsSource>(RowsSource::fromValues({QStringLiteral("TEXT")}, values)),
+      fixedDate()};
+  expectTheSameEveryWay(run, "widths");
+  // The narrow boxes break each text, the wide ones keep it whole.
+  const Document doc = layOut(run);
+  ASSERT_EQ(doc.pages.size(), values.size());
+  const PlacedItem* narrow = doc.pages[0].find(u"w0");
+  const PlacedItem* wide = doc.pages[0].find(u"w179");
+  ASSERT_TRUE(narrow && wide);
+  EXPECT_GT(narrow->lines.size(), 1u);
+  EXPECT_EQ(wide->lines.size(), 1u);
+}
+
 // Rows of several shapes in one run (the columns in another order, named in another case, a
 // name twice): each row is read by its own shape's positions, the first of equal names.
 TEST(LayoutCaches, RowsOfAnotherShapeAreReadByTheirOwnColumns) {

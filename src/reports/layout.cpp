@@ -604,7 +604,7 @@ class Layouter final : public PrintContext {
       items = resolve(band);
       height = heightOf(band, items);
     }
-    put(items, kind, m_y);
+    put(std::move(items), kind, m_y);
     m_y += height;
     if (body) {
       m_bodyEmpty = false;
@@ -617,22 +617,22 @@ class Layouter final : public PrintContext {
     m_line += sign;
   }
 
-  void put(const std::vector<Resolved>& items, BandKind kind, double top) {
+  void put(std::vector<Resolved> items, BandKind kind, double top) {
     Page& page = m_doc.pages.back();
     const double left = m_report.page.margins.left();
-    for (const Resolved& r : items) {
+    for (Resolved& r : items) {
       const Item& item = *r.item;
       PlacedItem p;
       p.kind = item.kind;
       p.name = item.name;
       p.band = kind;
       p.box = item.box.translated(left, top);
-      p.text = r.state.text;
+      p.text = std::move(r.state.text);
       p.font = item.font;
       p.strikeOut = r.state.strikeOut;
       p.lineWidth = item.lineWidth;
       p.hatchSpacing = item.hatchSpacing;
-      p.lines = r.measured.lines;
+      p.lines = std::move(r.measured.lines);
       for (TextLine& l : p.lines) l.origin += p.box.topLeft();
       if (isDeferred(item)) m_pending.push_back({m_doc.pages.size() - 1, page.items.size(), &item});
       page.items.push_back(std::move(p));

@@ -182,9 +182,10 @@ const PageLayout& pageLayout() {
   return layout;
 }
 
-const QStringList& slotColumns() {
-  static const QStringList names = pageLayout().columns();
-  return names;
+// The shape of a page's row, one for every page: the layout finds its columns once a run.
+const std::shared_ptr<const data::RowShape>& slotShape() {
+  static const auto shape = std::make_shared<const data::RowShape>(pageLayout().columns());
+  return shape;
 }
 
 // The employee's tax reference as the form prints it.
@@ -208,7 +209,7 @@ class PageSource : public DataSource {
   }
   Status forRange(qsizetype first, qsizetype count,
                   const std::function<bool(const data::Row&)>& onRow) const override {
-    auto shape = std::make_shared<data::RowShape>(slotColumns());
+    const auto& shape = slotShape();
     const qsizetype end = std::min<qsizetype>(first + count, m_pages.size());
     for (qsizetype i = std::max<qsizetype>(first, 0); i < end; ++i) {
       const Appendix8aPage& p = m_pages[static_cast<size_t>(i)];

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QMetaType>
 
+#include <optional>
 #include <vector>
 
 namespace ye::reports {
@@ -174,6 +175,36 @@ struct Picture {
   }
 };
 
+// A number format read into its pictures: the positive one, and the negative and zero ones
+// where it has them.
+struct NumberFormat {
+  QString text;
+  Picture first;
+  std::optional<Picture> minus, zero;
+
+  explicit NumberFormat(QStringView format) : text(format.toString()), first(u"") {
+    const std::vector<QString> sections = sectionsOf(format);
+    first = Picture(sections[0]);
+    if (sections.size() >= 2 && !sections[1].isEmpty()) minus.emplace(sections[1]);
+    if (sections.size() >= 3 && !sections[2].isEmpty()) zero.emplace(sections[2]);
+  }
+};
+
+// A report formats every amount of every page through the same few formats: each is read once
+// a thread, the few used last kept.
+const NumberFormat& numberFormat(QStringView format) {
+  constexpr size_t kKept = 32;
+  thread_local std::vector<NumberFormat> kept;
+  for (size_t i = 0; i < kept.size(); ++i) {
+    if (kept[i].text != format) continue;
+    if (i > 0) std::swap(kept[i], kept[0]);
+    return kept[0];
+  }
+  if (kept.size() >= kKept) kept.pop_back();
+  kept.emplace(kept.begin(), format);
+  return kept[0];
+}
+
 QString formatDecimal(Wide units, int scale, QStringView format) {
   QString fallback;
   if (format.isEmpty()) {
@@ -181,22 +212,17 @@ QString formatDecimal(Wide units, int scale, QStringView format) {
         scale > 0 ? QStringLiteral("0.") + QString(scale, QLatin1Char('#')) : QStringLiteral("0");
     format = fallback;
   }
-  const std::vector<QString> sections = sectionsOf(format);
+  const NumberFormat& read = numberFormat(format);
   const bool negative = units < 0;
   const Wide magnitude = negative ? -units : units;
 
-  const Picture first(sections[0]);
-  if (first.round(magnitude, scale) == 0) {
+  if (read.first.round(magnitude, scale) == 0) {
     // Rounds to zero: the zero section when there is one, never a minus sign.
-    const bool zeroSection = sections.size() >= 3 && !sections[2].isEmpty();
-    const Picture zero(zeroSection ? sections[2] : sections[0]);
+    const Picture& zero = read.zero ? *read.zero : read.first;
     return zero.write(zero.round(magnitude, scale), false);
   }
-  if (negative && sections.size() >= 2 && !sections[1].isEmpty()) {
-    const Picture minus(sections[1]);
-    return minus.write(minus.round(magnitude, scale), false);
-  }
-  return first.write(first.round(magnitude, scale), negative);
+  if (negative && read.minus) return read.minus->write(read.minus->round(magnitude, scale), false);
+  return read.first.write(read.first.round(magnitude, scale), negative);
 }
 
 QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }

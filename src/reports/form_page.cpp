@@ -21,7 +21,8 @@ void FormLayout::placeOn(Band& band) const {
     if (strikes) {
       const QString strikeColumn = QStringLiteral("S_") + s.name;
       item.onPrint = [strikeColumn](const PrintContext& c, ItemState& state) {
-        if (c.row()) state.strikeOut = !c.row()->text(strikeColumn).isEmpty();
+        if (const data::Row* row = c.row())
+          state.strikeOut = !row->text(c.column(strikeColumn)).isEmpty();
       };
     }
     band.items.push_back(std::move(item));

@@ -324,8 +324,10 @@ const PageLayout& pageLayout(bool customised) {
   return customised ? custom : plain;
 }
 
-const QStringList& slotColumns(bool customised) {
-  static const QStringList plain = pageLayout(false).columns(), custom = pageLayout(true).columns();
+// The shape of a page's row, one for every page: the layout finds its columns once a run.
+const std::shared_ptr<const data::RowShape>& slotShape(bool customised) {
+  static const auto plain = std::make_shared<const data::RowShape>(pageLayout(false).columns()),
+                    custom = std::make_shared<const data::RowShape>(pageLayout(true).columns());
   return customised ? custom : plain;
 }
 
@@ -355,8 +357,8 @@ class PageSource : public DataSource {
   std::function<bool(const data::Row&)> texts(
       const std::function<bool(const data::Row&)>& onRow) const {
     const bool custom = m_options.customised;
-    auto shape = std::make_shared<data::RowShape>(slotColumns(custom));
-    return [this, custom, shape, &onRow](const data::Row& row) {
+    const auto& shape = slotShape(custom);
+    return [this, custom, &shape, &onRow](const data::Row& row) {
       const Ir8aPageTexts t = ir8aPageTexts(row, m_page, m_options);
       return onRow(pageLayout(custom).row(shape, t.text, t.struck));
     };

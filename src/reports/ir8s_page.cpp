@@ -336,8 +336,9 @@ class PageSource : public DataSource {
   std::function<bool(const data::Row&)> texts(
       const std::function<bool(const data::Row&)>& onRow) const {
     const PageLayout& layout = pageLayout();
-    auto shape = std::make_shared<data::RowShape>(layout.columns());
-    return [this, &layout, shape, &onRow](const data::Row& row) {
+    // One shape for every page: the layout finds its columns once a run.
+    static const auto shape = std::make_shared<const data::RowShape>(layout.columns());
+    return [this, &layout, &onRow](const data::Row& row) {
       const Ir8sPageTexts t = ir8sPageTexts(row, *m_page, m_options);
       return onRow(layout.row(shape, t.text, t.struck));
     };

@@ -7,12 +7,16 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QMutex>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <optional>
+#include <utility>
 
 namespace ye::reports {
 
@@ -43,15 +47,69 @@ struct Measured {
   double height = 0;
 };
 
-Measured measure(const QString& text, const ReportFont& style, QSizeF box, Qt::Alignment align,
-                 bool wrap) {
-  const QFont font = style.toQFont();
-  const QFontMetricsF metrics(font, measureDevice());
+// A report font as it is measured: the font and its metrics on the measuring device. Finding
+// the font's engine is much of what measuring a short text costs, so a layout makes each of
+// its fonts once (once a layout, not once a thread: Qt's fonts must go before the application
+// does).
+struct MeasuringFont {
+  explicit MeasuringFont(const ReportFont& style)
+      : font(style.toQFont()), metrics(font, measureDevice()) {}
+  QFont font;
+  QFontMetricsF metrics;
+};
+
+class MeasuringFonts {
+ public:
+  const MeasuringFont& of(const ReportFont& style) {
+    for (const auto& [kept, font] : m_fonts)
+      if (kept == style) return *font;
+    m_fonts.emplace_back(style, std::make_unique<MeasuringFont>(style));
+    return *m_fonts.back().second;
+  }
+
+ private:
+  std::vector<std::pair<ReportFont, std::unique_ptr<MeasuringFont>>> m_fonts;
+};
+
+// The advance of a paragraph that is sure to stay on one line when laid out `widthPx` wide,
+// found without laying it out; none when that is not sure. The text layout breaks a line only
+// where the text so far, with the overhang of its last glyph, is wider than the line, or at a
+// character that forces a break; a paragraph without such characters (nor tabs, whose width
+// depends on where they stand) and half an em narrower than the line, with the font's largest
+// overhang on top, stays whole.
+std::optional<double> oneLineAdvance(const QString& paragraph, const QFontMetricsF& metrics,
+                                     double widthPx) {
+  for (const QChar c : paragraph) {
+    const char16_t u = c.unicode();
+    if (u < 0x20 || (u >= 0x7f && u < 0xa0) || u == 0xad || (u >= 0x2000 && u <= 0x206f) ||
+        c.isSurrogate() || u >= 0xfff0)
+      return std::nullopt;
+  }
+  const double advance = metrics.horizontalAdvance(paragraph);
+  const double spare = std::max(0.0, -metrics.minRightBearing()) + metrics.height() / 2;
+  if (advance + spare < widthPx) return advance;
+  return std::nullopt;
+}
+
+// `shortcut`: paragraphs sure to fit their box are not laid out (oneLineAdvance).
+Measured measureAnew(const QString& text, const MeasuringFont& measuring, QSizeF box,
+                     Qt::Alignment align, bool wrap, bool shortcut) {
+  const QFont& font = measuring.font;
+  const QFontMetricsF& metrics = measuring.metrics;
   QStringList lines;
+  std::vector<std::optional<double>> advances;  // of the lines whose advance is known already
   for (const QString& paragraph : QString(text).remove(QLatin1Char('\r')).split(u'\n')) {
     if (!wrap || paragraph.isEmpty()) {
       lines << paragraph;
+      advances.emplace_back();
       continue;
+    }
+    if (shortcut) {
+      if (const auto advance = oneLineAdvance(paragraph, metrics, toPx(box.width()))) {
+        lines << paragraph;
+        advances.push_back(paragraph.back().isSpace() ? std::nullopt : advance);
+        continue;
+      }
     }
     QTextLayout layout(paragraph, font, measureDevice());
     QTextOption option;
@@ -61,6 +119,7 @@ Measured measure(const QString& text, const ReportFont& style, QSizeF box, Qt::A
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
       line.setLineWidth(toPx(box.width()));
       lines << paragraph.mid(line.textStart(), line.textLength());
+      advances.emplace_back();
     }
     layout.endLayout();
   }
@@ -78,7 +137,8 @@ Measured measure(const QString& text, const ReportFont& style, QSizeF box, Qt::A
   for (qsizetype i = 0; i < lines.size(); ++i) {
     QString line = lines[i];
     while (!line.isEmpty() && line.back().isSpace()) line.chop(1);
-    const double width = toMm(metrics.horizontalAdvance(line));
+    const std::optional<double>& known = advances[static_cast<size_t>(i)];
+    const double width = toMm(known ? *known : metrics.horizontalAdvance(line));
     double x = 0;
     if (align & Qt::AlignRight)
       x = box.width() - width;
@@ -87,6 +147,119 @@ Measured measure(const QString& text, const ReportFont& style, QSizeF box, Qt::A
     out.lines.push_back({line, QPointF(x, top + ascent + spacing * static_cast<double>(i)), width});
   }
   return out;
+}
+
+// --- what each thread keeps from one layout to the next -----------------------------------
+//
+// The document runs lay out one small document after another on each thread, and most of what
+// a form's page measures (its captions, the employer's lines, the zero amounts) and every
+// column it reads is the same on every page. Both caches are the thread's own and bounded;
+// their answers are exactly those worked out anew.
+
+// The box's size as plain numbers: QSizeF compares with a tolerance, and a text measured for
+// one box must not stand for another a hair wider.
+struct MeasureKey {
+  QString text;
+  ReportFont font;
+  double width, height;
+  Qt::Alignment::Int align;
+  bool wrap;
+  bool operator==(const MeasureKey&) const = default;
+};
+
+size_t qHash(const MeasureKey& k, size_t seed = 0) {
+  return qHashMulti(seed, k.text, k.font.family, k.font.pointSize, k.font.bold, k.font.italic,
+                    k.font.underline, k.width, k.height, k.align, k.wrap);
+}
+
+// Texts measured lately: two generations, the older dropped when the newer fills, so that the
+// texts used on every page stay while the values of past pages go.
+class MeasureCache {
+ public:
+  Measured measure(const QString& text, const ReportFont& font, QSizeF box, Qt::Alignment align,
+                   bool wrap, MeasuringFonts& fonts) {
+    MeasureKey key{text, font, box.width(), box.height(), align.toInt(), wrap};
+    if (auto it = m_recent.constFind(key); it != m_recent.cend()) return *it;
+    Measured out;
+    if (auto it = m_older.find(key); it != m_older.end())
+      out = std::move(*it);
+    else
+      out = measureAnew(text, fonts.of(font), box, align, wrap, true);
+    if (m_recent.size() >= kGeneration) {
+      m_older = std::move(m_recent);
+      m_recent = {};
+    }
+    m_recent.insert(std::move(key), out);
+    return out;
+  }
+
+ private:
+  static constexpr qsizetype kGeneration = 1024;
+  QHash<MeasureKey, Measured> m_recent, m_older;
+};
+
+// The position of each column of the row shapes read lately, by name: one hash look-up where
+// the shape's own search compares the name with every column before it. The shapes are held,
+// so that an address stands for one shape only; at most kShapes of them, each with its own
+// names and the spellings asked of it.
+class ColumnCache {
+ public:
+  int indexOf(const std::shared_ptr<const data::RowShape>& shape, const QString& name) {
+    QHash<QString, int>& names = namesOf(shape);
+    if (auto it = names.constFind(name); it != names.cend()) return *it;
+    // Another spelling (the forms name their texts in mixed case) or a name the rows lack:
+    // the shape's own search, which ignores case, answers once for that spelling.
+    const int i = shape->indexOf(name);
+    names.insert(name, i);
+    return i;
+  }
+
+ private:
+  static constexpr size_t kShapes = 8;
+
+  QHash<QString, int>& namesOf(const std::shared_ptr<const data::RowShape>& shape) {
+    for (size_t i = 0; i < m_shapes.size(); ++i) {
+      if (m_shapes[i].first != shape) continue;
+      if (i > 0) std::swap(m_shapes[i], m_shapes[0]);
+      return m_shapes[0].second;
+    }
+    QHash<QString, int> names;
+    const QStringList& columns = shape->names();
+    names.reserve(columns.size());
+    // The first of equal names, as the shape's own search finds.
+    for (int i = 0; i < columns.size(); ++i)
+      if (!names.contains(columns[i])) names.insert(columns[i], i);
+    if (m_shapes.size() >= kShapes) m_shapes.pop_back();
+    m_shapes.insert(m_shapes.begin(), {shape, std::move(names)});
+    return m_shapes[0].second;
+  }
+
+  std::vector<std::pair<std::shared_ptr<const data::RowShape>, QHash<QString, int>>> m_shapes;
+};
+
+struct ThreadCaches {
+  bool on = true;
+  MeasureCache measured;
+  ColumnCache columns;
+};
+
+ThreadCaches& caches() {
+  thread_local ThreadCaches own;
+  return own;
+}
+
+// Off, each text is measured the long way with fonts made for it alone.
+Measured measure(const QString& text, const ReportFont& style, QSizeF box, Qt::Alignment align,
+                 bool wrap, MeasuringFonts& fonts) {
+  ThreadCaches& c = caches();
+  return c.on ? c.measured.measure(text, style, box, align, wrap, fonts)
+              : measureAnew(text, MeasuringFont(style), box, align, wrap, false);
+}
+
+// The position of the column in the row, -1 when the row has none.
+int columnOf(const data::Row& row, const QString& name) {
+  ThreadCaches& c = caches();
+  return c.on ? c.columns.indexOf(row.shape(), name) : row.shape()->indexOf(name);
 }
 
 bool isText(ItemKind kind) {
@@ -114,6 +287,10 @@ class Layouter final : public PrintContext {
   }
 
   const data::Row* row() const override { return m_row; }
+  int column(const QString& name) const override {
+    if (!m_row) throw data::MissingColumn(QStringLiteral("No row to read %1 from.").arg(name));
+    return positionOf(*m_row, name);
+  }
   int page() const override { return m_pageNo; }
   int pages() const override { return m_pageCount; }
   int line() const override { return m_line; }
@@ -199,13 +376,20 @@ class Layouter final : public PrintContext {
     for (const Sum& s : m_report.sums)
       if (!s.value) columns << s.field;
     for (const QString& c : columns)
-      if (!row.has(c))
+      if (columnOf(row, c) < 0)
         return problem(QStringLiteral("prints the column %1, which its rows do not have.").arg(c));
     return std::nullopt;
   }
 
+  // The position of a column the report reads; a column the row does not have throws, as
+  // reading it by name does.
+  static int positionOf(const data::Row& row, const QString& name) {
+    const int i = columnOf(row, name);
+    return i >= 0 ? i : row.shape()->require(name);
+  }
+
   QString keyOf(const Group& g, const data::Row& row) const {
-    return g.key ? g.key(row) : row.text(g.keyField);
+    return g.key ? g.key(row) : row.text(positionOf(row, g.keyField));
   }
 
   bool onRow(const data::Row& row) {
@@ -233,7 +417,7 @@ class Layouter final : public PrintContext {
 
     std::vector<Money> amounts;
     for (const Sum& s : m_report.sums)
-      amounts.push_back(s.value ? s.value(row) : row.money(s.field));
+      amounts.push_back(s.value ? s.value(row) : row.money(positionOf(row, s.field)));
     placeBand(m_report.detail, BandKind::Detail, true, false, &amounts);
 
     m_lastRow = row;
@@ -327,7 +511,8 @@ class Layouter final : public PrintContext {
       case ItemKind::Label:
         return item.text;
       case ItemKind::Field:
-        return m_row ? formatValue(m_row->value(item.field), item.format) : QString();
+        return m_row ? formatValue(m_row->value(positionOf(*m_row, item.field)), item.format)
+                     : QString();
       case ItemKind::Sum:
         return formatMoney(sum(item.field), item.format);
       case ItemKind::System:
@@ -372,7 +557,8 @@ class Layouter final : public PrintContext {
     r.state.text = textOf(item);
     if (item.onPrint) item.onPrint(*this, r.state);
     if (r.state.visible && isText(item.kind))
-      r.measured = measure(r.state.text, item.font, item.box.size(), item.align, item.wrap);
+      r.measured =
+          measure(r.state.text, item.font, item.box.size(), item.align, item.wrap, m_fonts);
     return r;
   }
 
@@ -418,7 +604,7 @@ class Layouter final : public PrintContext {
       items = resolve(band);
       height = heightOf(band, items);
     }
-    put(items, kind, m_y);
+    put(std::move(items), kind, m_y);
     m_y += height;
     if (body) {
       m_bodyEmpty = false;
@@ -431,22 +617,22 @@ class Layouter final : public PrintContext {
     m_line += sign;
   }
 
-  void put(const std::vector<Resolved>& items, BandKind kind, double top) {
+  void put(std::vector<Resolved> items, BandKind kind, double top) {
     Page& page = m_doc.pages.back();
     const double left = m_report.page.margins.left();
-    for (const Resolved& r : items) {
+    for (Resolved& r : items) {
       const Item& item = *r.item;
       PlacedItem p;
       p.kind = item.kind;
       p.name = item.name;
       p.band = kind;
       p.box = item.box.translated(left, top);
-      p.text = r.state.text;
+      p.text = std::move(r.state.text);
       p.font = item.font;
       p.strikeOut = r.state.strikeOut;
       p.lineWidth = item.lineWidth;
       p.hatchSpacing = item.hatchSpacing;
-      p.lines = r.measured.lines;
+      p.lines = std::move(r.measured.lines);
       for (TextLine& l : p.lines) l.origin += p.box.topLeft();
       if (isDeferred(item)) m_pending.push_back({m_doc.pages.size() - 1, page.items.size(), &item});
       page.items.push_back(std::move(p));
@@ -481,6 +667,7 @@ class Layouter final : public PrintContext {
 
   const Report& m_report;
   const LayoutOptions& m_options;
+  mutable MeasuringFonts m_fonts;
   Document m_doc;
   std::optional<Error> m_error;
 
@@ -529,11 +716,24 @@ Result<Document> ReportRun::layout(const PageSetup& page) const {
   return layoutReport(onPaper, *rows, options);
 }
 
+void keepLayoutCaches(bool keep) {
+  ThreadCaches& c = caches();
+  c = ThreadCaches{};
+  c.on = keep;
+}
+
 Status ensureReportFont() {
+  // Asked before every layout, on every thread of a run: once the font is there it stays (an
+  // application font is the process's until it ends), so the font database is asked no more.
+  static std::atomic<bool> found = false;
+  if (found.load(std::memory_order_acquire)) return {};
   static QMutex mutex;
   const QMutexLocker lock(&mutex);
   const QString family = QString::fromLatin1(kReportFontFamily);
-  if (QFontDatabase::hasFamily(family)) return {};
+  if (QFontDatabase::hasFamily(family)) {
+    found.store(true, std::memory_order_release);
+    return {};
+  }
   // Not installed for the system: the copy shipped beside the program, or the Debian package's.
   const QStringList dirs{QCoreApplication::applicationDirPath() + QStringLiteral("/fonts"),
                          QStringLiteral("/usr/share/fonts/truetype/liberation2"),
@@ -543,7 +743,10 @@ Status ensureReportFont() {
         QDir(dir).entryList({QStringLiteral("LiberationSans-*.ttf")}, QDir::Files);
     for (const QString& file : files) QFontDatabase::addApplicationFont(dir + u'/' + file);
   }
-  if (QFontDatabase::hasFamily(family)) return {};
+  if (QFontDatabase::hasFamily(family)) {
+    found.store(true, std::memory_order_release);
+    return {};
+  }
   return fail(QStringLiteral("The report font %1 is not installed (package fonts-liberation2).")
                   .arg(family));
 }

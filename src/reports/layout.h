@@ -89,6 +89,12 @@ struct ReportRun {
   Result<Document> layout(const PageSetup& page) const;
 };
 
+// Each thread keeps the texts it has measured and the row columns it has found from one layout
+// to the next (a run lays out one form's page after another). Off, on the calling thread, each
+// is worked out anew, every wrapped text laid out the long way: the pages must come out the
+// same either way. Either way the calling thread's caches start empty.
+void keepLayoutCaches(bool keep);
+
 // Makes the report font available, from the system or the fonts shipped beside the program.
 Status ensureReportFont();
 

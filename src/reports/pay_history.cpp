@@ -425,6 +425,27 @@ Columns columnsOf(PayHistoryFormat format) {
   return {281, 41, 48, 57, 17, 16.5, 261, 20, 7};
 }
 
+// The columns of a line's row, in this order (RowColumn), then YTD01, DESC01, YTD02, ...
+enum RowColumn {
+  kEmpNo,
+  kEmpName,
+  kHired,
+  kDepartment,
+  kOccupation,
+  kBorn,
+  kFundLevy,
+  kCeased,
+  kId,
+  kCode,
+  kDescription,
+  kIsFund,
+  kIsTax,
+  kTotal,
+  kFirstMonth
+};
+int ytdColumn(int i) { return kFirstMonth + 2 * (i - 1); }
+int headingColumn(int i) { return kFirstMonth + 2 * (i - 1) + 1; }
+
 QStringList rowColumns() {
   QStringList out{QStringLiteral("EMP_NO"),     QStringLiteral("EMP_NAME"),
                   QStringLiteral("HIRED_DATE"), QStringLiteral("DEPARTMENT"),
@@ -639,8 +660,9 @@ Report payHistoryReport(const session::YearContext& context, const PayHistoryPar
 
 RowsSource payHistoryRows(const PayHistory& history, const PayHistoryParameters& p) {
   const QStringList headings = payHistoryHeadings(p.fromPeriod);
-  const QStringList names = rowColumns();
-  auto shape = std::make_shared<const data::RowShape>(names);
+  // One shape for every document: the layout finds its columns once a run.
+  static const auto shape = std::make_shared<const data::RowShape>(rowColumns());
+  const auto width = static_cast<size_t>(shape->names().size());
   QHash<QString, const PayHistoryEmployee*> employees;
   for (const PayHistoryEmployee& e : history.employees) employees.insert(e.empNo, &e);
   auto date = [](const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(); };
@@ -649,28 +671,26 @@ RowsSource payHistoryRows(const PayHistory& history, const PayHistoryParameters&
   for (const PayHistoryEmployee& e : history.employees)
     for (const PayHistoryLine& l : history.lines) {
       if (l.empNo != e.empNo) continue;
-      std::vector<QVariant> v(names.size());
-      auto set = [&](const QString& column, const QVariant& value) {
-        v[static_cast<size_t>(shape->indexOf(column))] = value;
-      };
-      set(QStringLiteral("EMP_NO"), e.empNo);
-      set(QStringLiteral("EMP_NAME"), e.name);
-      set(QStringLiteral("HIRED_DATE"), date(e.hired));
-      set(QStringLiteral("DEPARTMENT"), withDescription(e.department, e.departmentDesc));
-      set(QStringLiteral("OCCUPATION"), withDescription(e.occupation, e.occupationDesc));
-      set(QStringLiteral("DOB"), date(e.born));
-      set(QStringLiteral("FUND_LEVY"), e.fundClass);
-      set(QStringLiteral("TERMINATION_DATE"), date(e.ceased));
-      set(QStringLiteral("ID"), l.id);
-      set(QStringLiteral("ALW_CODE"), l.code);
-      set(QStringLiteral("ALW_DESC"), l.label);
-      set(QStringLiteral("IS_FUND"), l.isFund);
-      set(QStringLiteral("IS_TAX"), l.isTax);
-      set(QStringLiteral("TOTAL"), l.total.toDouble());
+      std::vector<QVariant> v(width);
+      auto set = [&](int column, const QVariant& value) { v[static_cast<size_t>(column)] = value; };
+      set(kEmpNo, e.empNo);
+      set(kEmpName, e.name);
+      set(kHired, date(e.hired));
+      set(kDepartment, withDescription(e.department, e.departmentDesc));
+      set(kOccupation, withDescription(e.occupation, e.occupationDesc));
+      set(kBorn, date(e.born));
+      set(kFundLevy, e.fundClass);
+      set(kCeased, date(e.ceased));
+      set(kId, l.id);
+      set(kCode, l.code);
+      set(kDescription, l.label);
+      set(kIsFund, l.isFund);
+      set(kIsTax, l.isTax);
+      set(kTotal, l.total.toDouble());
       const int offset = l.id == QLatin1String("2") ? kHalf : 0;
       for (size_t i = 0; i < l.values.size(); ++i) {
-        set(ytd(static_cast<int>(i) + 1), l.values[i].toDouble());
-        set(heading(static_cast<int>(i) + 1), headings.value(offset + static_cast<int>(i)));
+        set(ytdColumn(static_cast<int>(i) + 1), l.values[i].toDouble());
+        set(headingColumn(static_cast<int>(i) + 1), headings.value(offset + static_cast<int>(i)));
       }
       rows.emplace_back(shape, std::move(v));
     }

@@ -79,6 +79,9 @@ class PrintContext {
  public:
   virtual ~PrintContext() = default;
   virtual const data::Row* row() const = 0;
+  // The position of a column in row() (there must be one), found once for all the rows of its
+  // shape; a column the row does not have throws MissingColumn, as reading it by name does.
+  virtual int column(const QString& name) const = 0;
   virtual int page() const = 0;
   // 0 while the page count is not known yet (it is for the page-count items).
   virtual int pages() const = 0;

@@ -4,6 +4,8 @@
 
 #include "support/test_db.h"  // readable Qt values in failures
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
 namespace ye::reports {
@@ -90,6 +92,32 @@ TEST(DisplayFormat, FieldValuesOfEveryKind) {
   for (const Case& c : cases)
     EXPECT_EQ(formatValue(c.value, QString::fromLatin1(c.format)), QString::fromLatin1(c.expected))
         << c.value.toString().toStdString() << " with \"" << c.format << '"';
+}
+
+// Each thread keeps the formats it has read lately: more formats than it keeps, in turn with
+// one of three sections, on two threads at once, each value still shown through its own.
+TEST(DisplayFormat, FormatsKeptFromOneValueToTheNextAnswerAsReadAnew) {
+  auto run = [] {
+    int wrong = 0;
+    const QString sections = QStringLiteral("#,##0.00;(#,##0.00);NIL");
+    for (int round = 0; round < 3; ++round)
+      for (int n = 0; n < 40; ++n) {
+        const Money amount = Money::fromDouble(1234.5 + n);
+        const QString shown = QStringLiteral("1,%1.50").arg(234 + n);
+        wrong += formatMoney(amount, QStringLiteral("'F%1 '#,##0.00").arg(n)) !=
+                 QStringLiteral("F%1 ").arg(n) + shown;
+        wrong += formatMoney(-amount, sections) != u'(' + shown + u')';
+        wrong += formatMoney(Money(), sections) != QLatin1String("NIL");
+        wrong += formatMoney(amount, sections) != shown;
+      }
+    return wrong;
+  };
+  int other = -1;
+  std::thread thread([&] { other = run(); });
+  const int here = run();
+  thread.join();
+  EXPECT_EQ(here, 0);
+  EXPECT_EQ(other, 0);
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ Result<FormCounts> computeForForms(data::Database& db, const session::YearContex
 }
 
 Result<ERunResult> runEIr8a(data::Database& db, const session::YearContext& context,
-                            FormSelection selection, Ir8aPageOptions options, Progress& progress) {
+                            FormSelection selection, Ir8aPageOptions options, Progress& progress,
+                            qsizetype sliceSize) {
   if (Status s = ensureReportFont(); !s) return s.error();
   options.ir8e = true;
   options.electronic = true;
@@ -47,19 +48,40 @@ Result<ERunResult> runEIr8a(data::Database& db, const session::YearContext& cont
   selection.formE = false;
   auto page = loadIr8aPageContext(db, context);
   if (!page) return page.error();
-  const FormQuery fq = formQuery(db, context, selection, ir8aPageColumns());
-  // The employees in number order, each with his rows (a current and a supplementary form make
-  // two pages of one document).
-  auto jobs = jobsByEmployee(db, fq.sql, fq.params);
-  if (!jobs) return jobs.error();
+  // The employees in number order; each slice of them is read with its rows (a current and a
+  // supplementary form make two pages of one document) just before its documents are made.
+  QStringList employees;
+  {
+    const FormQuery fq = formQuery(db, context, selection, QStringLiteral("EMPLOYEE.EMP_NO"));
+    if (Status s = db.forEach(fq.sql, fq.params,
+                              [&](const data::Row& r) {
+                                const QString empNo = r.text(u"EMP_NO");
+                                if (employees.isEmpty() || employees.last() != empNo)
+                                  employees << empNo;
+                                return true;
+                              });
+        !s)
+      return s.error();
+  }
   const Report report = ir8aPageReport();
-  return storeEDocuments(
-      db, context, e_form::kIr8a, QStringLiteral("IR8A"), std::move(*jobs),
-      [&](const EDocumentJob& job) -> Result<QByteArray> {
-        auto source = ir8aPageSource(std::make_shared<RowsSource>(job.rows), *page, options);
-        auto doc = layoutReport(report, *source);
-        if (!doc) return doc.error();
-        return pdfBytes(*doc);
+  return storeEDocumentsInSlices(
+      db, context, e_form::kIr8a, QStringLiteral("IR8A"), employees, sliceSize,
+      [&](const QStringList& slice) -> Result<ESlice> {
+        FormSelection range = selection;
+        range.fromEmp = slice.first();
+        range.toEmp = slice.last();
+        const FormQuery fq = formQuery(db, context, range, ir8aPageColumns());
+        auto jobs = jobsByEmployee(db, fq.sql, fq.params);
+        if (!jobs) return jobs.error();
+        ESlice out;
+        out.jobs = std::move(*jobs);
+        out.render = [&](const EDocumentJob& job) -> Result<QByteArray> {
+          auto source = ir8aPageSource(std::make_shared<RowsSource>(job.rows), *page, options);
+          auto doc = layoutReport(report, *source);
+          if (!doc) return doc.error();
+          return pdfBytes(*doc);
+        };
+        return out;
       },
       progress);
 }

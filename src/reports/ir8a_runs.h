@@ -45,8 +45,10 @@ Result<FormCounts> computeForForms(data::Database& db, const session::YearContex
                                    Progress& progress);
 
 // One PDF per employee of the selection (all his rows, current and supplementary, one page
-// each; the range is not applied), stored as type "1" (reports/e_run.h).
+// each; the range is not applied), stored as type "1" (reports/e_run.h). The employees' rows
+// are read `sliceSize` employees at a time.
 Result<ERunResult> runEIr8a(data::Database& db, const session::YearContext& context,
-                            FormSelection selection, Ir8aPageOptions options, Progress& progress);
+                            FormSelection selection, Ir8aPageOptions options, Progress& progress,
+                            qsizetype sliceSize = kESlice);
 
 }  // namespace ye::reports

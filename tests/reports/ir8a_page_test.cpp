@@ -9,6 +9,7 @@
 #include "support/files.h"
 #include "support/fixtures.h"
 #include "support/page_geometry.h"
+#include "support/stored_documents.h"
 #include "support/test_db.h"
 
 #include <QDir>
@@ -639,6 +640,26 @@ TEST_P(Ir8aRuns, TheERunStoresOneValidPdfPerEmployeeAndReplacesThem) {
   auto e002 = readEForm(company.db(), context, QStringLiteral("E002"), e_form::kIr8a);
   ASSERT_TRUE(e002.ok() && e002->has_value());
   EXPECT_TRUE(test::pdfText(**e002).contains(QStringLiteral("77,777.00")));
+}
+
+// Read a few employees at a time, each employee's document is the one the run reads at once
+// makes: E001's current and supplementary forms stay together whichever slice he falls in.
+TEST_P(Ir8aRuns, TheERunInSlicesStoresTheSameDocuments) {
+  fillCompany(company.db());
+  NullProgress none;
+  auto stored = [&] { return test::takeStoredTexts(company.db(), context, e_form::kIr8a); };
+  auto whole = runEIr8a(company.db(), context, {}, {}, none);
+  ASSERT_TRUE(whole.ok()) << whole.message().toStdString();
+  const std::map<QString, QString> expected = stored();
+  ASSERT_EQ(expected.size(), 3u);
+  EXPECT_TRUE(expected.at(QStringLiteral("E001")).contains(QStringLiteral("Supplimentary")));
+  for (const qsizetype size : {1, 2}) {
+    auto sliced = runEIr8a(company.db(), context, {}, {}, none, size);
+    ASSERT_TRUE(sliced.ok()) << sliced.message().toStdString();
+    EXPECT_EQ(sliced->employees, whole->employees) << size;
+    EXPECT_EQ(sliced->written, whole->written) << size;
+    EXPECT_EQ(stored(), expected) << "slices of " << size;
+  }
 }
 
 TEST_P(Ir8aRuns, ACancelledERunKeepsTheDocumentsItDidNotReach) {

@@ -376,12 +376,23 @@ FormQuery ir8sEmployeeQuery(const data::Database& db, const session::YearContext
   fq.params.insert(QStringLiteral("USERID"), context.user);
   fq.params.insert(QStringLiteral("PERIOD1"), context.firstPeriod());
   fq.params.insert(QStringLiteral("PERIOD2"), context.lastPeriod());
+  // The wages of the range's employees only: neither engine carries the range into the
+  // grouped rows, which a run in slices would otherwise add up for the whole company each slice.
+  QString range;
+  if (!selection.fromEmp.isEmpty()) {
+    range += QStringLiteral(" AND EMPCODE >= :WAGES1");
+    fq.params.insert(QStringLiteral("WAGES1"), selection.fromEmp);
+  }
+  if (!selection.toEmp.isEmpty()) {
+    range += QStringLiteral(" AND EMPCODE <= :WAGES2");
+    fq.params.insert(QStringLiteral("WAGES2"), selection.toEmp);
+  }
   fq.sql = QStringLiteral(
                "SELECT %1 FROM EMPLOYEE JOIN EMPSERV ON EMPSERV.EMP_NO = EMPLOYEE.EMP_NO AND "
                "EMPSERV.USERID = :USERID JOIN (SELECT EMPCODE, SUM(CPFOWWAGE) AS CPFOWWAGE, "
                "SUM(CPFAWWAGE) AS CPFAWWAGE FROM YTDEMPL WHERE PERIOD >= :PERIOD1 AND PERIOD <= "
-               ":PERIOD2 GROUP BY EMPCODE) WAGES ON WAGES.EMPCODE = EMPLOYEE.EMP_NO WHERE 1 = 1")
-               .arg(ir8sEmployeeColumns());
+               ":PERIOD2%2 GROUP BY EMPCODE) WAGES ON WAGES.EMPCODE = EMPLOYEE.EMP_NO WHERE 1 = 1")
+               .arg(ir8sEmployeeColumns(), range);
   fq.sql += employeeConditions(db, context, selection, fq.params);
   fq.sql += QStringLiteral(" ORDER BY ") + formOrder(selection.sort);
   return fq;

@@ -3,6 +3,7 @@
 #include "base/output_file.h"
 
 #include <QDir>
+#include <QSet>
 
 namespace ye::reports {
 
@@ -32,16 +33,41 @@ Status EFormWriter::write(const std::vector<EFormDocument>& documents) {
                                             "VALUES (:EMPNO, :YEAR, :REPORT, :TYPE, :USERID)")
                                  .arg(year));
   if (!insert) return insert.error();
+  // Which of the batch's employees have a row already, in one statement: a document is sent
+  // once, to the statement that stores it, and not first to an update that finds no row.
+  QString first, last;
   for (const EFormDocument& d : documents) {
     const QString empNo = d.empNo.trimmed();
     if (empNo.isEmpty()) return fail(QStringLiteral("A document without an employee number."));
+    if (first.isEmpty() || empNo < first) first = empNo;
+    if (last.isEmpty() || empNo > last) last = empNo;
+  }
+  QSet<QString> stored;
+  if (Status s = m_db.forEach(
+          QStringLiteral("SELECT EMPNO FROM E_IRAS WHERE %1 = :YEAR AND TYPE = :TYPE AND EMPNO "
+                         ">= :FIRST AND EMPNO <= :LAST")
+              .arg(year),
+          {{QStringLiteral("YEAR"), m_year},
+           {QStringLiteral("TYPE"), m_type},
+           {QStringLiteral("FIRST"), first},
+           {QStringLiteral("LAST"), last}},
+          [&](const data::Row& r) {
+            stored.insert(r.text(u"EMPNO"));
+            return true;
+          });
+      !s)
+    return s;
+  for (const EFormDocument& d : documents) {
+    const QString empNo = d.empNo.trimmed();
     data::Params p{{QStringLiteral("EMPNO"), empNo},
                    {QStringLiteral("YEAR"), m_year},
                    {QStringLiteral("TYPE"), m_type},
                    {QStringLiteral("REPORT"), d.pdf}};
-    auto changed = update->exec(p);
-    if (!changed) return changed.error();
-    if (*changed > 0) continue;
+    if (stored.contains(empNo)) {
+      auto changed = update->exec(p);
+      if (!changed) return changed.error();
+      if (*changed > 0) continue;
+    }
     p.insert(QStringLiteral("USERID"), m_user);
     if (auto added = insert->exec(p); !added) return added.error();
   }

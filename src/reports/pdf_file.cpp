@@ -715,6 +715,35 @@ std::optional<QByteArray> compactPdf(const Document& document) {
   const int firstPage = kFirstFace + 5 * static_cast<int>(uses.size());
   PdfOut out(firstPage + kPerPage * static_cast<int>(pages.size()) - 1);
 
+  std::vector<EmbeddedFont> own(uses.size());
+  std::vector<const EmbeddedFont*> fonts;
+  for (size_t i = 0; i < uses.size(); ++i) {
+    const FaceUse& u = uses[i];
+    if (u.extended) own[i] = embed(*u.face->tables, u.extra, u.face->postscriptName);
+    fonts.push_back(u.extended ? &own[i] : &u.face->commonFont);
+  }
+  // The compressed streams come first, the pages' then the font files. A database server that
+  // compresses what it stores gives up when the first kilobyte or so holds nothing it has seen
+  // before; the dictionaries' words repeat, these streams do not.
+  for (size_t i = 0; i < pages.size(); ++i) {
+    int k = firstPage + kPerPage * static_cast<int>(i) + 1;
+    for (const QByteArray* part : {&pages[i].fixedPart, &pages[i].values}) {
+      std::string content = "<< /Length ";
+      number(content, static_cast<long long>(part->size()));
+      // Nothing to draw is an empty stream, not an empty compressed one.
+      content += part->isEmpty() ? " >>" : " /Filter /FlateDecode >>";
+      out.stream(k++, content, *part);
+    }
+  }
+  for (size_t i = 0; i < uses.size(); ++i) {
+    std::string file = "<< /Length ";
+    number(file, static_cast<long long>(fonts[i]->fontFile.size()));
+    file += " /Length1 ";
+    number(file, static_cast<long long>(fonts[i]->fontFileLength));
+    file += " /Filter /FlateDecode >>";
+    out.stream(kFirstFace + 5 * uses[i].index + 3, file, fonts[i]->fontFile);
+  }
+
   out.object(1, "<< /Type /Catalog /Pages 2 0 R >>");
   std::string kids = "<< /Type /Pages /Kids [";
   for (size_t i = 0; i < pages.size(); ++i)
@@ -731,13 +760,12 @@ std::optional<QByteArray> compactPdf(const Document& document) {
   out.object(3, info);
 
   std::string fontResources = "/Font <<";
-  for (const FaceUse& u : uses) {
+  for (size_t i = 0; i < uses.size(); ++i) {
+    const FaceUse& u = uses[i];
     const Face& face = *u.face;
     const TrueTypeFace& tables = *face.tables;
     const int n = kFirstFace + 5 * u.index;
-    EmbeddedFont own;
-    if (u.extended) own = embed(tables, u.extra, face.postscriptName);
-    const EmbeddedFont& font = u.extended ? own : face.commonFont;
+    const EmbeddedFont& font = *fonts[i];
     const std::string name = '/' + font.tag + '+' + face.postscriptName.toStdString();
     fontResources += " /F" + std::to_string(face.number) + ' ' + ref(n);
     out.object(n, "<< /Type /Font /Subtype /Type0 /BaseFont " + name +
@@ -766,12 +794,6 @@ std::optional<QByteArray> compactPdf(const Document& document) {
     descriptor += face.bold ? " /StemV 120" : " /StemV 80";
     descriptor += " /FontFile2 " + ref(n + 3) + " >>";
     out.object(n + 2, descriptor);
-    std::string file = "<< /Length ";
-    number(file, static_cast<long long>(font.fontFile.size()));
-    file += " /Length1 ";
-    number(file, static_cast<long long>(font.fontFileLength));
-    file += " /Filter /FlateDecode >>";
-    out.stream(n + 3, file, font.fontFile);
     std::string map = "<< /Length ";
     number(map, static_cast<long long>(font.toUnicode.size()));
     map += " /Filter /FlateDecode >>";
@@ -788,14 +810,6 @@ std::optional<QByteArray> compactPdf(const Document& document) {
     page += "] /Resources << " + fontResources + " /ProcSet [/PDF /Text] >> /Contents [" +
             ref(n + 1) + ' ' + ref(n + 2) + "] >>";
     out.object(n, page);
-    int k = n + 1;
-    for (const QByteArray* part : {&pages[i].fixedPart, &pages[i].values}) {
-      std::string content = "<< /Length ";
-      number(content, static_cast<long long>(part->size()));
-      // Nothing to draw is an empty stream, not an empty compressed one.
-      content += part->isEmpty() ? " >>" : " /Filter /FlateDecode >>";
-      out.stream(k++, content, *part);
-    }
   }
   return out.finish(1, 3);
 }

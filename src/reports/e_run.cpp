@@ -150,7 +150,10 @@ Result<ERunResult> storeEDocuments(data::Database& db, const session::YearContex
   }
   finish();
   if (Status s = store(); !s) return s.error();
-  if (Status s = removeUnnamedEForms(db); !s) return s.error();
+  // Once a run: a run in slices clears them after its last slice (a look through the whole
+  // store each slice made a long run's time grow with the square of its size).
+  if (!slice)
+    if (Status s = removeUnnamedEForms(db); !s) return s.error();
   return result;
 }
 
@@ -175,6 +178,7 @@ Result<ERunResult> storeEDocumentsInSlices(data::Database& db, const session::Ye
       break;
     }
   }
+  if (Status s = removeUnnamedEForms(db); !s) return s.error();
   return result;
 }
 

@@ -49,11 +49,18 @@ Status readHistory(const data::Database& db, const session::YearContext& context
                    const QString& period1, const QString& period2, const QString& tail,
                    const std::function<bool(const data::Row&)>& onRow) {
   data::Params params{{QStringLiteral("PERIOD1"), period1}, {QStringLiteral("PERIOD2"), period2}};
-  const QString sql = QStringLiteral(
-                          "SELECT %1 FROM %2 WHERE %2.PERIOD >= :PERIOD1 AND "
-                          "%2.PERIOD <= :PERIOD2 AND %2.EMPCODE IN (SELECT "
-                          "EMPLOYEE.EMP_NO%3) %4")
-                          .arg(columns, table, employeeFilter(db, context, p, params), tail);
+  // The range of employees on the table itself as well, which the employee filter implies: an
+  // engine reads only those employees' rows, where it would read the whole span's rows and
+  // look each one up (every slice of a run in slices reading the whole company's).
+  QString range;
+  if (!p.fromEmployee.trimmed().isEmpty()) range += QStringLiteral(" AND %1.EMPCODE >= :EMP1");
+  if (!p.toEmployee.trimmed().isEmpty()) range += QStringLiteral(" AND %1.EMPCODE <= :EMP2");
+  const QString sql =
+      QStringLiteral(
+          "SELECT %1 FROM %2 WHERE %2.PERIOD >= :PERIOD1 AND "
+          "%2.PERIOD <= :PERIOD2%3 AND %2.EMPCODE IN (SELECT "
+          "EMPLOYEE.EMP_NO%4) %5")
+          .arg(columns, table, range.arg(table), employeeFilter(db, context, p, params), tail);
   return db.forEach(sql, params, onRow);
 }
 

@@ -2,7 +2,9 @@
 // data read just before its documents are made, the progress over the whole run, and a cancel
 // that stops before the next slice is read.
 #include "reports/e_run.h"
+#include "data/dialect.h"
 #include "reports/e_forms.h"
+#include "support/fixtures.h"
 #include "support/test_db.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +98,28 @@ TEST_P(ERunSlices, ACancelKeepsWhatWasStoredAndReadsNoFurtherSlice) {
   EXPECT_EQ(stored("E003"), QByteArray("doc E003"));
   EXPECT_TRUE(stored("E004").isEmpty());
   EXPECT_TRUE(stored("E005").isEmpty());
+}
+
+// Rows without an employee number are cleared from the store once the run is over, whether it
+// ends or is cancelled, and the run's own rows stay.
+TEST_P(ERunSlices, RowsWithoutAnEmployeeGoOnceTheRunIsOver) {
+  for (const int allowed : {100, 3}) {
+    SCOPED_TRACE(allowed);
+    for (const char* blank : {"", "   "})
+      ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO E_IRAS (EMPNO, %1, REPORT, TYPE, USERID) "
+                                         "VALUES (:E, '2014', :R, '5', 'X')")
+                              .arg(data::Dialect::quote("YEAR")),
+                          {{QStringLiteral("E"), QString::fromLatin1(blank)},
+                           {QStringLiteral("R"), QByteArray("stray")}})
+                      .ok());
+    CountingProgress progress(allowed);
+    QList<QStringList> read;
+    ASSERT_TRUE(run(progress, read).ok());
+    EXPECT_EQ(test::count(db, QStringLiteral("SELECT COUNT(*) FROM E_IRAS WHERE TRIM(EMPNO) = '' "
+                                             "OR EMPNO IS NULL")),
+              0);
+    EXPECT_EQ(stored("E001"), QByteArray("doc E001"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ERunSlices, testing::ValuesIn(ye::test::engines()),

@@ -17,14 +17,10 @@ TEST(Scaled5Test, ReadFromStoredDoublesToTheNearestUnit) {
     std::int64_t units;
   };
   const Case cases[] = {
-      {1.5, 150000},
-      {2.12345, 212345},  // the double is a little below: still the written value
-      {0.00001, 1},
-      {123456.78901, 12345678901},
-      {-2.12345, -212345},
+      {1.5, 150000},  {2.12345, 212345},  // the double is a little below: still the written value
+      {0.00001, 1},   {123456.78901, 12345678901}, {-2.12345, -212345},
       {0.0000051, 1},  // beyond the fifth decimal: to the nearest unit
-      {-0.000004, 0},
-      {std::nan(""), 0},
+      {-0.000004, 0}, {std::nan(""), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);

@@ -9,8 +9,8 @@
 #include "session/working_set.h"
 #include "support/fixtures.h"
 
-#include "gui/reports/report_preview.h"
 #include <QTest>
+#include "gui/reports/report_preview.h"
 
 using namespace ye;
 using namespace ye::test;

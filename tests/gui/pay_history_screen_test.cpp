@@ -12,9 +12,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include "gui/reports/report_preview.h"
 #include <QPushButton>
 #include <QTest>
+#include "gui/reports/report_preview.h"
 
 using namespace ye;
 using namespace ye::test;

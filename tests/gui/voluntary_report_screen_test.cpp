@@ -12,10 +12,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include "gui/reports/report_preview.h"
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include "gui/reports/report_preview.h"
 
 using namespace ye;
 using namespace ye::test;

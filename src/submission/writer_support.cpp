@@ -92,29 +92,45 @@ SelectionBlocks::SelectionBlocks(const data::Database& db, const session::YearCo
       m_size(size) {}
 
 Result<EmployeeBlock> SelectionBlocks::next() {
-  EmployeeBlock block;
-  if (m_done) return block;
-  data::Params params;
-  QString sql = QStringLiteral("SELECT DISTINCT ") + m_columns + QLatin1Char(' ') +
-                selectionFrom(m_db, m_context, params, m_type);
-  // Each block starts after the last employee of the one before: the numbers compare bytewise
-  // on both engines, as they sort.
-  if (m_started) {
-    sql += QStringLiteral(" AND EMPLOYEE.EMP_NO > :BLOCK_AFTER");
-    params.insert(QStringLiteral("BLOCK_AFTER"), m_after);
+  if (!m_started) {
+    m_started = true;
+    data::Params params;
+    const QString sql = QStringLiteral("SELECT DISTINCT EMPLOYEE.EMP_NO ") +
+                        selectionFrom(m_db, m_context, params, m_type) +
+                        QStringLiteral(" ORDER BY EMPLOYEE.EMP_NO");
+    int inBlock = 0;
+    Status s = m_db.forEach(sql, params, [&](const data::Row& r) {
+      // As stored, trailing blanks and all, so that the block's range holds it.
+      const QString number = r.value(0).toString();
+      if (inBlock == 0) m_ranges.emplace_back(number, number);
+      m_ranges.back().second = number;
+      if (++inBlock == m_size) inBlock = 0;
+      return true;
+    });
+    if (!s) return s.error();
   }
-  sql += QStringLiteral(" ORDER BY EMPLOYEE.EMP_NO LIMIT %1").arg(m_size);
-  m_started = true;
-  Status s = m_db.forEach(sql, params, [&](const data::Row& r) {
-    block.employees.push_back(r);
-    return true;
-  });
-  if (!s) return s.error();
-  if (static_cast<int>(block.employees.size()) < m_size) m_done = true;
-  if (block.employees.empty()) return block;
+  EmployeeBlock block;
+  // A range whose employees have left the selection since gives no rows: the next one is read.
+  while (block.isEmpty() && m_next < m_ranges.size()) {
+    const auto& [first, last] = m_ranges[m_next++];
+    data::Params params;
+    // The numbers compare bytewise on both engines, as they sort.
+    const QString sql = QStringLiteral("SELECT DISTINCT ") + m_columns + QLatin1Char(' ') +
+                        selectionFrom(m_db, m_context, params, m_type) +
+                        QStringLiteral(
+                            " AND EMPLOYEE.EMP_NO >= :BLOCK_FIRST AND EMPLOYEE.EMP_NO <= "
+                            ":BLOCK_LAST ORDER BY EMPLOYEE.EMP_NO");
+    params.insert(QStringLiteral("BLOCK_FIRST"), first);
+    params.insert(QStringLiteral("BLOCK_LAST"), last);
+    Status s = m_db.forEach(sql, params, [&](const data::Row& r) {
+      block.employees.push_back(r);
+      return true;
+    });
+    if (!s) return s.error();
+  }
+  if (block.isEmpty()) return block;
   block.first = block.employees.front().text(u"EMP_NO");
   block.last = block.employees.back().text(u"EMP_NO");
-  m_after = block.last;
   return block;
 }
 

@@ -19,6 +19,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ye::submission {
 
@@ -62,7 +64,10 @@ struct EmployeeBlock {
 
 // The employee selection of the files read a block at a time: `columns` is the select list over
 // EMPLOYEE, EMPSERV and IR8AR (EMPLOYEE.EMP_NO among them), `type` the IR8AR type as
-// selectionFrom takes it.
+// selectionFrom takes it. The selection's numbers are read once, keeping only where each block
+// starts and ends; each block is then read by its range of numbers. (A block read as "the next
+// `size` rows after the last number" leaves it to the server's planner to stop early, and on
+// PostgreSQL a user's selection made it read and sort the rest of the selection for every block.)
 class SelectionBlocks {
  public:
   static constexpr int kSize = 1000;
@@ -77,8 +82,10 @@ class SelectionBlocks {
   const session::YearContext& m_context;
   QString m_columns, m_type;
   int m_size;
-  QString m_after;  // the last employee read
-  bool m_started = false, m_done = false;
+  // The first and last numbers of each block, read with the first block.
+  std::vector<std::pair<QString, QString>> m_ranges;
+  size_t m_next = 0;
+  bool m_started = false;
 };
 
 using RowsByEmployee = QHash<QString, data::Rows>;

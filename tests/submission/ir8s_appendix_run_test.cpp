@@ -95,6 +95,29 @@ TEST_P(Ir8sAndAppendices, ACancelStopsAtTheNextEmployeeAndBlocksAreReadWhole) {
   EXPECT_EQ(seen, (QStringList{q("E00001"), q("E00002"), q("E00003"), q("E00004"), q("E00005")}));
 }
 
+TEST_P(Ir8sAndAppendices, AnEmployeeWithSeveralRowsIsNeverSplitAcrossBlocks) {
+  // Every IR8AR type of the selection: E00002 and E00003 have two rows each, so blocks of two
+  // employees that counted rows would end inside one of them.
+  everyoneReported(5);
+  for (const char* no : {"E00002", "E00003"})
+    sql(q("INSERT INTO IR8AR (USERID, EMPCODE, TYPE) VALUES ('MASTER', :NO, 'A')"),
+        {{q("NO"), q(no)}});
+  SelectionBlocks blocks(db, context, q("EMPLOYEE.EMP_NO, IR8AR.TYPE"), QString(), 2);
+  QList<QStringList> read;
+  for (;;) {
+    auto block = blocks.next();
+    ASSERT_TRUE(block.ok()) << block.message().toStdString();
+    if (block->isEmpty()) break;
+    QStringList rows;
+    for (const Row& e : block->employees) rows << e.text(u"EMP_NO") + e.text(u"TYPE");
+    rows.sort();
+    read << rows;
+  }
+  EXPECT_EQ(read, (QList<QStringList>{{q("E00001C"), q("E00002A"), q("E00002C")},
+                                      {q("E00003A"), q("E00003C"), q("E00004C")},
+                                      {q("E00005C")}}));
+}
+
 TEST_P(Ir8sAndAppendices, StatementsDoNotGrowWithTheEmployees) {
   // Within a block, the statements of a file are the same for 5 employees as for 50.
   auto statements = [&](int employees) {

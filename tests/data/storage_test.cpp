@@ -315,7 +315,8 @@ TEST_P(Storage, ImportRefusesWhatItWouldHaveToChangeAndStoresNothing) {
 TEST_P(Storage, BatchedUpdatesKeepKeysBoundAndValuesExact) {
   ASSERT_TRUE(import("YTDEMPL", QStringLiteral("EMPCODE,PERIOD,CYCLE,NSPRATE,NSPDAILY\n"
                                                "O'NEIL,201401,E,1,1\nA,201401,E,1,1\n"
-                                               "A,201402,E,1,1\nB,201401,E,1,1\n"))
+                                               "A,201402,E,1,1\nB,201401,E,1,1\n"
+                                               "C,201401,E,1,1\n"))
                   .ok());
   BatchedUpdate batch(
       db, QStringLiteral("YTDEMPL"),
@@ -333,16 +334,22 @@ TEST_P(Storage, BatchedUpdatesKeepKeysBoundAndValuesExact) {
                   .add({QStringLiteral("B"), QStringLiteral("201401"), QStringLiteral("E")},
                        {99999999.99, -0.0})
                   .ok());
+  // Values whose shortest exact text runs to seventeen digits.
+  ASSERT_TRUE(batch
+                  .add({QStringLiteral("C"), QStringLiteral("201401"), QStringLiteral("E")},
+                       {0.1 + 0.2, 1.0 / 3})
+                  .ok());
   ASSERT_TRUE(batch.flush().ok());
-  EXPECT_EQ(db.statementCount() - before, 2);  // two rows, then one
+  EXPECT_EQ(db.statementCount() - before, 2);  // two rows, then two
   auto rows = db.select(QStringLiteral(
       "SELECT EMPCODE, PERIOD, NSPRATE, NSPDAILY FROM YTDEMPL ORDER BY EMPCODE, PERIOD"));
   ASSERT_TRUE(rows.ok()) << rows.message().toStdString();
-  ASSERT_EQ(rows->size(), 4u);
+  ASSERT_EQ(rows->size(), 5u);
   const std::vector<std::tuple<QString, double, double>> expected = {
       {QStringLiteral("A"), 1, 1},  // 201401 is not in the batch
       {QStringLiteral("A"), 1e-4, 0},
       {QStringLiteral("B"), 99999999.99, 0},
+      {QStringLiteral("C"), 0.1 + 0.2, 1.0 / 3},
       {QStringLiteral("O'NEIL"), 0.1, -1234.56}};
   for (size_t i = 0; i < expected.size(); ++i) {
     const Row& r = rows->at(i);

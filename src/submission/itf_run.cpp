@@ -184,7 +184,9 @@ Result<ItfResult> runSubmission(data::Database& db, const session::YearContext& 
   }
 
   OutputFiles files;
-  WriterContext writer{db, context, options, log, progress, prompter, QDate::currentDate()};
+  SelectionMemo memo;
+  memo.employees = *selected;
+  WriterContext writer{db, context, options, log, progress, prompter, QDate::currentDate(), &memo};
   for (const SubmissionStep& step : plan.steps) {
     log.setFile(QString::fromLatin1(step.name));
     staged.nextStage();

@@ -77,10 +77,17 @@ Layout detailLayoutStart(const char* name, int length) {
 }
 
 Result<qint64> employeesWithinLimit(const WriterContext& ctx) {
-  auto employees = selectionCount(ctx.db, ctx.context, QString());
-  if (!employees) return employees.error();
-  if (*employees > kMaxEmployees) return fail(itf_messages::kTooMany);
-  return *employees;
+  qint64 employees = 0;
+  if (ctx.memo && ctx.memo->employees) {
+    employees = *ctx.memo->employees;
+  } else {
+    auto counted = selectionCount(ctx.db, ctx.context, QString());
+    if (!counted) return counted.error();
+    employees = *counted;
+    if (ctx.memo) ctx.memo->employees = employees;
+  }
+  if (employees > kMaxEmployees) return fail(itf_messages::kTooMany);
+  return employees;
 }
 
 SelectionBlocks::SelectionBlocks(const data::Database& db, const session::YearContext& context,
@@ -91,7 +98,19 @@ SelectionBlocks::SelectionBlocks(const data::Database& db, const session::YearCo
       m_type(std::move(type)),
       m_size(size) {}
 
+SelectionBlocks::SelectionBlocks(const WriterContext& ctx, QString columns, QString type, int size)
+    : SelectionBlocks(ctx.db, ctx.context, std::move(columns), std::move(type), size) {
+  m_memo = ctx.memo;
+}
+
 Result<EmployeeBlock> SelectionBlocks::next() {
+  const QString memoKey = m_type + QLatin1Char('/') + QString::number(m_size);
+  if (!m_started && m_memo) {
+    if (auto known = m_memo->blocks.constFind(memoKey); known != m_memo->blocks.constEnd()) {
+      m_ranges = *known;
+      m_started = true;
+    }
+  }
   if (!m_started) {
     m_started = true;
     data::Params params;
@@ -108,6 +127,7 @@ Result<EmployeeBlock> SelectionBlocks::next() {
       return true;
     });
     if (!s) return s.error();
+    if (m_memo) m_memo->blocks.insert(memoKey, m_ranges);
   }
   EmployeeBlock block;
   // A range whose employees have left the selection since gives no rows: the next one is read.

@@ -74,6 +74,8 @@ class SelectionBlocks {
 
   SelectionBlocks(const data::Database& db, const session::YearContext& context, QString columns,
                   QString type, int size = kSize);
+  // The selection of a writer of `ctx`, its blocks found once for the run.
+  SelectionBlocks(const WriterContext& ctx, QString columns, QString type, int size = kSize);
   // The next block; an empty one once every employee was read.
   Result<EmployeeBlock> next();
 
@@ -86,6 +88,7 @@ class SelectionBlocks {
   std::vector<std::pair<QString, QString>> m_ranges;
   size_t m_next = 0;
   bool m_started = false;
+  SelectionMemo* m_memo = nullptr;
 };
 
 using RowsByEmployee = QHash<QString, data::Rows>;

@@ -118,6 +118,36 @@ TEST_P(Ir8sAndAppendices, AnEmployeeWithSeveralRowsIsNeverSplitAcrossBlocks) {
                                       {q("E00005C")}}));
 }
 
+TEST_P(Ir8sAndAppendices, TheWritersOfARunFindTheSelectionOnce) {
+  everyoneReported(5);
+  SelectionMemo memo;
+  WriterContext ctx = writerContext();
+  ctx.memo = &memo;
+  // Each walk of the blocks, and the statements it took.
+  auto walk = [&] {
+    SelectionBlocks blocks(ctx, q("EMPLOYEE.EMP_NO"), q("C"), 2);
+    const qint64 before = db.statementCount();
+    QStringList seen;
+    for (;;) {
+      auto block = blocks.next();
+      EXPECT_TRUE(block.ok()) << block.message().toStdString();
+      if (!block.ok() || block->isEmpty()) break;
+      seen << block->first + q("-") + block->last;
+    }
+    return std::make_pair(seen, db.statementCount() - before);
+  };
+  const auto first = walk(), second = walk();
+  EXPECT_EQ(first.first, (QStringList{q("E00001-E00002"), q("E00003-E00004"), q("E00005-E00005")}));
+  EXPECT_EQ(second.first, first.first);
+  EXPECT_EQ(second.second, first.second - 1);  // without reading the numbers again
+  auto counted = employeesWithinLimit(ctx);
+  ASSERT_TRUE(counted.ok()) << counted.message().toStdString();
+  EXPECT_EQ(*counted, 5);
+  const qint64 before = db.statementCount();
+  EXPECT_EQ(*employeesWithinLimit(ctx), 5);
+  EXPECT_EQ(db.statementCount(), before);
+}
+
 TEST_P(Ir8sAndAppendices, StatementsDoNotGrowWithTheEmployees) {
   // Within a block, the statements of a file are the same for 5 employees as for 50.
   auto statements = [&](int employees) {

@@ -135,6 +135,46 @@ TEST_P(Storage, AColumnTheStatementDoesNotSelectIsAFaultNotAnEmptyValue) {
   EXPECT_THROW((void)row.date(u"EMPCODE"), MissingColumn);
 }
 
+TEST_P(Storage, ASelectionSentAgainReadsItsOwnValuesEachTime) {
+  for (const char* emp : {"E1", "E2", "E3"})
+    ASSERT_TRUE(insertRow(db, QStringLiteral("MEMO"),
+                          {{QStringLiteral("EMPCODE"), QString::fromLatin1(emp)},
+                           {QStringLiteral("MEMO"), QStringLiteral("m")}})
+                    .ok());
+  const QString from = QStringLiteral("SELECT * FROM MEMO WHERE EMPCODE >= :FROM ORDER BY EMPCODE");
+  // The same text again with other values.
+  QStringList seen;
+  for (const char* at : {"E1", "E2", "E3", "E4"}) {
+    auto rows = db.select(from, {{QStringLiteral("FROM"), QString::fromLatin1(at)}});
+    ASSERT_TRUE(rows.ok()) << rows.message().toStdString();
+    seen << QString::fromLatin1(at) + QString::number(rows->size());
+  }
+  EXPECT_EQ(seen, (QStringList{QStringLiteral("E13"), QStringLiteral("E22"), QStringLiteral("E31"),
+                               QStringLiteral("E40")}));
+  // Stopped at its first row, it leaves the connection free for the next statement.
+  auto first = db.selectOne(from, {{QStringLiteral("FROM"), QStringLiteral("E2")}});
+  ASSERT_TRUE(first.ok() && *first) << first.message().toStdString();
+  EXPECT_EQ((*first)->text(u"EMPCODE"), QStringLiteral("E2"));
+  ASSERT_TRUE(db.exec(QStringLiteral("DELETE FROM MEMO WHERE EMPCODE = :E"),
+                      {{QStringLiteral("E"), QStringLiteral("E3")}})
+                  .ok());
+  auto rest = db.select(from, {{QStringLiteral("FROM"), QStringLiteral("E2")}});
+  ASSERT_TRUE(rest.ok()) << rest.message().toStdString();
+  EXPECT_EQ(rest->size(), 1u);
+  // A column added since gives back the table as it is now.
+  ASSERT_TRUE(db.execDdl(QStringLiteral("ALTER TABLE MEMO ADD COLUMN EXTRA integer")).ok());
+  auto widened = db.selectOne(from, {{QStringLiteral("FROM"), QStringLiteral("E1")}});
+  ASSERT_TRUE(widened.ok() && *widened) << widened.message().toStdString();
+  EXPECT_TRUE((*widened)->has(u"EXTRA"));
+  // So does one that another connection added.
+  auto other = db.openAnother();
+  ASSERT_TRUE(other.ok()) << other.message().toStdString();
+  ASSERT_TRUE((*other)->execDdl(QStringLiteral("ALTER TABLE MEMO ADD COLUMN EXTRA2 integer")).ok());
+  auto again = db.selectOne(from, {{QStringLiteral("FROM"), QStringLiteral("E1")}});
+  ASSERT_TRUE(again.ok() && *again) << again.message().toStdString();
+  EXPECT_TRUE((*again)->has(u"EXTRA2"));
+}
+
 TEST_P(Storage, RolledBackTransactionLeavesNothing) {
   {
     Transaction tx(db);

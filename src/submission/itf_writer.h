@@ -15,6 +15,7 @@
 #include <QDate>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <utility>
@@ -36,10 +37,12 @@ struct ItfOptions {
 };
 
 // The selection as the writers of one run read it alike, read once for the run (which changes
-// none of the rows a selection is made of): how many employees it holds, and where its blocks
-// of employees begin and end.
+// none of the rows a selection is made of): its employees, and where its blocks of employees
+// begin and end.
 struct SelectionMemo {
-  std::optional<qint64> employees;
+  // The numbers of the employees (of every IR8AR type), as stored and in order; one more than
+  // a file holds at most.
+  std::optional<QStringList> numbers;
   // The first and last numbers of each block, by IR8AR type and block size.
   QHash<QString, std::vector<std::pair<QString, QString>>> blocks;
 };

@@ -1,5 +1,6 @@
 #include "submission/writer_support.h"
 
+#include <algorithm>
 #include <deque>
 #include <mutex>
 
@@ -78,16 +79,36 @@ Layout detailLayoutStart(const char* name, int length) {
 
 Result<qint64> employeesWithinLimit(const WriterContext& ctx) {
   qint64 employees = 0;
-  if (ctx.memo && ctx.memo->employees) {
-    employees = *ctx.memo->employees;
+  if (ctx.memo) {
+    auto numbers = selectionNumbers(ctx.db, ctx.context, *ctx.memo);
+    if (!numbers) return numbers.error();
+    employees = (*numbers)->size();
   } else {
     auto counted = selectionCount(ctx.db, ctx.context, QString());
     if (!counted) return counted.error();
     employees = *counted;
-    if (ctx.memo) ctx.memo->employees = employees;
   }
   if (employees > kMaxEmployees) return fail(itf_messages::kTooMany);
   return employees;
+}
+
+Result<const QStringList*> selectionNumbers(const data::Database& db,
+                                            const session::YearContext& context,
+                                            SelectionMemo& memo) {
+  if (!memo.numbers) {
+    data::Params params;
+    const QString from = selectionFrom(db, context, params, QString());
+    QStringList numbers;
+    Status s = db.forEach(QStringLiteral("SELECT DISTINCT EMPLOYEE.EMP_NO ") + from +
+                              QStringLiteral(" ORDER BY EMPLOYEE.EMP_NO"),
+                          params, [&](const data::Row& r) {
+                            numbers << r.value(0).toString();
+                            return numbers.size() <= kMaxEmployees;
+                          });
+    if (!s) return s.error();
+    memo.numbers = std::move(numbers);
+  }
+  return &*memo.numbers;
 }
 
 SelectionBlocks::SelectionBlocks(const data::Database& db, const session::YearContext& context,
@@ -110,6 +131,15 @@ Result<EmployeeBlock> SelectionBlocks::next() {
       m_ranges = *known;
       m_started = true;
     }
+  }
+  if (!m_started && m_memo && m_type.isEmpty()) {
+    // Every type's employees: the run's numbers, in blocks.
+    auto numbers = selectionNumbers(m_db, m_context, *m_memo);
+    if (!numbers) return numbers.error();
+    for (qsizetype i = 0; i < (*numbers)->size(); i += m_size)
+      m_ranges.emplace_back((*numbers)->at(i),
+                            (*numbers)->at(std::min(i + m_size, (*numbers)->size()) - 1));
+    m_started = true;
   }
   if (!m_started) {
     m_started = true;

@@ -55,6 +55,12 @@ Layout detailLayoutStart(const char* name, int length);
 // creates its file.
 Result<qint64> employeesWithinLimit(const WriterContext& ctx);
 
+// The numbers of the selection's employees (of every IR8AR type) as stored, in order, read into
+// `memo` the first time; one more than a file holds at most, so that too many are seen.
+Result<const QStringList*> selectionNumbers(const data::Database& db,
+                                            const session::YearContext& context,
+                                            SelectionMemo& memo);
+
 // Consecutive employees of the selection, in employee-number order.
 struct EmployeeBlock {
   data::Rows employees;

@@ -3,6 +3,7 @@
 // the employees are read in blocks by a fixed number of statements per block.
 
 #include "submission/appendix8b_file.h"
+#include "submission/ir8a_file.h"
 #include "submission/itf_common.h"
 #include "submission/writer_support.h"
 #include "writer_test_support.h"
@@ -124,8 +125,8 @@ TEST_P(Ir8sAndAppendices, TheWritersOfARunFindTheSelectionOnce) {
   WriterContext ctx = writerContext();
   ctx.memo = &memo;
   // Each walk of the blocks, and the statements it took.
-  auto walk = [&] {
-    SelectionBlocks blocks(ctx, q("EMPLOYEE.EMP_NO"), q("C"), 2);
+  auto walk = [&](const QString& type) {
+    SelectionBlocks blocks(ctx, q("EMPLOYEE.EMP_NO"), type, 2);
     const qint64 before = db.statementCount();
     QStringList seen;
     for (;;) {
@@ -136,16 +137,25 @@ TEST_P(Ir8sAndAppendices, TheWritersOfARunFindTheSelectionOnce) {
     }
     return std::make_pair(seen, db.statementCount() - before);
   };
-  const auto first = walk(), second = walk();
-  EXPECT_EQ(first.first, (QStringList{q("E00001-E00002"), q("E00003-E00004"), q("E00005-E00005")}));
+  const auto first = walk(q("C")), second = walk(q("C"));
+  const QStringList blocks{q("E00001-E00002"), q("E00003-E00004"), q("E00005-E00005")};
+  EXPECT_EQ(first.first, blocks);
   EXPECT_EQ(second.first, first.first);
   EXPECT_EQ(second.second, first.second - 1);  // without reading the numbers again
+  // Every type's numbers: read once, then the count, the IR8A file's list and the blocks of
+  // every type come from them.
   auto counted = employeesWithinLimit(ctx);
   ASSERT_TRUE(counted.ok()) << counted.message().toStdString();
   EXPECT_EQ(*counted, 5);
   const qint64 before = db.statementCount();
   EXPECT_EQ(*employeesWithinLimit(ctx), 5);
-  EXPECT_EQ(db.statementCount(), before);
+  auto listed = ir8aEmployees(ctx);
+  ASSERT_TRUE(listed.ok()) << listed.message().toStdString();
+  EXPECT_EQ(listed->size(), 5);
+  const auto every = walk(QString());
+  EXPECT_EQ(every.first, blocks);
+  EXPECT_EQ(db.statementCount() - before, every.second);  // the blocks' own reads only
+  EXPECT_EQ(every.second, 3);
 }
 
 TEST_P(Ir8sAndAppendices, StatementsDoNotGrowWithTheEmployees) {

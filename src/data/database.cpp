@@ -279,11 +279,7 @@ Status Database::startServerSession(Database& db, const QString& schema, bool cr
        {QStringLiteral("SET client_min_messages TO WARNING"),
         QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(quoted),
         QStringLiteral("SET search_path TO %1").arg(quoted),
-        QStringLiteral("SET datestyle TO ISO, YMD"), QStringLiteral("SET TIME ZONE 'UTC'"),
-        // Selections are kept prepared (executeKept) to save round trips, not plans: each
-        // execution is still planned for its own values, as one prepared anew would be (a
-        // plan made once for any chunk of employees reads the year's rows the slow way).
-        QStringLiteral("SET plan_cache_mode TO force_custom_plan")}) {
+        QStringLiteral("SET datestyle TO ISO, YMD"), QStringLiteral("SET TIME ZONE 'UTC'")}) {
     if (Status s = db.raw(sql); !s) return s;
   }
   return {};
@@ -429,10 +425,18 @@ static Row rowOf(const QSqlQuery& q, const std::shared_ptr<const RowShape>& shap
 
 // The most selections a server connection keeps prepared; the texts of a run are a few dozen.
 constexpr size_t kKeptSelections = 256;
+// The executions of a kept selection before it is prepared anew. The server plans the first
+// five executions of a prepared statement for their values, and may then go over to one plan
+// for any values, which for a chunk of employees reads the year's rows the slow way.
+constexpr int kKeptRuns = 5;
 
 Result<Database::Kept*> Database::executeKept(const QString& sql, const Params& params,
                                               bool again) const {
   auto it = m_kept.find(sql);
+  if (it != m_kept.end() && !it->second.busy && it->second.runs >= kKeptRuns) {
+    m_kept.erase(it);
+    it = m_kept.end();
+  }
   if (it == m_kept.end()) {
     QStringList names = placeholders(sql);
     if (names.isEmpty() || m_kept.size() >= kKeptSelections) return nullptr;
@@ -446,6 +450,7 @@ Result<Database::Kept*> Database::executeKept(const QString& sql, const Params& 
     ++m_statements;
   }
   Kept& kept = it->second;
+  ++kept.runs;
   if (Status s = bindAll(*kept.query, kept.names, params, sql); !s) return s.error();
   if (!kept.query->exec()) {
     const QSqlError error = kept.query->lastError();

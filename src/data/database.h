@@ -245,12 +245,14 @@ class Database {
   Status eachRow(const QString& sql, const Params& params,
                  const std::function<bool(Row&)>& onRow) const;
   // On the server, a selection with values is kept prepared for the connection by its text,
-  // so that one sent again is only executed: the driver would send PREPARE and DEALLOCATE
-  // around every execution, three round trips and a parse where one will do.
+  // so that one sent again is only executed, for a few executions at a time: the driver would
+  // send PREPARE and DEALLOCATE around every execution, three round trips and a parse where
+  // one will do.
   struct Kept {
     std::unique_ptr<QSqlQuery> query;
     QStringList names;  // its placeholders
     bool busy = false;  // being read: a selection run from within its own rows gets its own
+    int runs = 0;       // executions since it was prepared
   };
   // The kept selection of `sql` executed with `params`, busy until `release`; none where it is
   // not kept (no values, another being read, enough kept already).

@@ -219,6 +219,7 @@ Database::~Database() {
   const QString name = m_db.connectionName();
   if (m_inTransaction) (void)rollback();
   m_direct.reset();  // its statements go before the connection
+  m_kept.clear();
   m_db.close();
   m_db = QSqlDatabase();
   QSqlDatabase::removeDatabase(name);
@@ -422,6 +423,58 @@ static Row rowOf(const QSqlQuery& q, const std::shared_ptr<const RowShape>& shap
   return Row(shape, std::move(values));
 }
 
+// The most selections a server connection keeps prepared; the texts of a run are a few dozen.
+constexpr size_t kKeptSelections = 256;
+// The executions of a kept selection before it is prepared anew. The server plans the first
+// five executions of a prepared statement for their values, and may then go over to one plan
+// for any values, which for a chunk of employees reads the year's rows the slow way.
+constexpr int kKeptRuns = 5;
+
+Result<Database::Kept*> Database::executeKept(const QString& sql, const Params& params,
+                                              bool again) const {
+  auto it = m_kept.find(sql);
+  if (it != m_kept.end() && !it->second.busy && it->second.runs >= kKeptRuns) {
+    m_kept.erase(it);
+    it = m_kept.end();
+  }
+  if (it == m_kept.end()) {
+    QStringList names = placeholders(sql);
+    if (names.isEmpty() || m_kept.size() >= kKeptSelections) return nullptr;
+    auto q = std::make_unique<QSqlQuery>(m_db);
+    q->setForwardOnly(true);
+    ++m_statements;
+    if (!q->prepare(sql)) return sqlError(q->lastError(), sql);
+    it = m_kept.emplace(sql, Kept{std::move(q), std::move(names), false}).first;
+  } else {
+    if (it->second.busy) return nullptr;
+    ++m_statements;
+  }
+  Kept& kept = it->second;
+  ++kept.runs;
+  if (Status s = bindAll(*kept.query, kept.names, params, sql); !s) return s.error();
+  if (!kept.query->exec()) {
+    const QSqlError error = kept.query->lastError();
+    kept.query->finish();
+    // Another connection changed the table since it was prepared ("cached plan must not change
+    // result type"): prepared anew, where no transaction is open that the error has ended.
+    if (!again && !m_inTransaction && error.nativeErrorCode() == QLatin1String("0A000")) {
+      m_kept.erase(it);
+      return executeKept(sql, params, true);
+    }
+    return sqlError(error, sql);
+  }
+  kept.busy = true;
+  return &kept;
+}
+
+void Database::release(Kept& kept) const {
+  // The rest of the rows are read so that the connection is free for the next statement.
+  while (kept.query->next()) {
+  }
+  kept.query->finish();
+  kept.busy = false;
+}
+
 Status Database::eachRow(const QString& sql, const Params& params,
                          const std::function<bool(Row&)>& onRow) const {
   if (m_direct) {
@@ -429,18 +482,36 @@ Status Database::eachRow(const QString& sql, const Params& params,
     Status s = directForEach(sql, params, onRow, &handled);
     if (handled) return s;
   }
-  auto q = run(sql, params, true);
-  if (!q) return q.error();
-  auto shape = shapeOf((*q)->record());
-  while ((*q)->next()) {
-    Row row = rowOf(**q, shape);
+  std::unique_ptr<QSqlQuery> own;
+  Kept* kept = nullptr;
+  if (m_dialect.isPostgres()) {
+    auto found = executeKept(sql, params);
+    if (!found) return found.error();
+    kept = *found;
+  }
+  if (!kept) {
+    auto q = run(sql, params, true);
+    if (!q) return q.error();
+    own = std::move(*q);
+  }
+  QSqlQuery& q = kept ? *kept->query : *own;
+  struct Release {
+    const Database& db;
+    Kept* kept;
+    ~Release() {
+      if (kept) db.release(*kept);
+    }
+  } release{*this, kept};
+  auto shape = shapeOf(q.record());
+  while (q.next()) {
+    Row row = rowOf(q, shape);
     try {
       if (!onRow(row)) break;
     } catch (const AmountOverflow& overflow) {
       return fail(whoseRow(row) + QString::fromStdString(overflow.what()));
     }
   }
-  if ((*q)->lastError().isValid()) return sqlError((*q)->lastError(), sql);
+  if (q.lastError().isValid()) return sqlError(q.lastError(), sql);
   return {};
 }
 
@@ -476,6 +547,8 @@ Result<qint64> Database::exec(const QString& sql, const Params& params) const {
 }
 
 Status Database::execDdl(const QString& sql) const {
+  // A changed table may change what a kept selection gives back.
+  m_kept.clear();
   QSqlQuery q(m_db);
   ++m_statements;
   if (!q.exec(sql)) return sqlError(q.lastError(), sql);

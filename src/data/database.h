@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <unordered_map>
 #include <vector>
 
 class QSqlQuery;
@@ -243,6 +244,20 @@ class Database {
                        const std::function<bool(Row&)>& onRow, bool* handled) const;
   Status eachRow(const QString& sql, const Params& params,
                  const std::function<bool(Row&)>& onRow) const;
+  // On the server, a selection with values is kept prepared for the connection by its text,
+  // so that one sent again is only executed, for a few executions at a time: the driver would
+  // send PREPARE and DEALLOCATE around every execution, three round trips and a parse where
+  // one will do.
+  struct Kept {
+    std::unique_ptr<QSqlQuery> query;
+    QStringList names;  // its placeholders
+    bool busy = false;  // being read: a selection run from within its own rows gets its own
+    int runs = 0;       // executions since it was prepared
+  };
+  // The kept selection of `sql` executed with `params`, busy until `release`; none where it is
+  // not kept (no values, another being read, enough kept already).
+  Result<Kept*> executeKept(const QString& sql, const Params& params, bool again = false) const;
+  void release(Kept& kept) const;
 
   struct Direct;
   struct DirectDeleter {
@@ -255,6 +270,7 @@ class Database {
   QString m_place;  // the SQLite file, or the server schema
   bool m_inTransaction = false;
   mutable qint64 m_statements = 0;
+  mutable std::unordered_map<QString, Kept> m_kept;
 };
 
 // Rolls back on scope exit unless committed.

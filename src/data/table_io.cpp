@@ -4,6 +4,7 @@
 #include "base/site.h"
 #include "base/text.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTime>
 #include <utility>
@@ -405,14 +406,15 @@ void appendElement(QString& out, ColType type, const QVariant& v) {
   switch (type) {
     case ColType::Money:
     case ColType::Real:
-      // Seventeen significant digits give back the very same double.
-      text = QString::number(v.toDouble(), 'g', 17);
-      break;
+      // The shortest text that reads back as the very same double (no quote or backslash to
+      // escape); seventeen digits always would too, but are slower to make and to read.
+      out += QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+      return;
     case ColType::Integer:
     case ColType::Short:
     case ColType::AutoInc:
-      text = QString::number(v.toLongLong());
-      break;
+      out += QString::number(v.toLongLong());
+      return;
     case ColType::Date:
       text = v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString();
       break;

@@ -200,7 +200,7 @@ Result<FileCount> writeAppendix8aFile(WriterContext& ctx, OutputFiles& files,
 
   FileCount count;
   ctx.progress.show(static_cast<int>(*employees), appendix8a_messages::kProgress);
-  SelectionBlocks blocks(ctx.db, c, kAppendix8aEmployeeColumns, QStringLiteral("C"));
+  SelectionBlocks blocks(ctx, kAppendix8aEmployeeColumns, QStringLiteral("C"));
   RowsByEmployee places;
   Status s = forEachEmployee(
       ctx, blocks, appendix8a_messages::kProgress,

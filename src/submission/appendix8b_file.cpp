@@ -43,7 +43,7 @@ Result<FileCount> forEachShareholder(
   FileCount count;
   ctx.progress.show(employees, appendix8b_messages::kProgress);
   SelectionBlocks blocks(
-      ctx.db, ctx.context,
+      ctx,
       QStringLiteral("EMPLOYEE.EMP_NO, EMPLOYEE.EMP_NAME, EMPLOYEE.NEW_IC, "
                      "EMPLOYEE.INCOME_TAX_AC_NO, EMPLOYEE.EMP_PASS_AC_NO, EMPLOYEE.PASSPORT_NO, "
                      "EMPLOYEE.NATIONAL_CODE, EMPLOYEE.SEX, EMPLOYEE.DOB"),

@@ -441,7 +441,7 @@ Result<FileCount> writeAppendix8aFile(WriterContext& ctx, OutputFiles& files, co
   FileCount count;
   ctx.progress.show(employees, appendix8a_messages::kProgress);
   CrimsonAppendix8a writer(ctx, **file);
-  SelectionBlocks blocks(ctx.db, ctx.context, kAppendix8aEmployeeColumns, QStringLiteral("C"));
+  SelectionBlocks blocks(ctx, kAppendix8aEmployeeColumns, QStringLiteral("C"));
   RowsByEmployee places;
   const bool additional = recId != QLatin1String("O");
   Status s = forEachEmployee(

@@ -1,7 +1,9 @@
 #include "submission/ir8a_file.h"
 
+#include "base/text.h"
 #include "submission/ir8a_layouts.h"
 #include "submission/itf_fields.h"
+#include "submission/writer_support.h"
 
 #include <QHash>
 #include <QSet>
@@ -127,17 +129,13 @@ constexpr qsizetype kChunk = 2500;
 }  // namespace
 
 Result<QStringList> ir8aEmployees(const WriterContext& ctx) {
-  data::Params params;
-  const QString from = selectionFrom(ctx.db, ctx.context, params, QString());
+  SelectionMemo own;
+  auto numbers = selectionNumbers(ctx.db, ctx.context, ctx.memo ? *ctx.memo : own);
+  if (!numbers) return numbers.error();
+  if ((*numbers)->size() > kMaxEmployees) return fail(itf_messages::kTooMany);
   QStringList employees;
-  Status s = ctx.db.forEach(QStringLiteral("SELECT DISTINCT EMPLOYEE.EMP_NO ") + from +
-                                QStringLiteral(" ORDER BY EMPLOYEE.EMP_NO"),
-                            params, [&](const data::Row& r) {
-                              employees << r.text(u"EMP_NO");
-                              return employees.size() <= kMaxEmployees;
-                            });
-  if (!s) return s.error();
-  if (employees.size() > kMaxEmployees) return fail(itf_messages::kTooMany);
+  employees.reserve((*numbers)->size());
+  for (const QString& stored : **numbers) employees << trimTrailingBlanks(stored);
   return employees;
 }
 

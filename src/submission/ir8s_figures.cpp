@@ -80,7 +80,7 @@ Result<FileCount> forEachIr8sEmployee(
     const std::function<Result<bool>(const data::Row&, const Ir8sInputs&)>& write) {
   FileCount count;
   ctx.progress.show(employees, ir8s_messages::kProgress);
-  SelectionBlocks blocks(ctx.db, ctx.context, kIr8sEmployeeColumns, QStringLiteral("C"));
+  SelectionBlocks blocks(ctx, kIr8sEmployeeColumns, QStringLiteral("C"));
   Ir8sInputs in;
   Status s = forEachEmployee(
       ctx, blocks, ir8s_messages::kProgress,

@@ -4,6 +4,7 @@
 #include "submission/appendix8b_file.h"
 #include "submission/duplicate_identities.h"
 #include "submission/itf_common.h"
+#include "submission/writer_support.h"
 #include "submission/year_end_data.h"
 
 #include <QCryptographicHash>
@@ -171,9 +172,11 @@ Result<ItfResult> runSubmission(data::Database& db, const session::YearContext& 
     return result;
   }
   // The files hold at most 9999 employees: found before any of them is made.
-  auto selected = selectionCount(db, context, QString());
-  if (!selected) return selected.error();
-  if (*selected > kMaxEmployees) return fail(itf_messages::kTooMany);
+  SelectionMemo memo;
+  auto numbers = selectionNumbers(db, context, memo);
+  if (!numbers) return numbers.error();
+  const qint64 selected = (*numbers)->size();
+  if (selected > kMaxEmployees) return fail(itf_messages::kTooMany);
   bool goOn = true;
   auto duplicates = checkDuplicateIdentities(db, context, options, log, prompter, &goOn);
   if (!duplicates) return duplicates.error();
@@ -184,11 +187,11 @@ Result<ItfResult> runSubmission(data::Database& db, const session::YearContext& 
   }
 
   OutputFiles files;
-  WriterContext writer{db, context, options, log, progress, prompter, QDate::currentDate()};
+  WriterContext writer{db, context, options, log, progress, prompter, QDate::currentDate(), &memo};
   for (const SubmissionStep& step : plan.steps) {
     log.setFile(QString::fromLatin1(step.name));
     staged.nextStage();
-    progress.show(static_cast<int>(*selected), QString());
+    progress.show(static_cast<int>(selected), QString());
     auto written = step.write(writer, files, step.path);
     if (!written) return written.error();
     result.*step.count = written->details;

@@ -13,7 +13,13 @@
 #include "submission/record_layout.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace ye::submission {
 
@@ -30,14 +36,26 @@ struct ItfOptions {
   bool strict = false;
 };
 
+// The selection as the writers of one run read it alike, read once for the run (which changes
+// none of the rows a selection is made of): its employees, and where its blocks of employees
+// begin and end.
+struct SelectionMemo {
+  // The numbers of the employees (of every IR8AR type), as stored and in order; one more than
+  // a file holds at most.
+  std::optional<QStringList> numbers;
+  // The first and last numbers of each block, by IR8AR type and block size.
+  QHash<QString, std::vector<std::pair<QString, QString>>> blocks;
+};
+
 struct WriterContext {
   data::Database& db;
   const session::YearContext& context;  // user, year of income, selection conditions
   const ItfOptions& options;
   ErrorLog& log;
-  Progress& progress;  // step() false: the user asked to stop
-  Prompter& prompter;  // message boxes that are not validation messages
-  QDate today;         // the batch date of the headers
+  Progress& progress;             // step() false: the user asked to stop
+  Prompter& prompter;             // message boxes that are not validation messages
+  QDate today;                    // the batch date of the headers
+  SelectionMemo* memo = nullptr;  // the run's; none: each writer reads the selection itself
 };
 
 // What a writer made of its file.

@@ -1,5 +1,6 @@
 #include "submission/writer_support.h"
 
+#include <algorithm>
 #include <deque>
 #include <mutex>
 
@@ -77,10 +78,37 @@ Layout detailLayoutStart(const char* name, int length) {
 }
 
 Result<qint64> employeesWithinLimit(const WriterContext& ctx) {
-  auto employees = selectionCount(ctx.db, ctx.context, QString());
-  if (!employees) return employees.error();
-  if (*employees > kMaxEmployees) return fail(itf_messages::kTooMany);
-  return *employees;
+  qint64 employees = 0;
+  if (ctx.memo) {
+    auto numbers = selectionNumbers(ctx.db, ctx.context, *ctx.memo);
+    if (!numbers) return numbers.error();
+    employees = (*numbers)->size();
+  } else {
+    auto counted = selectionCount(ctx.db, ctx.context, QString());
+    if (!counted) return counted.error();
+    employees = *counted;
+  }
+  if (employees > kMaxEmployees) return fail(itf_messages::kTooMany);
+  return employees;
+}
+
+Result<const QStringList*> selectionNumbers(const data::Database& db,
+                                            const session::YearContext& context,
+                                            SelectionMemo& memo) {
+  if (!memo.numbers) {
+    data::Params params;
+    const QString from = selectionFrom(db, context, params, QString());
+    QStringList numbers;
+    Status s = db.forEach(QStringLiteral("SELECT DISTINCT EMPLOYEE.EMP_NO ") + from +
+                              QStringLiteral(" ORDER BY EMPLOYEE.EMP_NO"),
+                          params, [&](const data::Row& r) {
+                            numbers << r.value(0).toString();
+                            return numbers.size() <= kMaxEmployees;
+                          });
+    if (!s) return s.error();
+    memo.numbers = std::move(numbers);
+  }
+  return &*memo.numbers;
 }
 
 SelectionBlocks::SelectionBlocks(const data::Database& db, const session::YearContext& context,
@@ -91,30 +119,68 @@ SelectionBlocks::SelectionBlocks(const data::Database& db, const session::YearCo
       m_type(std::move(type)),
       m_size(size) {}
 
+SelectionBlocks::SelectionBlocks(const WriterContext& ctx, QString columns, QString type, int size)
+    : SelectionBlocks(ctx.db, ctx.context, std::move(columns), std::move(type), size) {
+  m_memo = ctx.memo;
+}
+
 Result<EmployeeBlock> SelectionBlocks::next() {
-  EmployeeBlock block;
-  if (m_done) return block;
-  data::Params params;
-  QString sql = QStringLiteral("SELECT DISTINCT ") + m_columns + QLatin1Char(' ') +
-                selectionFrom(m_db, m_context, params, m_type);
-  // Each block starts after the last employee of the one before: the numbers compare bytewise
-  // on both engines, as they sort.
-  if (m_started) {
-    sql += QStringLiteral(" AND EMPLOYEE.EMP_NO > :BLOCK_AFTER");
-    params.insert(QStringLiteral("BLOCK_AFTER"), m_after);
+  const QString memoKey = m_type + QLatin1Char('/') + QString::number(m_size);
+  if (!m_started && m_memo) {
+    if (auto known = m_memo->blocks.constFind(memoKey); known != m_memo->blocks.constEnd()) {
+      m_ranges = *known;
+      m_started = true;
+    }
   }
-  sql += QStringLiteral(" ORDER BY EMPLOYEE.EMP_NO LIMIT %1").arg(m_size);
-  m_started = true;
-  Status s = m_db.forEach(sql, params, [&](const data::Row& r) {
-    block.employees.push_back(r);
-    return true;
-  });
-  if (!s) return s.error();
-  if (static_cast<int>(block.employees.size()) < m_size) m_done = true;
-  if (block.employees.empty()) return block;
+  if (!m_started && m_memo && m_type.isEmpty()) {
+    // Every type's employees: the run's numbers, in blocks.
+    auto numbers = selectionNumbers(m_db, m_context, *m_memo);
+    if (!numbers) return numbers.error();
+    for (qsizetype i = 0; i < (*numbers)->size(); i += m_size)
+      m_ranges.emplace_back((*numbers)->at(i),
+                            (*numbers)->at(std::min(i + m_size, (*numbers)->size()) - 1));
+    m_started = true;
+  }
+  if (!m_started) {
+    m_started = true;
+    data::Params params;
+    const QString sql = QStringLiteral("SELECT DISTINCT EMPLOYEE.EMP_NO ") +
+                        selectionFrom(m_db, m_context, params, m_type) +
+                        QStringLiteral(" ORDER BY EMPLOYEE.EMP_NO");
+    int inBlock = 0;
+    Status s = m_db.forEach(sql, params, [&](const data::Row& r) {
+      // As stored, trailing blanks and all, so that the block's range holds it.
+      const QString number = r.value(0).toString();
+      if (inBlock == 0) m_ranges.emplace_back(number, number);
+      m_ranges.back().second = number;
+      if (++inBlock == m_size) inBlock = 0;
+      return true;
+    });
+    if (!s) return s.error();
+    if (m_memo) m_memo->blocks.insert(memoKey, m_ranges);
+  }
+  EmployeeBlock block;
+  // A range whose employees have left the selection since gives no rows: the next one is read.
+  while (block.isEmpty() && m_next < m_ranges.size()) {
+    const auto& [first, last] = m_ranges[m_next++];
+    data::Params params;
+    // The numbers compare bytewise on both engines, as they sort.
+    const QString sql = QStringLiteral("SELECT DISTINCT ") + m_columns + QLatin1Char(' ') +
+                        selectionFrom(m_db, m_context, params, m_type) +
+                        QStringLiteral(
+                            " AND EMPLOYEE.EMP_NO >= :BLOCK_FIRST AND EMPLOYEE.EMP_NO <= "
+                            ":BLOCK_LAST ORDER BY EMPLOYEE.EMP_NO");
+    params.insert(QStringLiteral("BLOCK_FIRST"), first);
+    params.insert(QStringLiteral("BLOCK_LAST"), last);
+    Status s = m_db.forEach(sql, params, [&](const data::Row& r) {
+      block.employees.push_back(r);
+      return true;
+    });
+    if (!s) return s.error();
+  }
+  if (block.isEmpty()) return block;
   block.first = block.employees.front().text(u"EMP_NO");
   block.last = block.employees.back().text(u"EMP_NO");
-  m_after = block.last;
   return block;
 }
 

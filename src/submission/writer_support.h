@@ -19,6 +19,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ye::submission {
 
@@ -53,6 +55,12 @@ Layout detailLayoutStart(const char* name, int length);
 // creates its file.
 Result<qint64> employeesWithinLimit(const WriterContext& ctx);
 
+// The numbers of the selection's employees (of every IR8AR type) as stored, in order, read into
+// `memo` the first time; one more than a file holds at most, so that too many are seen.
+Result<const QStringList*> selectionNumbers(const data::Database& db,
+                                            const session::YearContext& context,
+                                            SelectionMemo& memo);
+
 // Consecutive employees of the selection, in employee-number order.
 struct EmployeeBlock {
   data::Rows employees;
@@ -62,13 +70,18 @@ struct EmployeeBlock {
 
 // The employee selection of the files read a block at a time: `columns` is the select list over
 // EMPLOYEE, EMPSERV and IR8AR (EMPLOYEE.EMP_NO among them), `type` the IR8AR type as
-// selectionFrom takes it.
+// selectionFrom takes it. The selection's numbers are read once, keeping only where each block
+// starts and ends; each block is then read by its range of numbers. (A block read as "the next
+// `size` rows after the last number" leaves it to the server's planner to stop early, and on
+// PostgreSQL a user's selection made it read and sort the rest of the selection for every block.)
 class SelectionBlocks {
  public:
   static constexpr int kSize = 1000;
 
   SelectionBlocks(const data::Database& db, const session::YearContext& context, QString columns,
                   QString type, int size = kSize);
+  // The selection of a writer of `ctx`, its blocks found once for the run.
+  SelectionBlocks(const WriterContext& ctx, QString columns, QString type, int size = kSize);
   // The next block; an empty one once every employee was read.
   Result<EmployeeBlock> next();
 
@@ -77,8 +90,11 @@ class SelectionBlocks {
   const session::YearContext& m_context;
   QString m_columns, m_type;
   int m_size;
-  QString m_after;  // the last employee read
-  bool m_started = false, m_done = false;
+  // The first and last numbers of each block, read with the first block.
+  std::vector<std::pair<QString, QString>> m_ranges;
+  size_t m_next = 0;
+  bool m_started = false;
+  SelectionMemo* m_memo = nullptr;
 };
 
 using RowsByEmployee = QHash<QString, data::Rows>;

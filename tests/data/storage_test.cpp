@@ -135,6 +135,46 @@ TEST_P(Storage, AColumnTheStatementDoesNotSelectIsAFaultNotAnEmptyValue) {
   EXPECT_THROW((void)row.date(u"EMPCODE"), MissingColumn);
 }
 
+TEST_P(Storage, ASelectionSentAgainReadsItsOwnValuesEachTime) {
+  for (const char* emp : {"E1", "E2", "E3"})
+    ASSERT_TRUE(insertRow(db, QStringLiteral("MEMO"),
+                          {{QStringLiteral("EMPCODE"), QString::fromLatin1(emp)},
+                           {QStringLiteral("MEMO"), QStringLiteral("m")}})
+                    .ok());
+  const QString from = QStringLiteral("SELECT * FROM MEMO WHERE EMPCODE >= :FROM ORDER BY EMPCODE");
+  // The same text again with other values.
+  QStringList seen;
+  for (const char* at : {"E1", "E2", "E3", "E4"}) {
+    auto rows = db.select(from, {{QStringLiteral("FROM"), QString::fromLatin1(at)}});
+    ASSERT_TRUE(rows.ok()) << rows.message().toStdString();
+    seen << QString::fromLatin1(at) + QString::number(rows->size());
+  }
+  EXPECT_EQ(seen, (QStringList{QStringLiteral("E13"), QStringLiteral("E22"), QStringLiteral("E31"),
+                               QStringLiteral("E40")}));
+  // Stopped at its first row, it leaves the connection free for the next statement.
+  auto first = db.selectOne(from, {{QStringLiteral("FROM"), QStringLiteral("E2")}});
+  ASSERT_TRUE(first.ok() && *first) << first.message().toStdString();
+  EXPECT_EQ((*first)->text(u"EMPCODE"), QStringLiteral("E2"));
+  ASSERT_TRUE(db.exec(QStringLiteral("DELETE FROM MEMO WHERE EMPCODE = :E"),
+                      {{QStringLiteral("E"), QStringLiteral("E3")}})
+                  .ok());
+  auto rest = db.select(from, {{QStringLiteral("FROM"), QStringLiteral("E2")}});
+  ASSERT_TRUE(rest.ok()) << rest.message().toStdString();
+  EXPECT_EQ(rest->size(), 1u);
+  // A column added since gives back the table as it is now.
+  ASSERT_TRUE(db.execDdl(QStringLiteral("ALTER TABLE MEMO ADD COLUMN EXTRA integer")).ok());
+  auto widened = db.selectOne(from, {{QStringLiteral("FROM"), QStringLiteral("E1")}});
+  ASSERT_TRUE(widened.ok() && *widened) << widened.message().toStdString();
+  EXPECT_TRUE((*widened)->has(u"EXTRA"));
+  // So does one that another connection added.
+  auto other = db.openAnother();
+  ASSERT_TRUE(other.ok()) << other.message().toStdString();
+  ASSERT_TRUE((*other)->execDdl(QStringLiteral("ALTER TABLE MEMO ADD COLUMN EXTRA2 integer")).ok());
+  auto again = db.selectOne(from, {{QStringLiteral("FROM"), QStringLiteral("E1")}});
+  ASSERT_TRUE(again.ok() && *again) << again.message().toStdString();
+  EXPECT_TRUE((*again)->has(u"EXTRA2"));
+}
+
 TEST_P(Storage, RolledBackTransactionLeavesNothing) {
   {
     Transaction tx(db);
@@ -315,7 +355,8 @@ TEST_P(Storage, ImportRefusesWhatItWouldHaveToChangeAndStoresNothing) {
 TEST_P(Storage, BatchedUpdatesKeepKeysBoundAndValuesExact) {
   ASSERT_TRUE(import("YTDEMPL", QStringLiteral("EMPCODE,PERIOD,CYCLE,NSPRATE,NSPDAILY\n"
                                                "O'NEIL,201401,E,1,1\nA,201401,E,1,1\n"
-                                               "A,201402,E,1,1\nB,201401,E,1,1\n"))
+                                               "A,201402,E,1,1\nB,201401,E,1,1\n"
+                                               "C,201401,E,1,1\n"))
                   .ok());
   BatchedUpdate batch(
       db, QStringLiteral("YTDEMPL"),
@@ -333,16 +374,22 @@ TEST_P(Storage, BatchedUpdatesKeepKeysBoundAndValuesExact) {
                   .add({QStringLiteral("B"), QStringLiteral("201401"), QStringLiteral("E")},
                        {99999999.99, -0.0})
                   .ok());
+  // Values whose shortest exact text runs to seventeen digits.
+  ASSERT_TRUE(batch
+                  .add({QStringLiteral("C"), QStringLiteral("201401"), QStringLiteral("E")},
+                       {0.1 + 0.2, 1.0 / 3})
+                  .ok());
   ASSERT_TRUE(batch.flush().ok());
-  EXPECT_EQ(db.statementCount() - before, 2);  // two rows, then one
+  EXPECT_EQ(db.statementCount() - before, 2);  // two rows, then two
   auto rows = db.select(QStringLiteral(
       "SELECT EMPCODE, PERIOD, NSPRATE, NSPDAILY FROM YTDEMPL ORDER BY EMPCODE, PERIOD"));
   ASSERT_TRUE(rows.ok()) << rows.message().toStdString();
-  ASSERT_EQ(rows->size(), 4u);
+  ASSERT_EQ(rows->size(), 5u);
   const std::vector<std::tuple<QString, double, double>> expected = {
       {QStringLiteral("A"), 1, 1},  // 201401 is not in the batch
       {QStringLiteral("A"), 1e-4, 0},
       {QStringLiteral("B"), 99999999.99, 0},
+      {QStringLiteral("C"), 0.1 + 0.2, 1.0 / 3},
       {QStringLiteral("O'NEIL"), 0.1, -1234.56}};
   for (size_t i = 0; i < expected.size(); ++i) {
     const Row& r = rows->at(i);

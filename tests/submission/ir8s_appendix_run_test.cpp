@@ -3,6 +3,7 @@
 // the employees are read in blocks by a fixed number of statements per block.
 
 #include "submission/appendix8b_file.h"
+#include "submission/ir8a_file.h"
 #include "submission/itf_common.h"
 #include "submission/writer_support.h"
 #include "writer_test_support.h"
@@ -93,6 +94,68 @@ TEST_P(Ir8sAndAppendices, ACancelStopsAtTheNextEmployeeAndBlocksAreReadWhole) {
   }
   EXPECT_EQ(reads, 3);
   EXPECT_EQ(seen, (QStringList{q("E00001"), q("E00002"), q("E00003"), q("E00004"), q("E00005")}));
+}
+
+TEST_P(Ir8sAndAppendices, AnEmployeeWithSeveralRowsIsNeverSplitAcrossBlocks) {
+  // Every IR8AR type of the selection: E00002 and E00003 have two rows each, so blocks of two
+  // employees that counted rows would end inside one of them.
+  everyoneReported(5);
+  for (const char* no : {"E00002", "E00003"})
+    sql(q("INSERT INTO IR8AR (USERID, EMPCODE, TYPE) VALUES ('MASTER', :NO, 'A')"),
+        {{q("NO"), q(no)}});
+  SelectionBlocks blocks(db, context, q("EMPLOYEE.EMP_NO, IR8AR.TYPE"), QString(), 2);
+  QList<QStringList> read;
+  for (;;) {
+    auto block = blocks.next();
+    ASSERT_TRUE(block.ok()) << block.message().toStdString();
+    if (block->isEmpty()) break;
+    QStringList rows;
+    for (const Row& e : block->employees) rows << e.text(u"EMP_NO") + e.text(u"TYPE");
+    rows.sort();
+    read << rows;
+  }
+  EXPECT_EQ(read, (QList<QStringList>{{q("E00001C"), q("E00002A"), q("E00002C")},
+                                      {q("E00003A"), q("E00003C"), q("E00004C")},
+                                      {q("E00005C")}}));
+}
+
+TEST_P(Ir8sAndAppendices, TheWritersOfARunFindTheSelectionOnce) {
+  everyoneReported(5);
+  SelectionMemo memo;
+  WriterContext ctx = writerContext();
+  ctx.memo = &memo;
+  // Each walk of the blocks, and the statements it took.
+  auto walk = [&](const QString& type) {
+    SelectionBlocks blocks(ctx, q("EMPLOYEE.EMP_NO"), type, 2);
+    const qint64 before = db.statementCount();
+    QStringList seen;
+    for (;;) {
+      auto block = blocks.next();
+      EXPECT_TRUE(block.ok()) << block.message().toStdString();
+      if (!block.ok() || block->isEmpty()) break;
+      seen << block->first + q("-") + block->last;
+    }
+    return std::make_pair(seen, db.statementCount() - before);
+  };
+  const auto first = walk(q("C")), second = walk(q("C"));
+  const QStringList blocks{q("E00001-E00002"), q("E00003-E00004"), q("E00005-E00005")};
+  EXPECT_EQ(first.first, blocks);
+  EXPECT_EQ(second.first, first.first);
+  EXPECT_EQ(second.second, first.second - 1);  // without reading the numbers again
+  // Every type's numbers: read once, then the count, the IR8A file's list and the blocks of
+  // every type come from them.
+  auto counted = employeesWithinLimit(ctx);
+  ASSERT_TRUE(counted.ok()) << counted.message().toStdString();
+  EXPECT_EQ(*counted, 5);
+  const qint64 before = db.statementCount();
+  EXPECT_EQ(*employeesWithinLimit(ctx), 5);
+  auto listed = ir8aEmployees(ctx);
+  ASSERT_TRUE(listed.ok()) << listed.message().toStdString();
+  EXPECT_EQ(listed->size(), 5);
+  const auto every = walk(QString());
+  EXPECT_EQ(every.first, blocks);
+  EXPECT_EQ(db.statementCount() - before, every.second);  // the blocks' own reads only
+  EXPECT_EQ(every.second, 3);
 }
 
 TEST_P(Ir8sAndAppendices, StatementsDoNotGrowWithTheEmployees) {

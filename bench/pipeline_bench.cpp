@@ -660,6 +660,9 @@ int makeCompany(const QString& engine, const QString& where, int employees) {
   need(generateDemoCompany(*db, options));
   NullProgress progress;
   need(rebuildWorkingSet(*db, kUser, session::kIncomeYear, progress));
+  // A server company in use has its statistics and its visibility map: its own background
+  // vacuum would otherwise be catching up on the fresh tables during the first steps timed.
+  if (db->dialect().isPostgres()) need(db->exec(QStringLiteral("VACUUM ANALYZE")));
   return 0;
 }
 

@@ -1,7 +1,5 @@
 #include "reports/font_subset.h"
 
-#include <QtEndian>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -10,12 +8,14 @@ namespace ye::reports {
 
 namespace {
 
+// Big-endian numbers at a place the caller has checked lies within the table.
 quint16 u16(const QByteArray& data, qsizetype at) {
-  return qFromBigEndian<quint16>(reinterpret_cast<const uchar*>(data.constData()) + at);
+  return static_cast<quint16>(static_cast<uchar>(data.at(at)) << 8 |
+                              static_cast<uchar>(data.at(at + 1)));
 }
 qint16 s16(const QByteArray& data, qsizetype at) { return static_cast<qint16>(u16(data, at)); }
 quint32 u32(const QByteArray& data, qsizetype at) {
-  return qFromBigEndian<quint32>(reinterpret_cast<const uchar*>(data.constData()) + at);
+  return quint32{u16(data, at)} << 16 | u16(data, at + 2);
 }
 
 void put16(QByteArray& out, quint16 v) {
@@ -27,7 +27,7 @@ void put32(QByteArray& out, quint32 v) {
   put16(out, static_cast<quint16>(v & 0xffff));
 }
 void set32(QByteArray& out, qsizetype at, quint32 v) {
-  qToBigEndian<quint32>(v, reinterpret_cast<uchar*>(out.data()) + at);
+  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>(v >> (24 - 8 * i) & 0xff);
 }
 
 quint32 checksum(const QByteArray& data) {
@@ -38,7 +38,7 @@ quint32 checksum(const QByteArray& data) {
     std::array<uchar, 4> tail{};
     for (qsizetype i = whole; i < data.size(); ++i)
       tail[static_cast<size_t>(i - whole)] = static_cast<uchar>(data[i]);
-    sum += qFromBigEndian<quint32>(tail.data());
+    sum += quint32{tail[0]} << 24 | quint32{tail[1]} << 16 | quint32{tail[2]} << 8 | tail[3];
   }
   return sum;
 }

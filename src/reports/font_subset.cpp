@@ -148,17 +148,14 @@ int TrueTypeFace::kerning(quint32 left, quint32 right) const {
   return it != m_kerning.end() && it->first == key ? it->second : 0;
 }
 
-void TrueTypeFace::addWithParts(quint32 glyph, std::vector<bool>& used) const {
-  if (glyph >= static_cast<quint32>(m_glyphCount) || used[glyph]) return;
-  used[glyph] = true;
-  const qsizetype start = m_offsets[glyph];
-  const qsizetype end = m_offsets[glyph + 1];
-  if (end - start < 10 || s16(m_glyf, start) >= 0) return;
-  // A composite: a list of parts, each a flags word and a glyph number, then its placement.
-  qsizetype at = start + 10;
+// Walks the parts of a composite glyph whose list starts at `at`: each a flags word and a glyph
+// number, then its placement. Calls onPart with each part's place and flags; gives the place
+// after the last part.
+template <class OnPart>
+qsizetype forEachPart(const QByteArray& data, qsizetype at, qsizetype end, OnPart onPart) {
   for (int guard = 0; guard < 64 && at + 4 <= end; ++guard) {
-    const quint16 flags = u16(m_glyf, at);
-    addWithParts(u16(m_glyf, at + 2), used);
+    const quint16 flags = u16(data, at);
+    onPart(at, flags);
     at += 4 + ((flags & kArgsAreWords) ? 4 : 2);
     if (flags & kHaveScale)
       at += 2;
@@ -168,6 +165,17 @@ void TrueTypeFace::addWithParts(quint32 glyph, std::vector<bool>& used) const {
       at += 8;
     if (!(flags & kMoreComponents)) break;
   }
+  return std::min(at, end);
+}
+
+void TrueTypeFace::addWithParts(quint32 glyph, std::vector<bool>& used) const {
+  if (glyph >= static_cast<quint32>(m_glyphCount) || used[glyph]) return;
+  used[glyph] = true;
+  const qsizetype start = m_offsets[glyph];
+  const qsizetype end = m_offsets[glyph + 1];
+  if (end - start < 10 || s16(m_glyf, start) >= 0) return;
+  forEachPart(m_glyf, start + 10, end,
+              [&](qsizetype at, quint16) { addWithParts(u16(m_glyf, at + 2), used); });
 }
 
 // The glyph's outline without its hinting instructions, which are a good part of its bytes.
@@ -191,33 +199,12 @@ void TrueTypeFace::appendWithoutHinting(QByteArray& out, int glyph) const {
   // A composite: its parts as they are, without the flag that says instructions follow them,
   // and without the instructions.
   const qsizetype first = out.size();
-  qsizetype at = start + 10;
-  for (int guard = 0; guard < 64 && at + 4 <= end; ++guard) {
-    const quint16 flags = u16(m_glyf, at);
-    at += 4 + ((flags & kArgsAreWords) ? 4 : 2);
-    if (flags & kHaveScale)
-      at += 2;
-    else if (flags & kHaveXYScale)
-      at += 4;
-    else if (flags & kHaveTwoByTwo)
-      at += 8;
-    if (!(flags & kMoreComponents)) break;
-  }
-  out.append(m_glyf.constData() + start, std::min(at, end) - start);
-  for (qsizetype p = first + 10; p + 4 <= out.size();) {
-    quint16 flags = u16(out, p);
-    flags &= static_cast<quint16>(~kHaveInstructions);
-    out[p] = static_cast<char>(flags >> 8);
-    out[p + 1] = static_cast<char>(flags & 0xff);
-    p += 4 + ((flags & kArgsAreWords) ? 4 : 2);
-    if (flags & kHaveScale)
-      p += 2;
-    else if (flags & kHaveXYScale)
-      p += 4;
-    else if (flags & kHaveTwoByTwo)
-      p += 8;
-    if (!(flags & kMoreComponents)) break;
-  }
+  const qsizetype partsEnd = forEachPart(m_glyf, start + 10, end, [](qsizetype, quint16) {});
+  out.append(m_glyf.constData() + start, partsEnd - start);
+  forEachPart(out, first + 10, out.size(), [&out](qsizetype at, quint16 flags) {
+    out[at + 1] = static_cast<char>(flags & ~kHaveInstructions & 0xff);
+    out[at] = static_cast<char>((flags & ~kHaveInstructions) >> 8);
+  });
 }
 
 QByteArray TrueTypeFace::subset(const std::vector<bool>& used) const {

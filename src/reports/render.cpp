@@ -137,12 +137,10 @@ Status paintDocument(const Document& document, QPagedPaintDevice& device) {
   return painter.finish();
 }
 
-Status writePdf(const Document& document, QIODevice& out) {
-  if (const std::optional<QByteArray> pdf = compactPdf(document)) {
-    if (out.write(*pdf) != pdf->size())
-      return fail(QStringLiteral("Cannot write the report: %1").arg(out.errorString()));
-    return {};
-  }
+namespace {
+
+// Qt's writer, for a document the program's own cannot draw.
+Status writeWithQt(const Document& document, QIODevice& out) {
   QPdfWriter writer(&out);
   writer.setResolution(1200);
   writer.setTitle(document.title);
@@ -150,12 +148,22 @@ Status writePdf(const Document& document, QIODevice& out) {
   return paintDocument(document, writer);
 }
 
+}  // namespace
+
+Status writePdf(const Document& document, QIODevice& out) {
+  auto bytes = pdfBytes(document);
+  if (!bytes) return bytes.error();
+  if (out.write(*bytes) != bytes->size())
+    return fail(QStringLiteral("Cannot write the report: %1").arg(out.errorString()));
+  return {};
+}
+
 Result<QByteArray> pdfBytes(const Document& document) {
   if (std::optional<QByteArray> pdf = compactPdf(document)) return std::move(*pdf);
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  if (Status s = writePdf(document, buffer); !s) return s.error();
+  if (Status s = writeWithQt(document, buffer); !s) return s.error();
   buffer.close();
   return bytes;
 }

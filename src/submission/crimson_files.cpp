@@ -481,13 +481,9 @@ Result<FileCount> writeAppendix8aFile(WriterContext& ctx, OutputFiles& files, co
 CrimsonIdentity crimsonLineIdentity(const data::Row& e, const QString& empNo, ErrorLog& log,
                                     bool trimNric) {
   CrimsonIdentity id = crimsonIdentity(e, empNo, log, false, trimNric);
-  if (trimNric) {
-    if (id.type.isEmpty()) log.log(crimson_messages::noIdentity(empNo));
-  } else {
-    const QString type = crimsonIdentity(e, empNo, log, false).type;
-    if (type.isEmpty()) log.log(crimson_messages::noIdentity(empNo));
-    id.type = type;
-  }
+  // The type follows the IR8A rule (NEW_IC trimmed), whichever rule gave the number.
+  if (!trimNric) id.type = crimsonIdentity(e, empNo, log, false).type;
+  if (id.type.isEmpty()) log.log(crimson_messages::noIdentity(empNo));
   if (id.number.trimmed().isEmpty()) log.log(crimson_messages::noPassport(empNo));
   return id;
 }

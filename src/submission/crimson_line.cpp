@@ -199,22 +199,44 @@ std::vector<ElementSpan> readSegment(const SegmentLayout& layout, const QString&
   return out;
 }
 
+namespace {
+
+// The length of the layout's tag and leading literals when the line begins with them, else -1.
+int matchedPrefix(const SegmentLayout& layout, const QString& line) {
+  const QString tag = QString::fromLatin1(layout.tag);
+  QString prefix = tag.leftJustified(tagWidth(tag), u' ');
+  for (const ElementLayout& e : layout.elements) {
+    if (e.kind != Element::Literal) break;
+    prefix += QString::fromLatin1(e.literal);
+  }
+  return line.startsWith(prefix) ? static_cast<int>(prefix.size()) : -1;
+}
+
+}  // namespace
+
 const SegmentLayout* matchSegment(const std::vector<SegmentLayout>& layouts, const QString& line) {
   const SegmentLayout* best = nullptr;
   int bestLength = -1;
   for (const SegmentLayout& layout : layouts) {
-    const QString tag = QString::fromLatin1(layout.tag);
-    QString prefix = tag.leftJustified(tagWidth(tag), u' ');
-    for (const ElementLayout& e : layout.elements) {
-      if (e.kind != Element::Literal) break;
-      prefix += QString::fromLatin1(e.literal);
-    }
-    if (line.startsWith(prefix) && prefix.size() > bestLength) {
+    const int length = matchedPrefix(layout, line);
+    if (length > bestLength) {
       best = &layout;
-      bestLength = static_cast<int>(prefix.size());
+      bestLength = length;
     }
   }
   return best;
+}
+
+const SegmentLayout* segmentReadingWhole(const std::vector<SegmentLayout>& layouts,
+                                         const QString& line) {
+  for (const SegmentLayout& layout : layouts) {
+    if (matchedPrefix(layout, line) < 0) continue;
+    const std::vector<ElementSpan> spans = readSegment(layout, line);
+    if (spans.size() == layout.elements.size() + 1 &&
+        spans.back().position + spans.back().width - 1 == line.size())
+      return &layout;
+  }
+  return nullptr;
 }
 
 }  // namespace ye::submission

@@ -113,5 +113,10 @@ std::vector<ElementSpan> readSegment(const SegmentLayout& layout, const QString&
 // The layout among `layouts` whose tag and leading literals the line starts with, the longest such
 // match first; nullptr when none does.
 const SegmentLayout* matchSegment(const std::vector<SegmentLayout>& layouts, const QString& line);
+// The first layout among `layouts` that the line starts like and that reads it element by
+// element to its last character; nullptr when none does. Segments of two groups may begin alike
+// (a header's and a detail's "RFF  AWM"): this tells which of them the line is.
+const SegmentLayout* segmentReadingWhole(const std::vector<SegmentLayout>& layouts,
+                                         const QString& line);
 
 }  // namespace ye::submission

@@ -10,13 +10,6 @@ namespace ye::submission {
 
 namespace {
 
-ItfPaths named(const QString& folder, const QString& companyCode, const QString& stem) {
-  const QString head = folderWithSeparator(folder) + fileCode(companyCode) + stem;
-  return {head + QStringLiteral("IR8A.txt"), head + QStringLiteral("IR8S.txt"),
-          head + QStringLiteral("App8A.txt"), head + QStringLiteral("IR8ASUP.txt"),
-          head + QStringLiteral("APP8B.txt")};
-}
-
 // "C:\", "c:/" or the root of this system's file tree.
 bool isDriveRoot(const QString& folder) {
   static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:[\\\\/]$"));
@@ -34,12 +27,12 @@ QString defaultCrimsonFolder() {
 }
 
 ItfPaths defaultCrimsonPaths(const QString& folder, const QString& companyCode) {
-  return named(folder, companyCode, QStringLiteral("_CS_"));
+  return namedPaths(folder, companyCode, QStringLiteral("_CS_"));
 }
 
 ItfPaths changedCrimsonPaths(const QString& folder, const QString& companyCode) {
-  return named(folder, companyCode,
-               isDriveRoot(folder) ? QStringLiteral("_CS_") : QStringLiteral("_IRAS_"));
+  return namedPaths(folder, companyCode,
+                    isDriveRoot(folder) ? QStringLiteral("_CS_") : QStringLiteral("_IRAS_"));
 }
 
 SubmissionPlan crimsonPlan(const ItfOptions& options, const ItfPaths& paths) {

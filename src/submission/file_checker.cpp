@@ -68,23 +68,10 @@ FileKind segmentKind(const char* name, const char* form,
   kind.read = [layouts, name](const QString& line) -> std::optional<LineRecord> {
     // Segments of two groups may begin alike (a header's and a detail's "RFF  AWM"): the one
     // that reads the line to its last character is the line's, else the longest that matches.
-    const SegmentLayout* chosen = nullptr;
-    std::vector<ElementSpan> spans;
-    for (const SegmentLayout& layout : *layouts) {
-      if (!matchSegment({layout}, line)) continue;
-      auto read = readSegment(layout, line);
-      if (read.size() == layout.elements.size() + 1 &&
-          read.back().position + read.back().width - 1 == line.size()) {
-        chosen = &layout;
-        spans = std::move(read);
-        break;
-      }
-    }
-    if (!chosen) {
-      chosen = matchSegment(*layouts, line);
-      if (!chosen) return std::nullopt;
-      spans = readSegment(*chosen, line);
-    }
+    const SegmentLayout* chosen = segmentReadingWhole(*layouts, line);
+    if (!chosen) chosen = matchSegment(*layouts, line);
+    if (!chosen) return std::nullopt;
+    const std::vector<ElementSpan> spans = readSegment(*chosen, line);
     LineRecord r{QString::fromLatin1(name),
                  QString::fromLatin1(chosen->no) + u' ' + QString::fromLatin1(chosen->tag),
                  0,

@@ -14,6 +14,22 @@ qint64 scaled(Money amount, int decimals, bool round) {
   return m.units() / divisor;
 }
 
+// The value cut to `width` (an overflow) or padded to it with `fill`, on the right of a value
+// aligned left and on the left of one aligned right.
+Fit cutOrPad(const QString& value, int width, bool alignRight, QChar fill) {
+  Fit f;
+  f.overflow = value.size() > width;
+  f.text =
+      alignRight ? value.rightJustified(width, fill, true) : value.leftJustified(width, fill, true);
+  return f;
+}
+
+// The digits of a whole number without its sign. The size of the most negative number is one
+// more than the largest: go through unsigned.
+QString magnitude(qint64 value) {
+  return QString::number(value < 0 ? 0 - static_cast<quint64>(value) : static_cast<quint64>(value));
+}
+
 // An amount's text in an element: padded, never cut.
 Fit amountLeft(const QString& digitsText, int width) {
   Fit f;
@@ -38,11 +54,7 @@ Fit text(const QString& value, int width) {
   QString s = value;
   for (QChar& c : s)
     if (c.unicode() < 0x20 || c.unicode() == 0x7f) c = u' ';
-  s = s.trimmed();
-  Fit f;
-  f.overflow = s.size() > width;
-  f.text = f.overflow ? s.left(width) : s.leftJustified(width, u' ');
-  return f;
+  return cutOrPad(s.trimmed(), width, false, u' ');
 }
 
 Fit textRight(const QString& value, int width) {
@@ -51,39 +63,20 @@ Fit textRight(const QString& value, int width) {
   return f;
 }
 
-Fit digits(const QString& value, int width) {
-  Fit f;
-  f.overflow = value.size() > width;
-  f.text = f.overflow ? value.left(width) : value.rightJustified(width, u'0');
-  return f;
-}
+Fit digits(const QString& value, int width) { return cutOrPad(value, width, true, u'0'); }
 
 Fit signedDigits(qint64 value, int width) {
-  const bool negative = value < 0;
-  // The size of the most negative number is one more than the largest: go through unsigned.
-  const quint64 size = negative ? 0 - static_cast<quint64>(value) : static_cast<quint64>(value);
-  QString s = QString::number(size);
-  if (negative) s = overpunch(s);
-  return digits(s, width);
+  const QString s = magnitude(value);
+  return digits(value < 0 ? overpunch(s) : s, width);
 }
 
 Fit dollars(Money amount, int width) { return signedDigits(scaled(amount, 0, false), width); }
 
 Fit cents(Money amount, int width) { return signedDigits(scaled(amount, 2, true), width); }
 
-Fit left(const QString& value, int width) {
-  Fit f;
-  f.overflow = value.size() > width;
-  f.text = f.overflow ? value.left(width) : value.leftJustified(width, u' ');
-  return f;
-}
+Fit left(const QString& value, int width) { return cutOrPad(value, width, false, u' '); }
 
-Fit right(const QString& value, int width) {
-  Fit f;
-  f.overflow = value.size() > width;
-  f.text = f.overflow ? value.left(width) : value.rightJustified(width, u' ');
-  return f;
-}
+Fit right(const QString& value, int width) { return cutOrPad(value, width, true, u' '); }
 
 Fit whole(Money amount, int width) {
   return amountLeft(QString::number(scaled(amount, 0, false)), width);
@@ -91,8 +84,7 @@ Fit whole(Money amount, int width) {
 
 Fit cents11(Money amount, int width) {
   const qint64 c = scaled(amount, 2, true);
-  const quint64 size = c < 0 ? 0 - static_cast<quint64>(c) : static_cast<quint64>(c);
-  QString s = QString::number(size);
+  QString s = magnitude(c);
   if (s.size() < 3) s = s.rightJustified(3, u'0');  // 0.05 is "005", as "0.05" without its point
   if (c < 0) s = overpunch(s);
   return amountLeft(s, width);

@@ -29,9 +29,20 @@ QString defaultItfFolder() {
 #endif
 }
 
+namespace {
+
 QString folderWithSeparator(const QString& folder) {
   if (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))) return folder;
   return folder + QDir::separator();
+}
+
+}  // namespace
+
+ItfPaths namedPaths(const QString& folder, const QString& companyCode, const QString& stem) {
+  const QString head = folderWithSeparator(folder) + fileCode(companyCode) + stem;
+  return {head + QStringLiteral("IR8A.txt"), head + QStringLiteral("IR8S.txt"),
+          head + QStringLiteral("App8A.txt"), head + QStringLiteral("IR8ASUP.txt"),
+          head + QStringLiteral("APP8B.txt")};
 }
 
 ItfPaths defaultItfPaths(const QString& folder, const QString& companyCode, int assessmentYear) {
@@ -44,10 +55,7 @@ ItfPaths defaultItfPaths(const QString& folder, const QString& companyCode, int 
 }
 
 ItfPaths changedItfPaths(const QString& folder, const QString& companyCode) {
-  const QString head = folderWithSeparator(folder) + fileCode(companyCode);
-  return {head + QStringLiteral("_IR8A.txt"), head + QStringLiteral("_IR8S.txt"),
-          head + QStringLiteral("_App8A.txt"), head + QStringLiteral("_IR8ASUP.txt"),
-          head + QStringLiteral("_APP8B.txt")};
+  return namedPaths(folder, companyCode, QStringLiteral("_"));
 }
 
 Status checkTargets(const QStringList& targets) {

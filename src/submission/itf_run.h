@@ -38,8 +38,9 @@ QString fileCode(const QString& companyCode);
 // The folder the panel starts in: C:\ZORELOFT\ZP8\IRAS\ on Windows, the same folders under the
 // user's home directory elsewhere.
 QString defaultItfFolder();
-// The folder with a separator at its end, unless it already ends with one ("/" or "\\").
-QString folderWithSeparator(const QString& folder);
+// folder + code + stem + "IR8A.txt", "IR8S.txt", "App8A.txt", "IR8ASUP.txt" and "APP8B.txt",
+// with a separator after the folder unless it already ends with one ("/" or "\\").
+ItfPaths namedPaths(const QString& folder, const QString& companyCode, const QString& stem);
 // folder + code + "_IRAS_IR8A_" + year of assessment + ".txt", and so on.
 ItfPaths defaultItfPaths(const QString& folder, const QString& companyCode, int assessmentYear);
 // folder + code + "_IR8A.txt", and so on ("Change Path").

@@ -111,6 +111,18 @@ Result<const QStringList*> selectionNumbers(const data::Database& db,
   return &*memo.numbers;
 }
 
+namespace {
+
+// The first and last of each `size` numbers in turn, the last block holding what is left.
+std::vector<std::pair<QString, QString>> blockRanges(const QStringList& numbers, int size) {
+  std::vector<std::pair<QString, QString>> ranges;
+  for (qsizetype i = 0; i < numbers.size(); i += size)
+    ranges.emplace_back(numbers.at(i), numbers.at(std::min(i + size, numbers.size()) - 1));
+  return ranges;
+}
+
+}  // namespace
+
 SelectionBlocks::SelectionBlocks(const data::Database& db, const session::YearContext& context,
                                  QString columns, QString type, int size)
     : m_db(db),
@@ -136,9 +148,7 @@ Result<EmployeeBlock> SelectionBlocks::next() {
     // Every type's employees: the run's numbers, in blocks.
     auto numbers = selectionNumbers(m_db, m_context, *m_memo);
     if (!numbers) return numbers.error();
-    for (qsizetype i = 0; i < (*numbers)->size(); i += m_size)
-      m_ranges.emplace_back((*numbers)->at(i),
-                            (*numbers)->at(std::min(i + m_size, (*numbers)->size()) - 1));
+    m_ranges = blockRanges(**numbers, m_size);
     m_started = true;
   }
   if (!m_started) {
@@ -147,16 +157,14 @@ Result<EmployeeBlock> SelectionBlocks::next() {
     const QString sql = QStringLiteral("SELECT DISTINCT EMPLOYEE.EMP_NO ") +
                         selectionFrom(m_db, m_context, params, m_type) +
                         QStringLiteral(" ORDER BY EMPLOYEE.EMP_NO");
-    int inBlock = 0;
+    QStringList numbers;
     Status s = m_db.forEach(sql, params, [&](const data::Row& r) {
       // As stored, trailing blanks and all, so that the block's range holds it.
-      const QString number = r.value(0).toString();
-      if (inBlock == 0) m_ranges.emplace_back(number, number);
-      m_ranges.back().second = number;
-      if (++inBlock == m_size) inBlock = 0;
+      numbers << r.value(0).toString();
       return true;
     });
     if (!s) return s.error();
+    m_ranges = blockRanges(numbers, m_size);
     if (m_memo) m_memo->blocks.insert(memoKey, m_ranges);
   }
   EmployeeBlock block;

@@ -108,6 +108,15 @@ TEST(CrimsonLine, LinesReadBackIntoTheirElements) {
   EXPECT_EQ(matchSegment(layouts, q("RFF  AWZO ")), &layouts[0]);  // only the tag matches
   EXPECT_EQ(matchSegment(layouts, q("DTM  329")), nullptr);
 
+  // Two segments may begin alike: the one that reads the line to its last character is its
+  // own, though another matches a longer prefix; a line no layout reads whole has none.
+  const std::vector<SegmentLayout> alike{
+      {"X", "RFF", {{"qualifier", Element::Literal, 0, 0, "AWPF"}}}, kSex};
+  EXPECT_EQ(matchSegment(alike, q("RFF  AWPF  ")), &alike[0]);
+  EXPECT_EQ(segmentReadingWhole(alike, q("RFF  AWPF  ")), &alike[1]);
+  EXPECT_EQ(segmentReadingWhole(alike, q("RFF  AWPF")), &alike[0]);
+  EXPECT_EQ(segmentReadingWhole(alike, q("RFF  AWP")), nullptr);  // the sex missing
+
   const auto spans = readSegment(kSex, q("RFF  AWPF  "));
   ASSERT_EQ(spans.size(), 4u);
   EXPECT_EQ(spans[0].value, q("RFF  "));

@@ -121,15 +121,7 @@ inline void expectReadsBack(const char* golden,
         line == submission::closingLine())
       continue;
     // A header and a detail segment may begin alike ("RFF  AWM"): one of them must read it.
-    bool read = false;
-    for (const submission::SegmentLayout& layout : layouts) {
-      if (!submission::matchSegment({layout}, line)) continue;
-      const auto spans = submission::readSegment(layout, line);
-      const submission::ElementSpan& last = spans.back();
-      if (spans.size() == layout.elements.size() + 1 &&
-          last.position + last.width - 1 == line.size())
-        read = true;
-    }
+    const bool read = submission::segmentReadingWhole(layouts, line) != nullptr;
     EXPECT_TRUE(read) << line.toStdString();
   }
 }

@@ -1,6 +1,7 @@
 #include "mail/mail_run.h"
 
 #include "data/dialect.h"
+#include "mail/mail_secrets.h"
 #include "mail/pdf_protect.h"
 #include "mail/zip_archive.h"
 #include "session/login.h"
@@ -244,6 +245,25 @@ SmtpSettings smtpSettingsFor(const MailProfile& profile, const MailSettings& set
       break;
   }
   return s;
+}
+
+Result<std::unique_ptr<Transport>> serverTransport(const MailProfile& profile,
+                                                   const MailSettings& settings,
+                                                   const QString& companyCode,
+                                                   const ServerPassword& password) {
+  QString given;
+  if (smtpSettingsFor(profile, settings, {}).login) {
+    const bool notes = profile.channel() == Channel::LotusNotes;
+    auto got = password(secretKey(companyCode, notes ? SecretKind::LotusNotes : SecretKind::Smtp),
+                        notes ? profile.storedLotusPassword : profile.storedPassword);
+    if (!got) return std::unique_ptr<Transport>();
+    given = *got;
+  }
+  auto t = smtpTransport(smtpSettingsFor(profile, settings, given));
+  given.fill(QLatin1Char(' '));
+  if (!t) return t.error();
+  if (profile.channel() == Channel::Smtp) return std::move(*t);
+  return checkedTransport(std::move(*t));
 }
 
 int MailRunResult::count(Outcome::Kind kind) const {

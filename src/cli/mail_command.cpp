@@ -280,32 +280,21 @@ int MailCommand::run(QCommandLineParser& parser) {
     if (!t) return failure(t.message(), kBadInput);
     transport = std::move(*t);
   } else {
-    const mail::MailProfile& p = **profile;
-    const bool notes = p.channel() == mail::Channel::LotusNotes;
-    auto keychain = mail::desktopKeychain();
-    QString password;
-    const mail::SmtpSettings probe = mail::smtpSettingsFor(p, settings, {});
-    if (probe.login) {
-      mail::PasswordResolver resolver(
-          keychain.get(),
-          mail::secretKey(context.companyCode,
-                          notes ? mail::SecretKind::LotusNotes : mail::SecretKind::Smtp),
-          notes ? p.storedLotusPassword : p.storedPassword,
-          [] { return promptPassword(QStringLiteral("Mail server password: ")); },
-          secretFromEnvironment("YEAREND_SMTP_PASSWORD"));
-      auto got = resolver.password();
-      if (!got)
-        return failure(QStringLiteral("No mail server password: set YEAREND_SMTP_PASSWORD, keep "
-                                      "it in the keychain or run on a terminal."),
-                       kUsage);
-      password = *got;
-    }
-    auto t = mail::smtpTransport(mail::smtpSettingsFor(p, settings, password));
-    password.fill(QLatin1Char(' '));
+    auto t = mail::serverTransport(
+        **profile, settings, context.companyCode, [](const QString& key, const QString& stored) {
+          auto keychain = mail::desktopKeychain();
+          mail::PasswordResolver resolver(
+              keychain.get(), key, stored,
+              [] { return promptPassword(QStringLiteral("Mail server password: ")); },
+              secretFromEnvironment("YEAREND_SMTP_PASSWORD"));
+          return resolver.password();
+        });
     if (!t) return failure(t.message(), kBadInput);
+    if (!*t)
+      return failure(QStringLiteral("No mail server password: set YEAREND_SMTP_PASSWORD, keep "
+                                    "it in the keychain or run on a terminal."),
+                     kUsage);
     transport = std::move(*t);
-    if (p.channel() != mail::Channel::Smtp)
-      transport = mail::checkedTransport(std::move(transport));
   }
 
   QString zipPassword;

@@ -1,6 +1,7 @@
 #include "mail/mail_run.h"
 
 #include "data/dialect.h"
+#include "mail/mail_secrets.h"
 #include "mail/pdf_protect.h"
 #include "mail/zip_archive.h"
 #include "session/login.h"
@@ -196,9 +197,7 @@ Result<std::vector<StoredDocument>> documentsOf(const data::Database& db, const 
                                                 const QString& empNo) {
   auto slice = loadSlice(db, year, {empNo.trimmed()}, true);
   if (!slice) return slice.error();
-  std::vector<StoredDocument> out;
-  for (const Document& d : slice->documents.value(empNo.trimmed())) out.push_back({d.type, d.pdf});
-  return out;
+  return slice->documents.value(empNo.trimmed());
 }
 
 std::vector<Outcome> sentListing(const MailRunResult& run, const std::vector<Recipient>& list,
@@ -248,6 +247,25 @@ SmtpSettings smtpSettingsFor(const MailProfile& profile, const MailSettings& set
   return s;
 }
 
+Result<std::unique_ptr<Transport>> serverTransport(const MailProfile& profile,
+                                                   const MailSettings& settings,
+                                                   const QString& companyCode,
+                                                   const ServerPassword& password) {
+  QString given;
+  if (smtpSettingsFor(profile, settings, {}).login) {
+    const bool notes = profile.channel() == Channel::LotusNotes;
+    auto got = password(secretKey(companyCode, notes ? SecretKind::LotusNotes : SecretKind::Smtp),
+                        notes ? profile.storedLotusPassword : profile.storedPassword);
+    if (!got) return std::unique_ptr<Transport>();
+    given = *got;
+  }
+  auto t = smtpTransport(smtpSettingsFor(profile, settings, given));
+  given.fill(QLatin1Char(' '));
+  if (!t) return t.error();
+  if (profile.channel() == Channel::Smtp) return std::move(*t);
+  return checkedTransport(std::move(*t));
+}
+
 int MailRunResult::count(Outcome::Kind kind) const {
   int n = 0;
   for (const Outcome& o : outcomes) n += o.kind == kind ? 1 : 0;
@@ -291,7 +309,19 @@ Result<MailRunResult> runMail(const data::Database& db, const session::YearConte
   const QString year = context.yearText();
   const bool documents = request.kind == RunKind::Documents;
   const Channel channel = profile.channel();
+  // What every message of the run shares.
+  const QString from = profile.email.trimmed();
+  const QString subject =
+      documents
+          ? (profile.desc1.trimmed().isEmpty() ? run_messages::kDefaultSubject : profile.desc1)
+          : (profile.desc2.trimmed().isEmpty() ? run_messages::kDefaultPasswordSubject
+                                               : profile.desc2);
+  const QString& body = documents ? profile.memo : profile.memo2;
   MailRunResult result;
+  const auto cancelled = [&result](const QString& empNo) {
+    result.stopped = true;
+    result.stopReason = QStringLiteral("Cancelled after employee %1.").arg(empNo);
+  };
   progress.show(static_cast<int>(empNos.size()), run_messages::kReady);
   int fileNumber = 0;
   for (qsizetype start = 0; start < empNos.size() && !result.stopped; start += kSlice) {
@@ -323,19 +353,17 @@ Result<MailRunResult> runMail(const data::Database& db, const session::YearConte
         outcome.reason = QStringLiteral("no password");
         result.outcomes.push_back(outcome);
         if (progress.step()) continue;
-        result.stopped = true;
-        result.stopReason = QStringLiteral("Cancelled after employee %1.").arg(empNo);
+        cancelled(empNo);
         break;
       }
       MailMessage m;
-      m.from = profile.email.trimmed();
+      m.from = from;
       m.to = r.email;
       m.tag = r.empNo;
+      m.subject = subject;
+      m.body = mergePlaceholders(body, r, request.today);
       Status prepared;
       if (documents) {
-        m.subject =
-            profile.desc1.trimmed().isEmpty() ? run_messages::kDefaultSubject : profile.desc1;
-        m.body = mergePlaceholders(profile.memo, r, request.today);
         for (const Document& d : loaded->documents.value(empNo.trimmed())) {
           auto protectedPdf = protectPdf(d.pdf, r.password);
           if (!protectedPdf) {
@@ -348,9 +376,6 @@ Result<MailRunResult> runMail(const data::Database& db, const session::YearConte
           m.attachments.push_back({path, name});
         }
       } else {
-        m.subject = profile.desc2.trimmed().isEmpty() ? run_messages::kDefaultPasswordSubject
-                                                      : profile.desc2;
-        m.body = mergePlaceholders(profile.memo2, r, request.today);
         const QString path = folder->filePath(QStringLiteral("%1.txt").arg(++fileNumber));
         prepared = writePrivate(path, mergePlaceholders(profile.memo3, r, request.today).toUtf8());
         m.attachments.push_back({path, r.empNo + year + QStringLiteral(".txt")});
@@ -363,8 +388,7 @@ Result<MailRunResult> runMail(const data::Database& db, const session::YearConte
       for (const Attachment& a : m.attachments) QFile::remove(a.path);
       result.outcomes.push_back(outcome);
       if (!progress.step()) {
-        result.stopped = true;
-        result.stopReason = QStringLiteral("Cancelled after employee %1.").arg(empNo);
+        cancelled(empNo);
         break;
       }
     }

@@ -19,6 +19,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -102,6 +104,18 @@ Result<bool> perEmployeeSmtp(const data::Database& db);
 // Notes submit to their own server with a login.
 SmtpSettings smtpSettingsFor(const MailProfile& profile, const MailSettings& settings,
                              const QString& password);
+
+// Asked for the server password with the keychain entry of the profile's channel and the
+// profile's stored copy; nullopt when none is given.
+using ServerPassword =
+    std::function<std::optional<QString>(const QString& key, const QString& stored)>;
+
+// The transport to the profile's server, with the Exchange and Lotus Notes checks around it. The
+// password is asked for only when the server wants a login; a null transport when none is given.
+Result<std::unique_ptr<Transport>> serverTransport(const MailProfile& profile,
+                                                   const MailSettings& settings,
+                                                   const QString& companyCode,
+                                                   const ServerPassword& password);
 
 struct Outcome {
   QString empNo, name, email;

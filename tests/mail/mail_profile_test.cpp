@@ -314,6 +314,49 @@ TEST(MailChannels, EachChannelSubmitsToItsOwnServer) {
   }
 }
 
+TEST(MailChannels, TheServerPasswordIsAskedOnlyForALoginFromTheChannelsOwnEntry) {
+  MailProfile p = ye::test::smtpProfile(q("smtp.example.test"), q("/tmp"));
+  p.loginRequired = q("FALSE");
+  p.storedPassword = q("smtp-kept");
+  p.lotusServer = q("notes.example.test:587");
+  p.storedLotusPassword = q("notes-kept");
+  struct Asked {
+    QString key, stored;
+  };
+  std::vector<Asked> asked;
+  auto answer = [&](std::optional<QString> given) {
+    return [&asked, given](const QString& key, const QString& stored) {
+      asked.push_back({key, stored});
+      return given;
+    };
+  };
+  p.protocal = q("2");  // SMTP without a login
+  auto open = serverTransport(p, MailSettings(), q("ACME"), answer(q("pw")));
+  ASSERT_TRUE(open.ok()) << open.message().toStdString();
+  EXPECT_TRUE(*open);
+  EXPECT_TRUE(asked.empty());
+
+  p.protocal = q("1");  // Lotus Notes logs in, with its own entry, and checks the message
+  auto refused = serverTransport(p, MailSettings(), q("ACME"), answer(std::nullopt));
+  ASSERT_TRUE(refused.ok());
+  EXPECT_FALSE(*refused);
+  auto notes = serverTransport(p, MailSettings(), q("ACME"), answer(q("pw")));
+  ASSERT_TRUE(notes.ok() && *notes);
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1].key, secretKey(q("ACME"), SecretKind::LotusNotes));
+  EXPECT_EQ(asked[1].stored, q("notes-kept"));
+  MailMessage noSubject;
+  noSubject.to = q("a@b.test");
+  EXPECT_EQ((*notes)->send(noSubject).message(), transport_messages::kNoSubject);
+
+  p.protocal = q("2");
+  p.loginRequired = q("TRUE");
+  ASSERT_TRUE(serverTransport(p, MailSettings(), q("ACME"), answer(q("pw"))).ok());
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[2].key, secretKey(q("ACME"), SecretKind::Smtp));
+  EXPECT_EQ(asked[2].stored, q("smtp-kept"));
+}
+
 // A keychain that answers from memory, one that is not there.
 class MemoryStore : public SecretStore {
  public:

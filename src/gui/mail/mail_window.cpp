@@ -535,27 +535,15 @@ std::unique_ptr<mail::Transport> MailWindow::openTransport() {
     }
     return std::move(*dry);
   }
-  const mail::MailProfile& p = *m_profile;
-  const bool notes = p.channel() == mail::Channel::LotusNotes;
-  const mail::SmtpSettings probe = mail::smtpSettingsFor(p, m_settings, {});
-  QString password;
-  if (probe.login) {
-    auto got =
-        serverPassword(this,
-                       mail::secretKey(m_context.companyCode, notes ? mail::SecretKind::LotusNotes
-                                                                    : mail::SecretKind::Smtp),
-                       notes ? p.storedLotusPassword : p.storedPassword);
-    if (!got) return nullptr;
-    password = *got;
-  }
-  auto t = mail::smtpTransport(mail::smtpSettingsFor(p, m_settings, password));
-  password.fill(QLatin1Char(' '));
+  auto t = mail::serverTransport(*m_profile, m_settings, m_context.companyCode,
+                                 [this](const QString& key, const QString& stored) {
+                                   return serverPassword(this, key, stored);
+                                 });
   if (!t) {
     showError(this, t.message());
     return nullptr;
   }
-  if (p.channel() == mail::Channel::Smtp) return std::move(*t);
-  return mail::checkedTransport(std::move(*t));
+  return std::move(*t);
 }
 
 QStringList MailWindow::readyToSend() {

@@ -158,7 +158,7 @@ QDate dateOf(const QVariant& v) {
 
 Money moneyOf(const QVariant& v, QStringView column) {
   try {
-    return Money::fromDouble(realOf(v));
+    return moneyFrom(v);
   } catch (const AmountOverflow& overflow) {
     throw AmountOverflow(column.toString().toUpper().toStdString() + ": " + overflow.what());
   }
@@ -169,30 +169,26 @@ Money moneyOf(const QVariant& v, QStringView column) {
 QString Row::text(QStringView name) const { return textOf(at(name)); }
 double Row::real(QStringView name) const { return realOf(at(name)); }
 Money Row::money(QStringView name) const { return moneyOf(at(name), name); }
-Scaled5 Row::scaled5(QStringView name) const { return Scaled5::fromDouble(realOf(at(name))); }
+Scaled5 Row::scaled5(QStringView name) const { return scaled5From(at(name)); }
 qint64 Row::integer(QStringView name) const { return integerOf(at(name)); }
 bool Row::logical(QStringView name) const { return logicalOf(at(name)); }
 QDate Row::date(QStringView name) const { return dateOf(at(name)); }
 
-QString Row::text(int index) const { return textOf(m_values[static_cast<size_t>(index)]); }
+QString Row::text(int index) const { return textOf(slot(index)); }
 
 bool Row::textIs(int index, QStringView expected) const {
-  const QVariant& v = m_values[static_cast<size_t>(index)];
+  const QVariant& v = slot(index);
   if (const QString* s = storedText(v))
     return QStringView(*s).first(withoutTrailingBlanks(*s)) == expected;
   return textOf(v) == expected;
 }
 
-double Row::real(int index) const { return realOf(m_values[static_cast<size_t>(index)]); }
-Money Row::money(int index) const {
-  return moneyOf(m_values[static_cast<size_t>(index)], m_shape->names().at(index));
-}
-Scaled5 Row::scaled5(int index) const {
-  return Scaled5::fromDouble(realOf(m_values[static_cast<size_t>(index)]));
-}
-qint64 Row::integer(int index) const { return integerOf(m_values[static_cast<size_t>(index)]); }
-bool Row::logical(int index) const { return logicalOf(m_values[static_cast<size_t>(index)]); }
-QDate Row::date(int index) const { return dateOf(m_values[static_cast<size_t>(index)]); }
+double Row::real(int index) const { return realOf(slot(index)); }
+Money Row::money(int index) const { return moneyOf(slot(index), m_shape->names().at(index)); }
+Scaled5 Row::scaled5(int index) const { return scaled5From(slot(index)); }
+qint64 Row::integer(int index) const { return integerOf(slot(index)); }
+bool Row::logical(int index) const { return logicalOf(slot(index)); }
+QDate Row::date(int index) const { return dateOf(slot(index)); }
 
 QString whoseRow(const Row& row) {
   for (const char16_t* key : {u"EMPCODE", u"EMP_NO"})
@@ -202,9 +198,9 @@ QString whoseRow(const Row& row) {
 
 double stored(Money m) { return m.toDouble(); }
 
-Money moneyFrom(const QVariant& stored) { return Money::fromDouble(stored.toDouble()); }
+Money moneyFrom(const QVariant& stored) { return Money::fromDouble(realOf(stored)); }
 
-Scaled5 scaled5From(const QVariant& stored) { return Scaled5::fromDouble(stored.toDouble()); }
+Scaled5 scaled5From(const QVariant& stored) { return Scaled5::fromDouble(realOf(stored)); }
 
 // ---------------------------------------------------------------------------------------------
 // Connections

@@ -78,7 +78,7 @@ class Row {
   const std::shared_ptr<const RowShape>& shape() const { return m_shape; }
 
   // The same readings by position (a column found once with Columns, then read on every row).
-  bool isNull(int index) const { return m_values[static_cast<size_t>(index)].isNull(); }
+  bool isNull(int index) const { return slot(index).isNull(); }
   QString text(int index) const;
   // Whether the text (without its trailing blanks) is `expected`, compared without a copy.
   bool textIs(int index, QStringView expected) const;
@@ -99,6 +99,7 @@ class Row {
 
  private:
   const QVariant& at(QStringView name) const;
+  const QVariant& slot(int index) const { return m_values[static_cast<size_t>(index)]; }
 
   std::shared_ptr<const RowShape> m_shape;
   std::vector<QVariant> m_values;

@@ -100,6 +100,25 @@ bool bindable(const Params& params) {
   return std::all_of(params.begin(), params.end(), bindableValue);
 }
 
+// The engine's statement of `sql`, kept for reuse; null when the text holds no statement.
+int prepareKept(sqlite3* db, const QString& sql, sqlite3_stmt** stmt) {
+  const QByteArray text = sql.toUtf8();
+  *stmt = nullptr;
+  const int rc = sqlite3_prepare_v3(db, text.constData(), static_cast<int>(text.size()),
+                                    SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_finalize(*stmt);
+    *stmt = nullptr;
+  }
+  return rc;
+}
+
+// Ready for the next execution, its values let go.
+void rewindStatement(sqlite3_stmt* stmt) {
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
+}
+
 QVariant columnValue(sqlite3_stmt* stmt, int i) {
   switch (sqlite3_column_type(stmt, i)) {
     case SQLITE_INTEGER:
@@ -176,13 +195,8 @@ Status Database::directForEach(const QString& sql, const Params& params,
   if (found != d.kept.end() && !found->busy) {
     use = &*found;
   } else {
-    const QByteArray text = sql.toUtf8();
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v3(d.db, text.constData(), static_cast<int>(text.size()),
-                           SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
-      sqlite3_finalize(stmt);
-      return statementError(d.db, sql);
-    }
+    if (prepareKept(d.db, sql, &stmt) != SQLITE_OK) return statementError(d.db, sql);
     if (!stmt) return {};  // nothing but blanks or comments: no rows
     Direct::Kept fresh{stmt, false};
     if (found == d.kept.end()) {
@@ -208,8 +222,7 @@ Status Database::directForEach(const QString& sql, const Params& params,
         sqlite3_finalize(stmt);
         return;
       }
-      sqlite3_reset(stmt);
-      sqlite3_clear_bindings(stmt);
+      rewindStatement(stmt);
       auto it = d.kept.find(sql);
       if (it != d.kept.end() && it->stmt == stmt) it->busy = false;
     }
@@ -260,14 +273,9 @@ Database::Prepared::~Prepared() { sqlite3_finalize(m_direct); }
 
 void Database::Prepared::prepareDirect(const Database& db) {
   if (!db.m_direct) return;
-  const QByteArray text = m_sql.toUtf8();
   sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v3(db.m_direct->db, text.constData(), static_cast<int>(text.size()),
-                         SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK ||
-      !stmt) {
-    sqlite3_finalize(stmt);
+  if (prepareKept(db.m_direct->db, m_sql, &stmt) != SQLITE_OK || !stmt)
     return;  // the driver's statement, prepared already, says what is wrong when it runs
-  }
   std::vector<int> index;
   const int count = sqlite3_bind_parameter_count(stmt);
   if (m_positional > 0) {
@@ -300,13 +308,10 @@ Result<qint64> Database::Prepared::execDirect(const std::vector<const QVariant*>
     if (!bindableValue(*v)) return qint64(0);
   *handled = true;
   sqlite3* db = sqlite3_db_handle(m_direct);
-  struct Reset {
+  struct Rewind {
     sqlite3_stmt* stmt;
-    ~Reset() {
-      sqlite3_reset(stmt);
-      sqlite3_clear_bindings(stmt);
-    }
-  } reset{m_direct};
+    ~Rewind() { rewindStatement(stmt); }
+  } rewound{m_direct};
   for (size_t i = 0; i < values.size(); ++i)
     if (!bindValue(m_direct, m_directIndex[i], *values[i]))
       return statementError(db, m_sql.left(2000));
